@@ -1,0 +1,23 @@
+#pragma once
+// User texts are UTF-16 everywhere, on the native build too (wchar_t is 32-bit on Linux).
+// They are viewed as wchar_t only at the Win32 boundary (see win/wide_view.h).
+// 8-bit texts (names, commands) are std::string in the system code page.
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+using WideString = std::u16string;
+using WideStringView = std::u16string_view;
+
+// Strict UTF-8 <-> UTF-16 conversion for tool output, tests and messages.
+// Invalid sequences become U+FFFD; lone surrogates are written as U+FFFD too.
+WideString Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(WideStringView wide);
+
+// The system code page (ANSI) <-> UTF-16. On Windows this is CP_ACP;
+// the native build uses Windows-1252, the code page of the test machines.
+WideString AnsiToWide(std::string_view ansi);
+std::string WideToAnsi(WideStringView wide);
+
+}  // namespace quillora

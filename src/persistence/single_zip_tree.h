@@ -1,0 +1,14 @@
+#pragma once
+// The "singlezip" tree format: a zip archive whose one entry "data" holds the binary form.
+#include "persistence/binary_tree.h"
+
+namespace quillora {
+
+class TSingleZipNameValueTree : public TBinaryNameValueTree {
+ public:
+  // Reads the archive from the stream's position to its end.
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+};
+
+}  // namespace quillora

@@ -1,0 +1,115 @@
+// Single-zip archives: what the program writes, and what it accepts from other zip tools.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "framework/exception.h"
+#include "persistence/single_zip_tree.h"
+#include "persistence/tree_access.h"
+#include "persistence/zip_archive.h"
+
+namespace quillora {
+namespace {
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | uint32_t{U16(b, at + 2)} << 16; }
+
+std::vector<uint8_t> SavedArchive(TSingleZipNameValueTree& tree) {
+  TMemoryStream stream;
+  tree.SaveToStream(stream);
+  return stream.Bytes();
+}
+
+// A stored (uncompressed) archive with one entry of the given name, as another tool might write it.
+std::vector<uint8_t> StoredArchive(const std::string& name, const std::vector<uint8_t>& content, uint32_t crc) {
+  std::vector<uint8_t> a;
+  auto u16 = [&](uint16_t v) { a.push_back(static_cast<uint8_t>(v)), a.push_back(static_cast<uint8_t>(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v >> 16)); };
+  auto fields = [&] {
+    u16(10), u16(0), u16(0), u16(0), u16(0x21), u32(crc);
+    u32(static_cast<uint32_t>(content.size())), u32(static_cast<uint32_t>(content.size()));
+    u16(static_cast<uint16_t>(name.size())), u16(0);
+  };
+  u32(0x04034B50), fields();
+  a.insert(a.end(), name.begin(), name.end());
+  a.insert(a.end(), content.begin(), content.end());
+  const auto directory = static_cast<uint32_t>(a.size());
+  u32(0x02014B50), u16(10), fields(), u16(0), u16(0), u16(0), u32(0), u32(0);
+  a.insert(a.end(), name.begin(), name.end());
+  const auto directorySize = static_cast<uint32_t>(a.size() - directory);
+  u32(0x06054B50), u16(0), u16(0), u16(1), u16(1), u32(directorySize), u32(directory), u16(0);
+  return a;
+}
+
+uint32_t Crc(const std::vector<uint8_t>& bytes) {
+  return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+TEST(SingleZip, WritesOneDeflatedEntryNamedDataHoldingTheBinaryForm) {
+  TSingleZipNameValueTree tree;
+  PutString(tree, tree.GetRoot(), "Text", std::string(5000, 'a'));
+  const auto archive = SavedArchive(tree);
+
+  ASSERT_EQ(U32(archive, 0), 0x04034B50u);
+  EXPECT_EQ(U16(archive, 8), 8);  // deflate
+  ASSERT_EQ(U16(archive, 26), 4);
+  EXPECT_EQ(std::string(archive.begin() + 30, archive.begin() + 34), "data");
+  EXPECT_LT(archive.size(), 1000u);
+  const size_t end = archive.size() - 22;
+  EXPECT_EQ(U32(archive, end), 0x06054B50u);
+  EXPECT_EQ(U16(archive, end + 10), 1);  // one entry, no folders
+
+  const auto content = ReadFirstZipEntry(archive.data(), archive.size());
+  ASSERT_GE(content.size(), 4u);
+  EXPECT_EQ(std::string(content.begin(), content.begin() + 4), "BNV\x03");
+  EXPECT_EQ(U32(archive, 14), Crc(content));
+}
+
+TEST(SingleZip, LoadsTheFirstEntryWhateverItsName) {
+  TBinaryNameValueTree source;
+  PutInt(source, source.GetRoot(), "n", 7);
+  const auto document = source.SaveToBytes();
+  TMemoryStream stream(StoredArchive("other.bin", document, Crc(document)));
+  TSingleZipNameValueTree tree;
+  tree.LoadFromStream(stream);
+  EXPECT_EQ(ReadInt(tree.GetRoot()->FindPair("n"), 0), 7);
+}
+
+TEST(SingleZip, RefusesDamagedOrHostileArchives) {
+  TBinaryNameValueTree source;
+  const auto document = source.SaveToBytes();
+  auto expectError = [](const std::vector<uint8_t>& archive, const std::string& message) {
+    SCOPED_TRACE(message);
+    TSingleZipNameValueTree tree;
+    TMemoryStream stream(archive);
+    try {
+      tree.LoadFromStream(stream);
+      ADD_FAILURE() << "loaded";
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+  };
+  expectError(StoredArchive("data", document, Crc(document) ^ 1), "CRC");
+  expectError(StoredArchive("data", {'n', 'o', 'p', 'e'}, Crc({'n', 'o', 'p', 'e'})), "Bad binary tree format.");
+  expectError({'P', 'K', 3, 4, 0, 0}, "too short");
+  expectError(std::vector<uint8_t>(100, 0), "end of the central directory is missing");
+
+  // An entry claiming a gigabyte: refused before anything is allocated for it.
+  auto huge = StoredArchive("data", document, Crc(document));
+  const size_t directory = huge.size() - 22 - (46 + 4);
+  for (size_t field : {directory + 24}) huge[field + 3] = 0x40;
+  expectError(huge, "more than the limit");
+}
+
+TEST(SingleZip, EntriesThatUnpackToAnotherSizeAreRefused) {
+  const std::vector<uint8_t> content(1000, 'x');
+  auto archive = WriteSingleEntryZip("data", content.data(), content.size());
+  const size_t directory = archive.size() - 22 - (46 + 4);
+  archive[directory + 24] = 0xE7;  // recorded size 999 instead of 1000
+  archive[directory + 25] = 0x03;
+  EXPECT_THROW(ReadFirstZipEntry(archive.data(), archive.size()), Exception);
+  archive[directory + 24] = 0xE9;  // 1001
+  EXPECT_THROW(ReadFirstZipEntry(archive.data(), archive.size()), Exception);
+}
+
+}  // namespace
+}  // namespace quillora
