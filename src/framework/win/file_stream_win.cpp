@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/win/wide_view.h"
