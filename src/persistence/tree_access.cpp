@@ -35,13 +35,13 @@ void Put(INameValueTree& tree, const INameValueNodePtr& node, const std::string&
   setValue(*pair);
 }
 
+}  // namespace
+
 std::vector<uint8_t> DataOf(const INameValuePair& pair) {
   std::vector<uint8_t> bytes(pair.GetSize());
   if (!bytes.empty()) pair.GetData(bytes.data());
   return bytes;
 }
-
-}  // namespace
 
 void PutBool(INameValueTree& tree, const INameValueNodePtr& node, const std::string& name, bool value) {
   Put(tree, node, name, [&](INameValuePair& pair) { pair.SetBool(value); });
@@ -111,32 +111,6 @@ std::string UniqueChildName(const INameValueNodePtr& node, const std::string& pr
     std::string name = prefix + "_" + std::to_string(n);
     if (!node->FindNode(name)) return name;
   }
-}
-
-void CopyNodeContent(const INameValueNode& source, INameValueTree& targetTree, const INameValueNodePtr& target) {
-  if (source.GetSize() > 0) {
-    const auto value = DataOf(source);
-    target->SetData(value.data(), value.size());
-  }
-  for (size_t i = 0; i < source.PairCount(); ++i) {
-    const INameValuePairPtr pair = source.GetPair(i);
-    const auto value = DataOf(*pair);
-    PutData(targetTree, target, pair->GetName(), value.data(), value.size());
-  }
-  for (size_t i = 0; i < source.NodeCount(); ++i) {
-    const INameValueNodePtr child = source.GetNode(i);
-    INameValueNodePtr copy = targetTree.CreateNode();
-    if (!child->GetName().empty()) copy->SetName(child->GetName());
-    CopyNodeContent(*child, targetTree, copy);
-    target->AddNode(copy);
-  }
-}
-
-void CopyTreeContent(const INameValueTree& source, INameValueTree& target) {
-  const INameValueNodePtr meta = target.GetMeta();
-  for (size_t i = meta->PairCount(); i > 0; --i) meta->DeletePairAt(i - 1);
-  CopyNodeContent(*source.GetMeta(), target, meta);
-  CopyNodeContent(*source.GetRoot(), target, target.GetRoot());
 }
 
 }  // namespace quillora

@@ -14,6 +14,8 @@ int64_t ReadInt64(const INameValuePairPtr& pair, int64_t defaultValue);
 std::string ReadString(const INameValuePairPtr& pair, const std::string& defaultValue);
 WideString ReadWideString(const INameValuePairPtr& pair, const WideString& defaultValue);
 size_t ReadSize(const INameValuePairPtr& pair);
+// The value's raw bytes (GetSize bytes through GetData).
+std::vector<uint8_t> DataOf(const INameValuePair& pair);
 void ReadData(const INameValuePairPtr& pair, void* buffer);
 
 // Each adds a new pair to the node (named unless the name is empty) and sets its value.
@@ -42,11 +44,5 @@ void LoadWideStrings(std::vector<WideString>& strings, INameValueTree& tree, con
 
 // prefix + "_" + n for the smallest n >= 1 that no child node of the node is named.
 std::string UniqueChildName(const INameValueNodePtr& node, const std::string& prefix);
-
-// Copies the source node's value, pairs and children (as raw data) into target, a new
-// node of the target tree's format that has its name already and no pairs or children.
-void CopyNodeContent(const INameValueNode& source, INameValueTree& targetTree, const INameValueNodePtr& target);
-// Makes target's meta and root content a copy of source's (target must be freshly created).
-void CopyTreeContent(const INameValueTree& source, INameValueTree& target);
 
 }  // namespace quillora
