@@ -40,6 +40,13 @@ void TMemoryStream::Write(const void* data, size_t count) {
   position_ = end;
 }
 
+uint8_t* TMemoryStream::Extend(size_t count) {
+  const size_t start = position_;
+  if (start + count > bytes_.size()) bytes_.resize(start + count);
+  position_ = start + count;
+  return bytes_.data() + start;
+}
+
 void TMemoryStream::Seek(uint64_t position) {
   if (position > bytes_.size()) throw Exception(u"Stream seek past the end.");
   position_ = static_cast<size_t>(position);

@@ -38,6 +38,8 @@ class TMemoryStream : public TStream {
   void Seek(uint64_t position) override;
   uint64_t Size() const override { return bytes_.size(); }
 
+  // Room for count bytes at the position, which moves past them; the caller fills them.
+  uint8_t* Extend(size_t count);
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   std::vector<uint8_t> TakeBytes() { position_ = 0; return std::move(bytes_); }
   void Reserve(size_t bytes) { bytes_.reserve(bytes); }

@@ -1,7 +1,7 @@
 #include "persistence/binary_tree.h"
 
 #include <cstring>
-#include <unordered_set>
+#include <functional>
 
 #include "framework/exception.h"
 #include "persistence/value_encoding.h"
@@ -38,20 +38,19 @@ void TBinaryItem<I>::GetData(void* buffer) const {
 }
 template <class I>
 void TBinaryItem<I>::SetInt(int32_t value) {
-  value_ = ve::FromInt32(value);
+  value_.assign(ve::FromInt32(value));
 }
 template <class I>
 void TBinaryItem<I>::SetInt64(int64_t value) {
-  value_ = ve::FromInt64(value);
+  value_.assign(ve::FromInt64(value));
 }
 template <class I>
 void TBinaryItem<I>::SetWideString(const WideString& value) {
-  value_ = ve::FromWide(value);
+  value_.assign(ve::FromWide(value));
 }
 template <class I>
 void TBinaryItem<I>::SetData(const void* bytes, size_t count) {
-  const auto* first = static_cast<const uint8_t*>(bytes);
-  value_.assign(first, first + count);
+  value_.assign(static_cast<const uint8_t*>(bytes), count);
 }
 
 template class TBinaryItem<INameValuePair>;
@@ -78,7 +77,7 @@ class TBinaryRecordReader {
     item.name_.assign(reinterpret_cast<const char*>(next_), nameLength);
     next_ += nameLength;
     const size_t valueSize = ReadLength("value");
-    item.value_.assign(next_, next_ + valueSize);
+    item.value_.assign(next_, valueSize);
     next_ += valueSize;
   }
 
@@ -125,27 +124,42 @@ class TBinaryRecordReader {
     return static_cast<size_t>(count);
   }
 
-  // Of pairs with the same name, the first read wins.
+  // Of pairs with the same name, the first read wins. Large nodes find duplicates through
+  // an open-addressing table of pair indexes, kept between nodes to spare allocations.
   void ReadPairs(TBinaryNameValueNode& node) {
     const size_t pairCount = ReadCount(kMinPairRecord, "pair");
     node.pairs_.reserve(pairCount);
-    std::unordered_set<std::string_view> names;
     const bool hashed = pairCount > kLinearDuplicateSearch;
-    if (hashed) names.reserve(pairCount);
+    size_t mask = 0;
+    if (hashed) {
+      size_t slots = 64;
+      while (slots < pairCount * 2) slots *= 2;
+      slots_.assign(slots, kEmptySlot);
+      mask = slots - 1;
+    }
     for (size_t i = 0; i < pairCount; ++i) {
       auto pair = std::make_shared<TBinaryNameValuePair>();
       ReadPair(*pair);
+      const std::string& name = pair->Name();
       bool duplicate = false;
       if (hashed) {
-        duplicate = !names.insert(pair->Name()).second;
+        size_t slot = std::hash<std::string>()(name) & mask;
+        for (; slots_[slot] != kEmptySlot; slot = (slot + 1) & mask)
+          if (node.pairs_[slots_[slot]]->Name() == name) {
+            duplicate = true;
+            break;
+          }
+        if (!duplicate) slots_[slot] = static_cast<uint32_t>(node.pairs_.size());
       } else {
         for (const auto& present : node.pairs_)
-          if (static_cast<const TBinaryNameValuePair&>(*present).Name() == pair->Name()) duplicate = true;
+          if (present->Name() == name) duplicate = true;
       }
       if (!duplicate) node.pairs_.push_back(std::move(pair));
     }
   }
 
+  static constexpr uint32_t kEmptySlot = UINT32_MAX;
+  std::vector<uint32_t> slots_;
   const uint8_t* begin_;
   const uint8_t* next_;
   const uint8_t* end_;
@@ -155,28 +169,14 @@ class TBinaryRecordReader {
 
 namespace {
 
-void AppendInt32(std::vector<uint8_t>& out, int32_t value) {
-  const auto u = static_cast<uint32_t>(value);
-  const uint8_t bytes[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                            static_cast<uint8_t>(u >> 24)};
-  out.insert(out.end(), bytes, bytes + 4);
+size_t CountedSize(size_t size) {
+  if (size > static_cast<size_t>(INT32_MAX)) throw Exception(u"A name or value is too large for a tree document.");
+  return 4 + size;
 }
 
-int32_t CheckedLength(size_t length) {
-  if (length > static_cast<size_t>(INT32_MAX)) throw Exception(u"A value is too large for a tree document.");
-  return static_cast<int32_t>(length);
-}
+}  // namespace
 
-void AppendNameAndValue(std::vector<uint8_t>& out, const INameValuePair& item) {
-  const std::string name = item.GetName();
-  AppendInt32(out, CheckedLength(name.size()));
-  out.insert(out.end(), name.begin(), name.end());
-  const size_t size = item.GetSize();
-  AppendInt32(out, CheckedLength(size));
-  const size_t at = out.size();
-  out.resize(at + size);
-  if (size) item.GetData(out.data() + at);
-}
+namespace {
 
 // Reads one record from the stream's position through the reader, leaving the stream after it.
 template <class Read>
@@ -193,18 +193,38 @@ void ReadRecordFromStream(TStream& stream, Read read) {
   stream.Seek(start + reader.Consumed());
 }
 
+template <class Item>
+void WriteRecordToStream(const Item& item, TStream& stream) {
+  std::vector<uint8_t> record(item.RecordSize());
+  TBinaryRecordWriter writer(record.data());
+  item.AppendRecord(writer);
+  stream.Write(record.data(), record.size());
+}
+
 }  // namespace
 
-void AppendBinaryPairRecord(std::vector<uint8_t>& out, const INameValuePair& pair) { AppendNameAndValue(out, pair); }
+size_t TBinaryNameValuePair::RecordSize() const { return CountedSize(name_.size()) + CountedSize(value_.size()); }
 
-void AppendBinaryNodeRecord(std::vector<uint8_t>& out, const INameValueNode& node) {
-  AppendNameAndValue(out, node);
-  const size_t pairCount = node.PairCount();
-  AppendInt32(out, CheckedLength(pairCount));
-  for (size_t i = 0; i < pairCount; ++i) AppendNameAndValue(out, *node.GetPair(i));
-  const size_t nodeCount = node.NodeCount();
-  AppendInt32(out, CheckedLength(nodeCount));
-  for (size_t i = 0; i < nodeCount; ++i) AppendBinaryNodeRecord(out, *node.GetNode(i));
+size_t TBinaryNameValueNode::RecordSize() const {
+  size_t size = CountedSize(name_.size()) + CountedSize(value_.size()) + 8;
+  if (pairs_.size() > INT32_MAX || nodes_.size() > INT32_MAX) throw Exception(u"A node is too large for a tree document.");
+  for (const auto& pair : pairs_) size += pair->RecordSize();
+  for (const auto& node : nodes_) size += node->RecordSize();
+  return size;
+}
+
+void TBinaryNameValuePair::AppendRecord(TBinaryRecordWriter& writer) const {
+  writer.Counted(name_.data(), name_.size());
+  writer.Counted(value_.data(), value_.size());
+}
+
+void TBinaryNameValueNode::AppendRecord(TBinaryRecordWriter& writer) const {
+  writer.Counted(name_.data(), name_.size());
+  writer.Counted(value_.data(), value_.size());
+  writer.Int32(static_cast<int32_t>(pairs_.size()));
+  for (const auto& pair : pairs_) pair->AppendRecord(writer);
+  writer.Int32(static_cast<int32_t>(nodes_.size()));
+  for (const auto& node : nodes_) node->AppendRecord(writer);
 }
 
 // ---- pairs and nodes ----
@@ -216,11 +236,7 @@ void TBinaryNameValuePair::ReadFromStream(TStream& stream) {
   value_ = std::move(fresh.value_);
 }
 
-void TBinaryNameValuePair::WriteToStream(TStream& stream) const {
-  std::vector<uint8_t> record;
-  AppendBinaryPairRecord(record, *this);
-  stream.Write(record.data(), record.size());
-}
+void TBinaryNameValuePair::WriteToStream(TStream& stream) const { WriteRecordToStream(*this, stream); }
 
 void TBinaryNameValueNode::ReadFromStream(TStream& stream) {
   TBinaryNameValueNode fresh;
@@ -228,11 +244,7 @@ void TBinaryNameValueNode::ReadFromStream(TStream& stream) {
   TakeContentOf(fresh);
 }
 
-void TBinaryNameValueNode::WriteToStream(TStream& stream) const {
-  std::vector<uint8_t> record;
-  AppendBinaryNodeRecord(record, *this);
-  stream.Write(record.data(), record.size());
-}
+void TBinaryNameValueNode::WriteToStream(TStream& stream) const { WriteRecordToStream(*this, stream); }
 
 void TBinaryNameValueNode::TakeContentOf(TBinaryNameValueNode& other) {
   name_ = std::move(other.name_);
@@ -243,7 +255,7 @@ void TBinaryNameValueNode::TakeContentOf(TBinaryNameValueNode& other) {
 
 INameValueNodePtr TBinaryNameValueNode::FindNode(const std::string& name) const {
   for (const auto& node : nodes_)
-    if (node->GetName() == name) return node;
+    if (node->Name() == name) return node;
   return nullptr;
 }
 
@@ -253,7 +265,7 @@ INameValueNodePtr TBinaryNameValueNode::GetNode(size_t index) const {
 
 INameValuePairPtr TBinaryNameValueNode::FindPair(const std::string& name) const {
   for (const auto& pair : pairs_)
-    if (pair->GetName() == name) return pair;
+    if (pair->Name() == name) return pair;
   return nullptr;
 }
 
@@ -262,21 +274,24 @@ INameValuePairPtr TBinaryNameValueNode::GetPair(size_t index) const {
 }
 
 size_t TBinaryNameValueNode::AddNode(const INameValueNodePtr& node) {
-  nodes_.push_back(node);
+  auto binary = std::dynamic_pointer_cast<TBinaryNameValueNode>(node);
+  if (!binary) throw Exception(u"Only nodes of the binary format can be added to a binary node.");
+  nodes_.push_back(std::move(binary));
   return nodes_.size() - 1;
 }
 
 size_t TBinaryNameValueNode::AddPair(const INameValuePairPtr& pair) {
-  const std::string name = pair->GetName();
+  auto binary = std::dynamic_pointer_cast<TBinaryNameValuePair>(pair);
+  if (!binary) throw Exception(u"Only pairs of the binary format can be added to a binary node.");
   for (size_t i = 0; i < pairs_.size(); ++i)
-    if (pairs_[i]->GetName() == name) return i;
-  pairs_.push_back(pair);
+    if (pairs_[i]->Name() == binary->Name()) return i;
+  pairs_.push_back(std::move(binary));
   return pairs_.size() - 1;
 }
 
 void TBinaryNameValueNode::DeleteNode(const std::string& name) {
   for (auto it = nodes_.begin(); it != nodes_.end(); ++it)
-    if ((*it)->GetName() == name) {
+    if ((*it)->Name() == name) {
       nodes_.erase(it);
       return;
     }
@@ -288,7 +303,7 @@ void TBinaryNameValueNode::DeleteNodeAt(size_t index) {
 
 void TBinaryNameValueNode::DeletePair(const std::string& name) {
   for (auto it = pairs_.begin(); it != pairs_.end(); ++it)
-    if ((*it)->GetName() == name) {
+    if ((*it)->Name() == name) {
       pairs_.erase(it);
       return;
     }
@@ -321,12 +336,22 @@ size_t TBinaryNameValueTree::LoadFromBytes(const uint8_t* data, size_t size) {
   return reader.Consumed();
 }
 
+size_t TBinaryNameValueTree::DocumentSize() const {
+  return 8 + static_cast<const TBinaryNameValueNode&>(*meta_).RecordSize() +
+         static_cast<const TBinaryNameValueNode&>(*root_).RecordSize();
+}
+
+void TBinaryNameValueTree::WriteDocument(uint8_t* out) const {
+  TBinaryRecordWriter writer(out);
+  writer.Int32(kBinaryTreeMagic);
+  writer.Int32(0);
+  static_cast<const TBinaryNameValueNode&>(*meta_).AppendRecord(writer);
+  static_cast<const TBinaryNameValueNode&>(*root_).AppendRecord(writer);
+}
+
 std::vector<uint8_t> TBinaryNameValueTree::SaveToBytes() const {
-  std::vector<uint8_t> out;
-  AppendInt32(out, kBinaryTreeMagic);
-  AppendInt32(out, 0);
-  AppendBinaryNodeRecord(out, *meta_);
-  AppendBinaryNodeRecord(out, *root_);
+  std::vector<uint8_t> out(DocumentSize());
+  WriteDocument(out.data());
   return out;
 }
 
@@ -344,6 +369,8 @@ void TBinaryNameValueTree::LoadFromStream(TStream& stream) {
 }
 
 void TBinaryNameValueTree::SaveToStream(TStream& stream) {
+  // Straight into memory when the stream is memory: no second copy of the document.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) return WriteDocument(memory->Extend(DocumentSize()));
   const std::vector<uint8_t> bytes = SaveToBytes();
   stream.Write(bytes.data(), bytes.size());
 }

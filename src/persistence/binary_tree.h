@@ -2,10 +2,12 @@
 // The "binary" tree format: magic "BNV\x03", a reserved int32, then the meta and root
 // node records. Strings and values are an int32 byte count followed by the bytes;
 // a node record adds its pair records and child node records, each list after its count.
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "persistence/name_value_tree_base.h"
+#include "persistence/value_bytes.h"
 
 namespace quillora {
 
@@ -26,10 +28,13 @@ class TBinaryItem : public Interface {
   void GetData(void* buffer) const override;
 
   void SetName(const std::string& name) override { name_ = name; }
-  void SetBool(bool value) override { value_.assign(1, value ? 1 : 0); }
+  void SetBool(bool value) override {
+    const uint8_t byte = value ? 1 : 0;
+    value_.assign(&byte, 1);
+  }
   void SetInt(int32_t value) override;
   void SetInt64(int64_t value) override;
-  void SetString(const std::string& value) override { value_.assign(value.begin(), value.end()); }
+  void SetString(const std::string& value) override { value_.assign(value); }
   void SetWideString(const WideString& value) override;
   void SetData(const void* bytes, size_t count) override;
   void Commit() override {}
@@ -38,13 +43,37 @@ class TBinaryItem : public Interface {
 
  protected:
   std::string name_;
-  std::vector<uint8_t> value_;
+  TValueBytes value_;
+};
+
+// Writes binary records into a block sized beforehand from the records' sizes.
+class TBinaryRecordWriter {
+ public:
+  explicit TBinaryRecordWriter(uint8_t* cursor) : cursor_(cursor) {}
+  void Int32(int32_t value) {
+    const auto u = static_cast<uint32_t>(value);
+    cursor_[0] = static_cast<uint8_t>(u), cursor_[1] = static_cast<uint8_t>(u >> 8);
+    cursor_[2] = static_cast<uint8_t>(u >> 16), cursor_[3] = static_cast<uint8_t>(u >> 24);
+    cursor_ += 4;
+  }
+  // A length field followed by the bytes.
+  void Counted(const void* data, size_t size) {
+    Int32(static_cast<int32_t>(size));
+    if (size) std::memcpy(cursor_, data, size);
+    cursor_ += size;
+  }
+
+ private:
+  uint8_t* cursor_;
 };
 
 class TBinaryNameValuePair : public TBinaryItem<INameValuePair> {
  public:
   void ReadFromStream(TStream& stream) override;
   void WriteToStream(TStream& stream) const override;
+  // The record's size in bytes; fails when a name or value is too large for the format.
+  size_t RecordSize() const;
+  void AppendRecord(TBinaryRecordWriter& writer) const;
 
  private:
   friend class TBinaryRecordReader;
@@ -67,6 +96,8 @@ class TBinaryNameValueNode : public TBinaryItem<INameValueNode> {
 
   void ReadFromStream(TStream& stream) override;
   void WriteToStream(TStream& stream) const override;
+  size_t RecordSize() const;
+  void AppendRecord(TBinaryRecordWriter& writer) const;
 
   // Takes over another node's name, value, pairs and children (the loader fills a
   // fresh node and moves it into place only once the whole document was read).
@@ -74,8 +105,10 @@ class TBinaryNameValueNode : public TBinaryItem<INameValueNode> {
 
  private:
   friend class TBinaryRecordReader;
-  std::vector<INameValuePairPtr> pairs_;
-  std::vector<INameValueNodePtr> nodes_;
+  // Only binary pairs and nodes are added (AddPair and AddNode check), so records are
+  // written straight from them.
+  std::vector<std::shared_ptr<TBinaryNameValuePair>> pairs_;
+  std::vector<std::shared_ptr<TBinaryNameValueNode>> nodes_;
 };
 
 class TBinaryNameValueTree : public TNameValueTree {
@@ -91,10 +124,10 @@ class TBinaryNameValueTree : public TNameValueTree {
   // The document from a block of bytes; returns how many bytes it took.
   size_t LoadFromBytes(const uint8_t* data, size_t size);
   std::vector<uint8_t> SaveToBytes() const;
-};
 
-// The record of any pair or node, whatever its format, in the binary layout.
-void AppendBinaryPairRecord(std::vector<uint8_t>& out, const INameValuePair& pair);
-void AppendBinaryNodeRecord(std::vector<uint8_t>& out, const INameValueNode& node);
+ private:
+  size_t DocumentSize() const;
+  void WriteDocument(uint8_t* out) const;
+};
 
 }  // namespace quillora

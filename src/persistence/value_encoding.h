@@ -1,6 +1,7 @@
 #pragma once
 // Typed values as stored bytes (little-endian), and their size-checked reads:
 // a value too short for the type reads as the caller's default.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,14 +13,14 @@ namespace quillora::value_encoding {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes FromInt32(int32_t value) {
+inline std::array<uint8_t, 4> FromInt32(int32_t value) {
   const auto u = static_cast<uint32_t>(value);
   return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
           static_cast<uint8_t>(u >> 24)};
 }
 
-inline Bytes FromInt64(int64_t value) {
-  Bytes bytes(8);
+inline std::array<uint8_t, 8> FromInt64(int64_t value) {
+  std::array<uint8_t, 8> bytes{};
   const auto u = static_cast<uint64_t>(value);
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
   return bytes;

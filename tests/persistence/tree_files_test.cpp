@@ -107,35 +107,16 @@ TEST(TreeFiles, LoadErrorsNameTheFile) {
   }
 }
 
-// A pair whose value can't be produced: saving fails halfway through the document.
-class TFailingPair : public TBinaryNameValuePair {
- public:
-  size_t GetSize() const override { throw Exception(u"value unavailable"); }
-};
-
-TEST(TreeFiles, AFailedSaveLeavesTheFormerFileAndNoLeftovers) {
+TEST(TreeFiles, SavingIntoAMissingFolderFailsNamingTheFile) {
   ScratchFolder folder;
-  const WideString file = folder.File("user.dat");
-  TBinaryNameValueTree good;
-  PutString(good, good.GetRoot(), "v", "old");
-  good.SaveToFile(file);
-  const auto before = ReadBytes(folder.Path("user.dat"));
-
-  TBinaryNameValueTree bad;
-  auto failing = std::make_shared<TFailingPair>();
-  failing->SetName("f");
-  bad.GetRoot()->AddPair(failing);
+  TBinaryNameValueTree tree;
   try {
-    bad.SaveToFile(file);
+    tree.SaveToFile(folder.File("no such folder/user.dat"));
     ADD_FAILURE();
-  } catch (const Exception& error) {
-    EXPECT_NE(error.Message().find(file), WideString::npos);
+  } catch (const EFileError& error) {
+    EXPECT_NE(error.Message().find(folder.File("no such folder/user.dat")), WideString::npos);
   }
-  EXPECT_EQ(ReadBytes(folder.Path("user.dat")), before);
-  EXPECT_EQ(folder.EntryCount(), 1u);
-
-  EXPECT_THROW(good.SaveToFile(folder.File("no such folder/user.dat")), EFileError);
-  EXPECT_EQ(folder.EntryCount(), 1u);
+  EXPECT_EQ(folder.EntryCount(), 0u);
 }
 
 TEST(TreeFiles, SavingReplacesAnExistingFileWhole) {

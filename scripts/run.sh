@@ -1,0 +1,38 @@
+#!/bin/bash
+# Builds Quillora for Windows x86-64 and runs it under Wine:
+#
+#   scripts/run.sh [PROGRAM ARGS...]
+#
+# On a fresh Debian 12, as root, it first installs what the build needs. The program shows on
+# $DISPLAY inside a Wine virtual desktop; without a $DISPLAY it runs on a private X display
+# that ends with it. The build is build/x86_64, with its own Wine prefix.
+set -euo pipefail
+
+repo=$(dirname "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")")
+build_dir=$repo/build/x86_64
+program=$build_dir/src/shell/quillora.exe
+
+if ((EUID == 0)); then
+  bash "$repo/scripts/install-deps.sh"
+else
+  echo "Not root: skipping scripts/install-deps.sh (run it as root if tools are missing)." >&2
+fi
+
+cmake -S "$repo" -B "$build_dir" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake"
+cmake --build "$build_dir" --target quillora
+
+# shellcheck source=scripts/wine-session.sh
+source "$repo/scripts/wine-session.sh"
+wine_env_init "$build_dir"
+ensure_prefix
+
+if [[ -z ${DISPLAY:-} ]]; then
+  echo "No \$DISPLAY: Quillora runs on a private X display until it ends." >&2
+  exec bash "$repo/scripts/wine-run.sh" "$program" "$@"
+fi
+# One prefix's desktop cannot span two displays.
+if session_alive; then
+  wine_env_die "a test session is running in $build_dir (display $(session_record display)); let it end first"
+fi
+exec "$WINELOADER" "$program" "$@"

@@ -1,0 +1,34 @@
+#!/bin/bash
+# Builds everything and runs every test:
+#   - native (g++, AddressSanitizer and UndefinedBehaviorSanitizer): the platform-free code
+#     and its tests, in build/native;
+#   - Windows x86-64 (MinGW-w64): every program and test, run under Wine, in build/x86_64;
+#   - Windows i686: compiled and linked only (this machine can't execute 32-bit code).
+# On a fresh Debian 12, as root, it first installs what it needs.
+set -euo pipefail
+
+repo=$(dirname "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")")
+jobs=$(nproc)
+
+bash "$repo/scripts/install-deps.sh"
+
+# A fresh clone elsewhere on this machine still finds what earlier builds left in ccache.
+export CCACHE_BASEDIR=$repo
+
+configure_and_build() {
+  local build_dir=$1
+  shift
+  echo "== building $build_dir" >&2
+  cmake -S "$repo" -B "$build_dir" -G Ninja -Wno-dev "$@" >/dev/null
+  cmake --build "$build_dir" -j "$jobs"
+}
+
+configure_and_build "$repo/build/native"
+configure_and_build "$repo/build/x86_64" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake"
+configure_and_build "$repo/build/i686" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-i686-w64-mingw32.cmake"
+
+echo "== testing natively under the sanitizers" >&2
+ctest --test-dir "$repo/build/native" --output-on-failure -j "$jobs"
+echo "== testing under Wine" >&2
+ctest --test-dir "$repo/build/x86_64" --output-on-failure -j "$jobs"
+echo "== all tests passed" >&2

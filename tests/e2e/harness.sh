@@ -1,0 +1,220 @@
+# shellcheck shell=bash
+# End-to-end harness, sourced by the scenario scripts in this folder. A scenario drives
+# Windows programs inside the Wine virtual desktop as a user would: keys through xdotool,
+# the clipboard through xclip, and reads the programs' state back through wintool.exe.
+#
+#   source "$(dirname "$0")/harness.sh"
+#   e2e_begin "$@"          # [BUILD_DIR]; else $QUILLORA_BUILD_DIR
+#   start_notepad
+#   type_text 'Hello'
+#   wait_for_output 'Hello' window_text Notepad Edit || e2e_fail "..."
+#
+# For Quillora itself: reset_quillora_data, then start_quillora [ARGS] (waits for TFormMain).
+#
+# e2e_begin joins the build folder's Wine session (the ctest fixture wine_session) or, run by
+# hand, starts one and stops it at the end. Processes a scenario starts through the harness
+# are stopped when it ends, pass or fail.
+
+E2E_HARNESS_DIR=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
+E2E_SCRIPTS_DIR=$(readlink -f "$E2E_HARNESS_DIR/../../scripts")
+# shellcheck source=scripts/wine-session.sh
+source "$E2E_SCRIPTS_DIR/wine-session.sh"
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-20}
+E2E_TYPE_DELAY_MS=${E2E_TYPE_DELAY_MS:-30}
+E2E_PIDS=()
+E2E_PID_PATTERNS=()
+E2E_OWNS_SESSION=
+E2E_LAST_OUTPUT=
+
+e2e_log() { echo "[$(date +%T)] $*" >&2; }
+
+# e2e_begin [BUILD_DIR]: Wine environment, session, scenario folder ($E2E_DIR), clean-up trap.
+e2e_begin() {
+  set -u -o pipefail
+  local build_dir=${1:-${QUILLORA_BUILD_DIR:-}}
+  [[ -n $build_dir ]] || wine_env_die "usage: ${0##*/} BUILD_DIR (or set QUILLORA_BUILD_DIR)"
+  wine_env_init "$build_dir"
+  WINTOOL=${QUILLORA_WINTOOL:-$QUILLORA_BUILD_DIR/tests/support/wintool.exe}
+  [[ -f $WINTOOL ]] || wine_env_die "no wintool at $WINTOOL: build the wintool target"
+  E2E_NAME=$(basename "$0" .sh)
+  E2E_DIR=$QUILLORA_BUILD_DIR/e2e-runs/$E2E_NAME
+  rm -rf "$E2E_DIR"
+  mkdir -p "$E2E_DIR"
+  trap e2e_end EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  if ! session_use; then
+    e2e_log "no Wine session for $QUILLORA_BUILD_DIR: starting one for this scenario"
+    E2E_OWNS_SESSION=1
+    bash "$E2E_SCRIPTS_DIR/wine-session.sh" start "$QUILLORA_BUILD_DIR" "$WINTOOL" >&2 || wine_env_die "no Wine session"
+    session_use || wine_env_die "the Wine session died at once"
+  fi
+  E2E_DESKTOP_WINDOW=$(session_record desktop.window)
+  e2e_log "scenario $E2E_NAME on display $DISPLAY, logs in $E2E_DIR"
+}
+
+# shellcheck disable=SC2317  # runs from the EXIT trap
+e2e_end() {
+  local status=$? i
+  ((status == 0)) || e2e_record_failure_state
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    stop_pid "${E2E_PIDS[i]}" "${E2E_PID_PATTERNS[i]}"
+  done
+  if [[ -n $E2E_OWNS_SESSION ]]; then
+    bash "$E2E_SCRIPTS_DIR/wine-session.sh" stop "$QUILLORA_BUILD_DIR" >&2
+  fi
+  if ((status == 0)); then e2e_log "PASS $E2E_NAME"; else e2e_log "FAIL $E2E_NAME (exit $status)"; fi
+  exit "$status"
+}
+
+# What the desktop looked like when the scenario failed: its windows and, if ImageMagick is
+# there, a screenshot.
+e2e_record_failure_state() {
+  wintool windows >"$E2E_DIR/windows.txt" 2>&1 &&
+    e2e_log "top-level windows at failure ($E2E_DIR/windows.txt):" && grep visible "$E2E_DIR/windows.txt" >&2
+  if command -v import >/dev/null; then
+    import -window root "$E2E_DIR/failure.png" 2>/dev/null && e2e_log "screenshot: $E2E_DIR/failure.png"
+  fi
+}
+
+e2e_fail() {
+  e2e_log "FAILED: $*"
+  exit 1
+}
+
+# e2e_track PID PATTERN: stop this process (identified by PATTERN in its command line) at the end.
+e2e_track() {
+  E2E_PIDS+=("$1")
+  E2E_PID_PATTERNS+=("$2")
+}
+
+# wine_start NAME PROGRAM [ARGS...]: starts a Windows program in the desktop, in the background.
+# Its output goes to $E2E_DIR/NAME.log; its pid is in E2E_STARTED_PID.
+wine_start() {
+  local name=$1
+  shift
+  "$WINELOADER" "$@" </dev/null >"$E2E_DIR/$name.log" 2>&1 &
+  E2E_STARTED_PID=$!
+  e2e_track "$E2E_STARTED_PID" "${1##*[\\/]}"
+}
+
+# wintool ARGS...: the project's helper for looking into the desktop (see tests/support/wintool.cpp).
+wintool() {
+  "$WINELOADER" "$WINTOOL" "$@"
+}
+
+# window_text WINDOW [CHILD_CLASS]: a window's text as UTF-8.
+window_text() {
+  wintool text "$@"
+}
+
+# Starts Wine's notepad with an empty document and waits for its window.
+start_notepad() {
+  # The full path makes the pid notepad's own (a bare "notepad" runs through start.exe).
+  wine_start notepad 'C:\windows\system32\notepad.exe'
+  wintool wait-window Notepad $((E2E_TIMEOUT * 1000)) || e2e_fail "notepad's window did not appear"
+}
+
+# start_quillora [ARGS...]: starts this build's program and waits for its main window.
+start_quillora() {
+  wine_start quillora "$QUILLORA_BUILD_DIR/src/shell/quillora.exe" "$@"
+  wintool wait-window TFormMain $((E2E_TIMEOUT * 1000)) || e2e_fail "Quillora's main window did not appear"
+}
+
+# The program's data folder in the prefix, as Linux sees it.
+quillora_data_dir() {
+  echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Marnwick/Quillora"
+}
+
+# Scenarios share the prefix, so each starts from no saved data.
+reset_quillora_data() {
+  rm -rf "$(quillora_data_dir)"
+}
+
+# focus_window WINDOW: makes it Wine's foreground window and gives the desktop the X focus,
+# so typed keys reach it.
+focus_window() {
+  wintool foreground "$1" || e2e_fail "could not bring '$1' to the front"
+  focus_desktop
+}
+
+focus_desktop() {
+  xdotool windowfocus --sync "$E2E_DESKTOP_WINDOW" || e2e_fail "could not focus the Wine desktop"
+}
+
+# type_text TEXT: types TEXT into the focused window, key by key.
+type_text() {
+  focus_desktop
+  xdotool type --delay "$E2E_TYPE_DELAY_MS" -- "$1" || e2e_fail "xdotool could not type '$1'"
+}
+
+# press_keys KEY...: key chords in xdotool's names, e.g. ctrl+a Return.
+press_keys() {
+  focus_desktop
+  xdotool key --delay "$E2E_TYPE_DELAY_MS" -- "$@" || e2e_fail "xdotool could not press $*"
+}
+
+# clipboard_set TEXT: puts TEXT on the X clipboard, as another X program would. The xclip that
+# serves it ends when another program takes the clipboard.
+clipboard_set() {
+  printf '%s' "$1" | xclip -selection clipboard -i -quiet >>"$E2E_DIR/xclip.log" 2>&1 &
+  e2e_track "$!" xclip
+}
+
+# clipboard_get: the X clipboard's text.
+clipboard_get() {
+  xclip -o -selection clipboard 2>/dev/null
+}
+
+windows_clipboard_get() {
+  wintool clipboard-get
+}
+
+windows_clipboard_set() {
+  wintool clipboard-set "$1"
+}
+
+# wait_for [-t SECONDS] CONDITION: polls the shell command CONDITION until it succeeds.
+# Fails (status 1) after the time-out, default $E2E_TIMEOUT seconds.
+wait_for() {
+  local seconds=$E2E_TIMEOUT
+  if [[ $1 == -t ]]; then
+    seconds=$2
+    shift 2
+  fi
+  local condition=$1
+  # shellcheck disable=SC2317  # called through wait_until
+  e2e_condition_holds() { eval "$condition" >/dev/null 2>&1; }
+  wait_until "$seconds" e2e_condition_holds && return 0
+  e2e_log "timed out after ${seconds}s waiting for: $condition"
+  return 1
+}
+
+# wait_for_output [-t SECONDS] EXPECTED COMMAND...: polls until COMMAND prints exactly EXPECTED.
+# The last output is kept in E2E_LAST_OUTPUT for the failure message.
+wait_for_output() {
+  local seconds=$E2E_TIMEOUT
+  if [[ $1 == -t ]]; then
+    seconds=$2
+    shift 2
+  fi
+  local expected=$1
+  shift
+  local deadline=$((SECONDS + seconds + 1))
+  while :; do
+    # A sentinel keeps trailing newlines, which $(...) would strip.
+    E2E_LAST_OUTPUT=$("$@" 2>/dev/null; echo .)
+    E2E_LAST_OUTPUT=${E2E_LAST_OUTPUT%.}
+    [[ $E2E_LAST_OUTPUT == "$expected" ]] && return 0
+    ((SECONDS < deadline)) || break
+    sleep 0.1
+  done
+  e2e_log "timed out after ${seconds}s waiting for '$*' to print '$expected'; last output: '$E2E_LAST_OUTPUT'"
+  return 1
+}
+
+# assert_equals EXPECTED ACTUAL WHAT
+assert_equals() {
+  [[ $2 == "$1" ]] || e2e_fail "$3: expected '$1', got '$2'"
+}

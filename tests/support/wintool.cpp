@@ -1,0 +1,59 @@
+// wintool: lets the end-to-end scripts see and drive Windows programs inside the Wine desktop,
+// where they are not X windows that xdotool could reach.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "wintool_clipboard_commands.h"
+#include "wintool_console.h"
+#include "wintool_window_commands.h"
+
+namespace {
+
+struct Command {
+  std::wstring_view name;
+  size_t minArguments;
+  size_t maxArguments;
+  int (*run)(const wintool::Arguments&);
+};
+
+constexpr Command kCommands[] = {
+    {L"text", 1, 2, wintool::PrintWindowText},
+    {L"wait-window", 1, 2, wintool::WaitForWindow},
+    {L"foreground", 1, 1, wintool::BringToForeground},
+    {L"close", 1, 1, wintool::AskWindowToClose},
+    {L"windows", 0, 0, wintool::ListWindows},
+    {L"hold-desktop", 0, 0, wintool::HoldDesktop},
+    {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
+    {L"clipboard-set", 1, 1, wintool::SetClipboardText},
+};
+
+constexpr wchar_t kUsage[] =
+    L"usage: wintool COMMAND [ARGS]\n"
+    L"  text WINDOW [CHILD_CLASS]   print the window's text (or its first CHILD_CLASS child's) as UTF-8\n"
+    L"  wait-window WINDOW [MS]     wait until a visible window matches (default 10000 ms)\n"
+    L"  foreground WINDOW           make the window the foreground window\n"
+    L"  close WINDOW                send the window WM_CLOSE\n"
+    L"  windows                     list the top-level windows\n"
+    L"  hold-desktop                stay in the desktop until killed or closed\n"
+    L"  clipboard-get               print the clipboard's text as UTF-8\n"
+    L"  clipboard-set TEXT          put TEXT on the clipboard\n"
+    L"WINDOW is a window class or, failing that, an exact caption.\n"
+    L"Exit code: 0 done, 1 failed, 2 usage error.";
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2) {
+    const std::wstring_view name = argv[1];
+    wintool::Arguments args(argv + 2, argv + argc);
+    for (const Command& command : kCommands) {
+      if (command.name != name) continue;
+      if (args.size() >= command.minArguments && args.size() <= command.maxArguments) return command.run(args);
+      break;
+    }
+  }
+  wintool::WriteError(kUsage);
+  return 2;
+}

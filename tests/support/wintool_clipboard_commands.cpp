@@ -1,0 +1,83 @@
+#include "wintool_clipboard_commands.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "wintool_console.h"
+
+namespace wintool {
+namespace {
+
+constexpr DWORD kOpenRetryMs = 5000;
+constexpr DWORD kOpenRetryIntervalMs = 20;
+
+// Another program may hold the clipboard open for a moment: retry instead of failing at once.
+bool OpenClipboardPatiently() {
+  const ULONGLONG start = GetTickCount64();
+  while (!OpenClipboard(nullptr)) {
+    if (GetTickCount64() - start >= kOpenRetryMs) {
+      WriteError(L"wintool: the clipboard stayed busy");
+      return false;
+    }
+    Sleep(kOpenRetryIntervalMs);
+  }
+  return true;
+}
+
+class OpenedClipboard {
+ public:
+  OpenedClipboard() : open_(OpenClipboardPatiently()) {}
+  ~OpenedClipboard() {
+    if (open_) CloseClipboard();
+  }
+  OpenedClipboard(const OpenedClipboard&) = delete;
+  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+  explicit operator bool() const { return open_; }
+
+ private:
+  bool open_;
+};
+
+}  // namespace
+
+// clipboard-get: the clipboard's Unicode text as UTF-8; fails when there is none.
+int PrintClipboardText(const Arguments&) {
+  std::wstring text;
+  {
+    OpenedClipboard clipboard;
+    if (!clipboard) return 1;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) {
+      WriteError(L"wintool: the clipboard holds no text");
+      return 1;
+    }
+    const auto* chars = static_cast<const wchar_t*>(GlobalLock(data));
+    if (!chars) return 1;
+    // Bounded by the allocation, in case the text is not terminated.
+    const size_t capacity = GlobalSize(data) / sizeof(wchar_t);
+    text.assign(chars, wcsnlen(chars, capacity));
+    GlobalUnlock(data);
+  }
+  return WriteOut(ToUtf8(text)) ? 0 : 1;
+}
+
+// clipboard-set TEXT: replaces the clipboard's contents with TEXT.
+int SetClipboardText(const Arguments& args) {
+  const std::wstring& text = args.at(0);
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!data) return 1;
+  std::memcpy(GlobalLock(data), text.c_str(), bytes);
+  GlobalUnlock(data);
+
+  OpenedClipboard clipboard;
+  if (!clipboard || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, data)) {
+    GlobalFree(data);
+    WriteError(L"wintool: could not set the clipboard");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace wintool

@@ -1,0 +1,209 @@
+#include "wintool_window_commands.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "wintool_console.h"
+
+namespace wintool {
+namespace {
+
+constexpr UINT kMessageTimeoutMs = 5000;
+constexpr DWORD kPollIntervalMs = 50;
+constexpr DWORD kDefaultWaitMs = 10000;
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+// The message itself: GetWindowTextW does not ask another program's controls for their text.
+bool ReadText(HWND window, std::wstring& text) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &length))
+    return false;
+  std::wstring buffer(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                           SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+    return false;
+  buffer.resize(copied);
+  text = std::move(buffer);
+  return true;
+}
+
+// The caption as the system stores it: no message to the window, so a hung program cannot stall the search.
+std::wstring CaptionOf(HWND window) {
+  wchar_t caption[512] = {};
+  int length = InternalGetWindowText(window, caption, static_cast<int>(std::size(caption)));
+  return std::wstring(caption, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+struct WindowSearch {
+  std::wstring_view name;
+  bool visibleOnly;
+  HWND byClass = nullptr;
+  HWND byCaption = nullptr;
+};
+
+BOOL CALLBACK CollectMatch(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<WindowSearch*>(context);
+  if (search.visibleOnly && !IsWindowVisible(window)) return TRUE;
+  std::wstring name(search.name);
+  if (!search.byClass && lstrcmpiW(ClassOf(window).c_str(), name.c_str()) == 0) search.byClass = window;
+  if (!search.byCaption && CaptionOf(window) == search.name) search.byCaption = window;
+  return TRUE;
+}
+
+// A top-level window named by its class or, failing that, by its exact caption; visible windows first.
+HWND FindTopLevel(std::wstring_view name, bool visibleOnly) {
+  for (bool visible : {true, false}) {
+    if (!visible && visibleOnly) break;
+    WindowSearch search{name, visible};
+    EnumWindows(CollectMatch, reinterpret_cast<LPARAM>(&search));
+    if (search.byClass) return search.byClass;
+    if (search.byCaption) return search.byCaption;
+  }
+  return nullptr;
+}
+
+struct ChildSearch {
+  std::wstring className;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<ChildSearch*>(context);
+  if (lstrcmpiW(ClassOf(window).c_str(), search.className.c_str()) != 0) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+HWND FindDescendant(HWND parent, const std::wstring& className) {
+  ChildSearch search{className};
+  EnumChildWindows(parent, FindChildOfClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND RequireWindow(const std::wstring& name) {
+  HWND window = FindTopLevel(name, false);
+  if (!window) WriteError(L"wintool: no window with class or caption \"" + name + L"\"");
+  return window;
+}
+
+DWORD ParseMilliseconds(const Arguments& args, size_t index, DWORD fallback) {
+  return args.size() > index ? static_cast<DWORD>(std::wcstoul(args[index].c_str(), nullptr, 10)) : fallback;
+}
+
+std::wstring HexHandle(HWND window) {
+  wchar_t text[32];
+  swprintf(text, std::size(text), L"0x%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+  return text;
+}
+
+BOOL CALLBACK DescribeWindow(HWND window, LPARAM context) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  auto& listing = *reinterpret_cast<std::wstring*>(context);
+  listing += HexHandle(window) + L"\t" + (IsWindowVisible(window) ? L"visible" : L"hidden") + L"\tpid " +
+             std::to_wstring(processId) + L"\t" + ClassOf(window) + L"\t" + CaptionOf(window) + L"\n";
+  return TRUE;
+}
+
+LRESULT CALLBACK HolderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// text WINDOW [CHILD_CLASS]
+int PrintWindowText(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  if (args.size() > 1) {
+    HWND child = FindDescendant(window, args[1]);
+    if (!child) {
+      WriteError(L"wintool: \"" + args[0] + L"\" has no child of class \"" + args[1] + L"\"");
+      return 1;
+    }
+    window = child;
+  }
+  std::wstring text;
+  if (!ReadText(window, text)) {
+    WriteError(L"wintool: the window did not answer WM_GETTEXT");
+    return 1;
+  }
+  return WriteOut(ToUtf8(text)) ? 0 : 1;
+}
+
+// wait-window WINDOW [TIMEOUT_MS]: waits until a visible window matches.
+int WaitForWindow(const Arguments& args) {
+  const DWORD timeout = ParseMilliseconds(args, 1, kDefaultWaitMs);
+  const ULONGLONG start = GetTickCount64();
+  while (!FindTopLevel(args.at(0), true)) {
+    if (GetTickCount64() - start >= timeout) {
+      WriteError(L"wintool: no visible window \"" + args[0] + L"\" after " + std::to_wstring(timeout) + L" ms");
+      return 1;
+    }
+    Sleep(kPollIntervalMs);
+  }
+  return 0;
+}
+
+// foreground WINDOW: succeeds once the window really is the foreground window.
+int BringToForeground(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  const ULONGLONG start = GetTickCount64();
+  while (GetTickCount64() - start < kDefaultWaitMs) {
+    SetForegroundWindow(window);
+    if (GetForegroundWindow() == window) return 0;
+    Sleep(kPollIntervalMs);
+  }
+  WriteError(L"wintool: \"" + args[0] + L"\" did not come to the foreground");
+  return 1;
+}
+
+// close WINDOW: asks politely, as the close box would.
+int AskWindowToClose(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+}
+
+// windows: one line per top-level window, for diagnosing a failed scenario.
+int ListWindows(const Arguments&) {
+  std::wstring listing;
+  EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&listing));
+  return WriteOut(ToUtf8(listing)) ? 0 : 1;
+}
+
+// hold-desktop: Wine closes a virtual desktop a moment after its last program ends, so a test
+// session keeps this process alive in it; it ends when killed or sent WM_CLOSE.
+int HoldDesktop(const Arguments&) {
+  constexpr wchar_t kClassName[] = L"QuilloraDesktopHolder";
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = HolderWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassW(&windowClass)) return 1;
+  if (!CreateWindowExW(0, kClassName, L"Quillora desktop holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                       windowClass.hInstance, nullptr))
+    return 1;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
+}  // namespace wintool

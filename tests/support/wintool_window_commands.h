@@ -1,0 +1,17 @@
+#pragma once
+// wintool commands that find, read and drive other programs' windows on the current desktop.
+#include <string>
+#include <vector>
+
+namespace wintool {
+
+using Arguments = std::vector<std::wstring>;
+
+int PrintWindowText(const Arguments& args);
+int WaitForWindow(const Arguments& args);
+int BringToForeground(const Arguments& args);
+int AskWindowToClose(const Arguments& args);
+int ListWindows(const Arguments& args);
+int HoldDesktop(const Arguments& args);
+
+}  // namespace wintool
