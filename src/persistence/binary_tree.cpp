@@ -58,9 +58,21 @@ template class TBinaryItem<INameValueNode>;
 
 // ---- reading records ----
 
+// The pairs of one loaded node live together in one block, and their larger values stay in
+// the loaded document, which the block keeps: loading makes no allocation per pair. Each
+// pair handed out shares the ownership of its block.
+struct TBinaryPairBlock {
+  std::shared_ptr<const std::vector<uint8_t>> document;
+  std::vector<TBinaryNameValuePair> pairs;
+};
+
 class TBinaryRecordReader {
  public:
-  TBinaryRecordReader(const uint8_t* data, size_t size) : begin_(data), next_(data), end_(data + size) {}
+  explicit TBinaryRecordReader(std::shared_ptr<const std::vector<uint8_t>> document)
+      : document_(std::move(document)),
+        begin_(document_->data()),
+        next_(begin_),
+        end_(begin_ + document_->size()) {}
 
   size_t Consumed() const { return static_cast<size_t>(next_ - begin_); }
 
@@ -71,23 +83,33 @@ class TBinaryRecordReader {
     return value;
   }
 
-  template <class Item>
-  void ReadNameAndValue(Item& item) {
-    const size_t nameLength = ReadLength("name");
-    item.name_.assign(reinterpret_cast<const char*>(next_), nameLength);
-    next_ += nameLength;
-    const size_t valueSize = ReadLength("value");
-    item.value_.assign(next_, valueSize);
-    next_ += valueSize;
+  std::string_view ReadName() {
+    const size_t length = ReadLength("a name has a negative length");
+    const std::string_view name(reinterpret_cast<const char*>(next_), length);
+    next_ += length;
+    return name;
   }
 
-  void ReadPair(TBinaryNameValuePair& pair) { ReadNameAndValue(pair); }
+  std::pair<const uint8_t*, size_t> ReadValue() {
+    const size_t size = ReadLength("a value has a negative size");
+    const uint8_t* value = next_;
+    next_ += size;
+    return {value, size};
+  }
+
+  void ReadPair(TBinaryNameValuePair& pair) {
+    pair.name_.assign(ReadName());
+    const auto [value, size] = ReadValue();
+    pair.value_.assign(value, size);
+  }
 
   void ReadNode(TBinaryNameValueNode& node, int depth) {
     if (depth > kMaxBinaryNodeDepth) Fail("nodes are nested too deeply");
-    ReadNameAndValue(node);
+    node.name_.assign(ReadName());
+    const auto [value, size] = ReadValue();
+    node.value_.assign(value, size);
     ReadPairs(node);
-    const size_t nodeCount = ReadCount(kMinNodeRecord, "child node");
+    const size_t nodeCount = ReadCount(kMinNodeRecord);
     node.nodes_.reserve(nodeCount);
     for (size_t i = 0; i < nodeCount; ++i) {
       auto child = std::make_shared<TBinaryNameValueNode>();
@@ -99,8 +121,9 @@ class TBinaryRecordReader {
  private:
   static constexpr size_t kMinPairRecord = 8;   // name length, value size
   static constexpr size_t kMinNodeRecord = 16;  // and the two counts
-  // Up to this many pairs, a linear search finds duplicate names faster than a hash set.
+  // Up to this many pairs, a linear search finds duplicate names faster than a hash table.
   static constexpr size_t kLinearDuplicateSearch = 16;
+  static constexpr uint32_t kEmptySlot = UINT32_MAX;
 
   size_t Remaining() const { return static_cast<size_t>(end_ - next_); }
 
@@ -109,15 +132,15 @@ class TBinaryRecordReader {
                     ").");
   }
 
-  size_t ReadLength(const char* what) {
+  size_t ReadLength(const char* negativeMessage) {
     const int32_t length = ReadInt32();
-    if (length < 0) Fail(what == std::string_view("name") ? "a name has a negative length" : "a value has a negative size");
+    if (length < 0) Fail(negativeMessage);
     if (static_cast<size_t>(length) > Remaining()) Fail("a record is longer than the data left");
     return static_cast<size_t>(length);
   }
 
   // A count can't exceed what the remaining bytes could hold, which bounds every allocation.
-  size_t ReadCount(size_t minRecordSize, const char* what) {
+  size_t ReadCount(size_t minRecordSize) {
     const int32_t count = ReadInt32();
     if (count < 0) Fail("a count is negative");
     if (static_cast<size_t>(count) > Remaining() / minRecordSize) Fail("a count is larger than the data left");
@@ -127,7 +150,11 @@ class TBinaryRecordReader {
   // Of pairs with the same name, the first read wins. Large nodes find duplicates through
   // an open-addressing table of pair indexes, kept between nodes to spare allocations.
   void ReadPairs(TBinaryNameValueNode& node) {
-    const size_t pairCount = ReadCount(kMinPairRecord, "pair");
+    const size_t pairCount = ReadCount(kMinPairRecord);
+    if (pairCount == 0) return;
+    auto block = std::make_shared<TBinaryPairBlock>();
+    block->document = document_;
+    block->pairs.reserve(pairCount);
     node.pairs_.reserve(pairCount);
     const bool hashed = pairCount > kLinearDuplicateSearch;
     size_t mask = 0;
@@ -138,27 +165,30 @@ class TBinaryRecordReader {
       mask = slots - 1;
     }
     for (size_t i = 0; i < pairCount; ++i) {
-      auto pair = std::make_shared<TBinaryNameValuePair>();
-      ReadPair(*pair);
-      const std::string& name = pair->Name();
+      const std::string_view name = ReadName();
+      const auto [value, size] = ReadValue();
       bool duplicate = false;
+      size_t slot = 0;
       if (hashed) {
-        size_t slot = std::hash<std::string>()(name) & mask;
-        for (; slots_[slot] != kEmptySlot; slot = (slot + 1) & mask)
-          if (node.pairs_[slots_[slot]]->Name() == name) {
+        for (slot = std::hash<std::string_view>()(name) & mask; slots_[slot] != kEmptySlot; slot = (slot + 1) & mask)
+          if (block->pairs[slots_[slot]].Name() == name) {
             duplicate = true;
             break;
           }
-        if (!duplicate) slots_[slot] = static_cast<uint32_t>(node.pairs_.size());
       } else {
-        for (const auto& present : node.pairs_)
-          if (present->Name() == name) duplicate = true;
+        for (const auto& present : block->pairs)
+          if (present.Name() == name) duplicate = true;
       }
-      if (!duplicate) node.pairs_.push_back(std::move(pair));
+      if (duplicate) continue;
+      if (hashed) slots_[slot] = static_cast<uint32_t>(block->pairs.size());
+      TBinaryNameValuePair& pair = block->pairs.emplace_back();
+      pair.name_.assign(name);
+      pair.value_.borrow(value, size);
+      node.pairs_.emplace_back(block, &pair);
     }
   }
 
-  static constexpr uint32_t kEmptySlot = UINT32_MAX;
+  std::shared_ptr<const std::vector<uint8_t>> document_;
   std::vector<uint32_t> slots_;
   const uint8_t* begin_;
   const uint8_t* next_;
@@ -182,8 +212,7 @@ namespace {
 template <class Read>
 void ReadRecordFromStream(TStream& stream, Read read) {
   const uint64_t start = stream.Position();
-  const std::vector<uint8_t> rest = stream.ReadRest(kMaxTreeFileBytes);
-  TBinaryRecordReader reader(rest.data(), rest.size());
+  TBinaryRecordReader reader(std::make_shared<const std::vector<uint8_t>>(stream.ReadRest(kMaxTreeFileBytes)));
   try {
     read(reader);
   } catch (...) {
@@ -323,9 +352,10 @@ INameValuePairPtr TBinaryNameValueTree::CreatePair(const INameValueNodePtr&) {
 
 INameValueNodePtr TBinaryNameValueTree::CreateNode() { return std::make_shared<TBinaryNameValueNode>(); }
 
-size_t TBinaryNameValueTree::LoadFromBytes(const uint8_t* data, size_t size) {
-  TBinaryRecordReader reader(data, size);
-  if (size < 4 || reader.ReadInt32() != kBinaryTreeMagic) throw Exception(u"Bad binary tree format.");
+size_t TBinaryNameValueTree::LoadFromBytes(std::shared_ptr<const std::vector<uint8_t>> document) {
+  if (document->size() < 4) throw Exception(u"Bad binary tree format.");
+  TBinaryRecordReader reader(std::move(document));
+  if (reader.ReadInt32() != kBinaryTreeMagic) throw Exception(u"Bad binary tree format.");
   reader.ReadInt32();  // reserved
   TBinaryNameValueNode meta, root;
   reader.ReadNode(meta, 0);
@@ -357,10 +387,9 @@ std::vector<uint8_t> TBinaryNameValueTree::SaveToBytes() const {
 
 void TBinaryNameValueTree::LoadFromStream(TStream& stream) {
   const uint64_t start = stream.Position();
-  const std::vector<uint8_t> rest = stream.ReadRest(kMaxTreeFileBytes);
   size_t consumed = 0;
   try {
-    consumed = LoadFromBytes(rest.data(), rest.size());
+    consumed = LoadFromBytes(std::make_shared<const std::vector<uint8_t>>(stream.ReadRest(kMaxTreeFileBytes)));
   } catch (...) {
     stream.Seek(start);
     throw;

@@ -59,7 +59,7 @@ class TBinaryRecordWriter {
   // A length field followed by the bytes.
   void Counted(const void* data, size_t size) {
     Int32(static_cast<int32_t>(size));
-    if (size) std::memcpy(cursor_, data, size);
+    CopyBytes(cursor_, static_cast<const uint8_t*>(data), size);
     cursor_ += size;
   }
 
@@ -69,6 +69,8 @@ class TBinaryRecordWriter {
 
 class TBinaryNameValuePair : public TBinaryItem<INameValuePair> {
  public:
+  TBinaryNameValuePair() = default;
+  TBinaryNameValuePair(TBinaryNameValuePair&&) = default;
   void ReadFromStream(TStream& stream) override;
   void WriteToStream(TStream& stream) const override;
   // The record's size in bytes; fails when a name or value is too large for the format.
@@ -121,8 +123,9 @@ class TBinaryNameValueTree : public TNameValueTree {
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
-  // The document from a block of bytes; returns how many bytes it took.
-  size_t LoadFromBytes(const uint8_t* data, size_t size);
+  // The document at the start of the bytes; returns how many bytes it took. Loaded values
+  // may keep referring to the bytes, which they share.
+  size_t LoadFromBytes(std::shared_ptr<const std::vector<uint8_t>> document);
   std::vector<uint8_t> SaveToBytes() const;
 
  private:

@@ -6,8 +6,7 @@ namespace quillora {
 
 void TSingleZipNameValueTree::LoadFromStream(TStream& stream) {
   const std::vector<uint8_t> archive = stream.ReadRest(kMaxTreeFileBytes);
-  const std::vector<uint8_t> document = ReadFirstZipEntry(archive.data(), archive.size());
-  LoadFromBytes(document.data(), document.size());
+  LoadFromBytes(std::make_shared<const std::vector<uint8_t>>(ReadFirstZipEntry(archive.data(), archive.size())));
 }
 
 void TSingleZipNameValueTree::SaveToStream(TStream& stream) {

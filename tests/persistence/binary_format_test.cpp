@@ -145,6 +145,26 @@ TEST(BinaryFormat, DeepNestingIsRefusedNotFollowed) {
   EXPECT_THROW(tree.LoadFromStream(tooDeep), Exception);
 }
 
+TEST(BinaryFormat, LoadedPairsOutliveTheirTreeAndTheLoadedBytes) {
+  const std::string longText(100, 'x');
+  INameValuePairPtr kept, changed;
+  {
+    TBinaryNameValueTree source;
+    for (int i = 0; i < 40; ++i) PutString(source, source.GetRoot(), "p" + std::to_string(i), longText + std::to_string(i));
+    TBinaryNameValueTree tree;
+    TMemoryStream stream(source.SaveToBytes());
+    tree.LoadFromStream(stream);
+    kept = tree.GetRoot()->FindPair("p7");
+    changed = tree.GetRoot()->FindPair("p8");
+    tree.GetRoot()->DeletePair("p7");
+    changed->SetString("short");
+  }
+  EXPECT_EQ(kept->GetString(""), longText + "7");
+  EXPECT_EQ(changed->GetString(""), "short");
+  changed->SetData(kept->GetString("").data(), 101);
+  EXPECT_EQ(changed->GetString(""), longText + "7");
+}
+
 TEST(BinaryFormat, NodesAndPairsReadAndWriteTheirOwnRecords) {
   TBinaryNameValueTree tree;
   auto node = tree.CreateNode();
