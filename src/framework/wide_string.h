@@ -15,6 +15,10 @@ using WideStringView = std::u16string_view;
 WideString Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(WideStringView wide);
 
+// Whether a text is well-formed UTF-16 without control characters (tab, CR and LF allowed)
+// and without the noncharacters U+FFFE and U+FFFF: text a person can read and XML can hold.
+bool IsPlainText(WideStringView text);
+
 // The system code page (ANSI) <-> UTF-16. On Windows this is CP_ACP;
 // the native build uses Windows-1252, the code page of the test machines.
 WideString AnsiToWide(std::string_view ansi);

@@ -1,5 +1,6 @@
 #include "persistence/binary_tree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -282,10 +283,24 @@ void TBinaryNameValueNode::TakeContentOf(TBinaryNameValueNode& other) {
   nodes_ = std::move(other.nodes_);
 }
 
+namespace {
+
+// The first item of a node's list with exactly that name.
+template <class List>
+auto FirstNamed(const List& items, const std::string& name) {
+  return std::find_if(items.begin(), items.end(), [&](const auto& item) { return item->Name() == name; });
+}
+
+template <class List>
+void EraseAt(List& items, size_t index) {
+  if (index < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+}  // namespace
+
 INameValueNodePtr TBinaryNameValueNode::FindNode(const std::string& name) const {
-  for (const auto& node : nodes_)
-    if (node->Name() == name) return node;
-  return nullptr;
+  const auto found = FirstNamed(nodes_, name);
+  return found != nodes_.end() ? *found : nullptr;
 }
 
 INameValueNodePtr TBinaryNameValueNode::GetNode(size_t index) const {
@@ -293,9 +308,8 @@ INameValueNodePtr TBinaryNameValueNode::GetNode(size_t index) const {
 }
 
 INameValuePairPtr TBinaryNameValueNode::FindPair(const std::string& name) const {
-  for (const auto& pair : pairs_)
-    if (pair->Name() == name) return pair;
-  return nullptr;
+  const auto found = FirstNamed(pairs_, name);
+  return found != pairs_.end() ? *found : nullptr;
 }
 
 INameValuePairPtr TBinaryNameValueNode::GetPair(size_t index) const {
@@ -312,35 +326,25 @@ size_t TBinaryNameValueNode::AddNode(const INameValueNodePtr& node) {
 size_t TBinaryNameValueNode::AddPair(const INameValuePairPtr& pair) {
   auto binary = std::dynamic_pointer_cast<TBinaryNameValuePair>(pair);
   if (!binary) throw Exception(u"Only pairs of the binary format can be added to a binary node.");
-  for (size_t i = 0; i < pairs_.size(); ++i)
-    if (pairs_[i]->Name() == binary->Name()) return i;
+  const auto present = FirstNamed(pairs_, binary->Name());
+  if (present != pairs_.end()) return static_cast<size_t>(present - pairs_.begin());
   pairs_.push_back(std::move(binary));
   return pairs_.size() - 1;
 }
 
 void TBinaryNameValueNode::DeleteNode(const std::string& name) {
-  for (auto it = nodes_.begin(); it != nodes_.end(); ++it)
-    if ((*it)->Name() == name) {
-      nodes_.erase(it);
-      return;
-    }
+  const auto found = FirstNamed(nodes_, name);
+  if (found != nodes_.end()) nodes_.erase(found);
 }
 
-void TBinaryNameValueNode::DeleteNodeAt(size_t index) {
-  if (index < nodes_.size()) nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(index));
-}
+void TBinaryNameValueNode::DeleteNodeAt(size_t index) { EraseAt(nodes_, index); }
 
 void TBinaryNameValueNode::DeletePair(const std::string& name) {
-  for (auto it = pairs_.begin(); it != pairs_.end(); ++it)
-    if ((*it)->Name() == name) {
-      pairs_.erase(it);
-      return;
-    }
+  const auto found = FirstNamed(pairs_, name);
+  if (found != pairs_.end()) pairs_.erase(found);
 }
 
-void TBinaryNameValueNode::DeletePairAt(size_t index) {
-  if (index < pairs_.size()) pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(index));
-}
+void TBinaryNameValueNode::DeletePairAt(size_t index) { EraseAt(pairs_, index); }
 
 // ---- the tree ----
 

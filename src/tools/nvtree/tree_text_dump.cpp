@@ -38,20 +38,6 @@ bool IsAnsiText(const std::vector<uint8_t>& bytes) {
   return ascii * 2 >= bytes.size();
 }
 
-bool IsUtf16Text(const WideString& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (!IsReadableUnit(c) || c == 0xFFFF || c == 0xFFFE) return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void AppendLine(std::string& out, int depth, const std::string& text) {
   out.append(static_cast<size_t>(depth) * 4, ' ');
   out += text;
@@ -83,7 +69,7 @@ std::string DescribeBytes(const std::vector<uint8_t>& bytes) {
   if (IsAnsiText(bytes)) return Quoted(AnsiToWide(std::string(bytes.begin(), bytes.end())));
   if (bytes.size() % 2 == 0) {
     const WideString text = value_encoding::ToWide(bytes.data(), bytes.size(), u"");
-    if (IsUtf16Text(text)) return "u" + Quoted(text);
+    if (IsPlainText(text)) return "u" + Quoted(text);
   }
   if (bytes.size() == 4) return "int32 " + std::to_string(value_encoding::ToInt32(bytes.data(), 4, 0));
   if (bytes.size() == 8) return "int64 " + std::to_string(value_encoding::ToInt64(bytes.data(), 8, 0));
