@@ -18,8 +18,9 @@ else
   echo "Not root: skipping scripts/install-deps.sh (run it as root if tools are missing)." >&2
 fi
 
-cmake -S "$repo" -B "$build_dir" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake"
+export CCACHE_BASEDIR=$repo CCACHE_NOHASHDIR=true
+cmake -S "$repo" -B "$build_dir" -G Ninja -Wno-dev \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 cmake --build "$build_dir" --target quillora
 
 # shellcheck source=scripts/wine-session.sh

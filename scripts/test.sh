@@ -14,6 +14,8 @@ bash "$repo/scripts/install-deps.sh"
 
 # A fresh clone elsewhere on this machine still finds what earlier builds left in ccache.
 export CCACHE_BASEDIR=$repo
+# With -g ccache also hashes the build folder; without this no other clone gets a hit.
+export CCACHE_NOHASHDIR=true
 
 configure_and_build() {
   local build_dir=$1

@@ -68,5 +68,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 start_private_display "$xvfb_log" {QUILLORA_SESSION_LOCK_FD}>&-
-"$WINELOADER" "$@" {QUILLORA_SESSION_LOCK_FD}>&-
+# Waited for in the background: bash runs a trap only once its foreground command ends, so a
+# TERM sent to this script alone would otherwise wait for the program to end by itself.
+"$WINELOADER" "$@" <&0 {QUILLORA_SESSION_LOCK_FD}>&- &
+wait "$!"
 exit $?

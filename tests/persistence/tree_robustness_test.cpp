@@ -44,7 +44,7 @@ std::vector<Damage> DamageFor(const std::string& format) {
       {"empty file", [](Bytes& b) { b.clear(); }},
       {"three bytes", [](Bytes& b) { b.resize(3); }},
       {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }},
-      {"cut short by 12 bytes", [](Bytes& b) { b.resize(b.size() - 12); }},
+      {"cut short by 12 bytes", [](Bytes& b) { b.resize(b.size() >= 12 ? b.size() - 12 : 0); }},
   };
   if (format == "binary") {
     damage.push_back({"magic bit flipped", [](Bytes& b) { b[3] ^= 0x01; }});
