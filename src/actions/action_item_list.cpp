@@ -1,0 +1,240 @@
+#include "actions/action_item_list.h"
+
+#include <algorithm>
+
+#include "framework/exception.h"
+#include "persistence/binary_tree.h"
+#include "persistence/tree_access.h"
+
+namespace quillora {
+
+namespace {
+constexpr char kClassIdPair[] = "ClassID";
+}
+
+TVoduvAduderItemList::TVoduvAduderItemList(IActionManager* manager, bool ownsItems)
+    : manager_(manager), ownsItems_(ownsItems) {}
+
+TVoduvAduderItemList::~TVoduvAduderItemList() {
+  updateDepth_ = 1;  // freeing the actions rebuilds nothing
+  Clear();
+}
+
+ptrdiff_t TVoduvAduderItemList::IndexOf(const TVoduvAduderItem& item) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].get() == &item) return static_cast<ptrdiff_t>(i);
+  return -1;
+}
+
+void TVoduvAduderItemList::Insert(size_t index, TItemPtr item) {
+  if (ownsItems_) item->ownerList_ = this;
+  items_.insert(items_.begin() + static_cast<ptrdiff_t>(std::min(index, items_.size())), std::move(item));
+  AfterInsert();
+  Changed();
+}
+
+TVoduvAduderItem& TVoduvAduderItemList::Add(std::unique_ptr<TVoduvAduderItem> item) {
+  if (!ownsItems_) throw Exception(u"A list that does not own its actions can't take one over.");
+  TVoduvAduderItem& added = *item;
+  Insert(items_.size(), TItemPtr(item.release(), TItemRelease{true}));
+  return added;
+}
+
+void TVoduvAduderItemList::AddReference(TVoduvAduderItem& item) { InsertReference(items_.size(), item); }
+
+void TVoduvAduderItemList::InsertReference(size_t index, TVoduvAduderItem& item) {
+  Insert(index, TItemPtr(&item, TItemRelease{false}));
+}
+
+void TVoduvAduderItemList::RemoveAt(size_t index) {
+  if (index >= items_.size()) return;
+  TItemPtr removed = std::move(items_[index]);
+  items_.erase(items_.begin() + static_cast<ptrdiff_t>(index));
+  removed.reset();
+  Changed();
+}
+
+void TVoduvAduderItemList::Remove(const TVoduvAduderItem& item) {
+  const ptrdiff_t index = IndexOf(item);
+  if (index >= 0) RemoveAt(static_cast<size_t>(index));
+}
+
+std::unique_ptr<TVoduvAduderItem> TVoduvAduderItemList::Extract(size_t index) {
+  if (!ownsItems_ || index >= items_.size()) return nullptr;
+  std::unique_ptr<TVoduvAduderItem> item(items_[index].release());
+  items_.erase(items_.begin() + static_cast<ptrdiff_t>(index));
+  item->ownerList_ = nullptr;
+  Changed();
+  return item;
+}
+
+void TVoduvAduderItemList::Clear() {
+  if (items_.empty()) return;
+  // Freed from the end, so that what an action's removal notice looks at is still there.
+  while (!items_.empty()) {
+    TItemPtr last = std::move(items_.back());
+    items_.pop_back();
+  }
+  Changed();
+}
+
+IActionManager* TVoduvAduderItemList::Manager() const {
+  if (manager_) return manager_;
+  return ownerAction_ ? ownerAction_->Manager() : nullptr;
+}
+
+void TVoduvAduderItemList::BeginUpdate() {
+  if (updateDepth_ < 0) updateDepth_ = 0;
+  ++updateDepth_;
+  if (ownsItems_)
+    if (IActionManager* manager = Manager()) manager->BeginIndexUpdate();
+}
+
+void TVoduvAduderItemList::EndUpdate() {
+  const bool wasOpen = updateDepth_ > 0;
+  if (updateDepth_ > 0) --updateDepth_;
+  IActionManager* manager = ownsItems_ ? Manager() : nullptr;
+  if (updateDepth_ == 0) Changed();
+  if (manager && wasOpen) manager->EndIndexUpdate();
+}
+
+void TVoduvAduderItemList::Changed() {
+  if (!ownsItems_ || updateDepth_ > 0) return;
+  if (IActionManager* manager = Manager()) manager->RebuildIndexes();
+}
+
+bool TVoduvAduderItemList::ForEach(const std::function<bool(TVoduvAduderItem&)>& visitor) const {
+  for (const TItemPtr& item : items_) {
+    if (!visitor(*item)) return false;
+    if (item->HasChildren() && item->ChildrenIfAny() && !item->ChildrenIfAny()->ForEach(visitor)) return false;
+  }
+  return true;
+}
+
+size_t TVoduvAduderItemList::CountAll() const {
+  size_t count = 0;
+  ForEach([&](TVoduvAduderItem&) { return ++count, true; });
+  return count;
+}
+
+size_t TVoduvAduderItemList::CountModified() const {
+  size_t count = 0;
+  ForEach([&](TVoduvAduderItem& item) { return count += item.IsModified() ? 1 : 0, true; });
+  return count;
+}
+
+size_t TVoduvAduderItemList::CountOfClass(const TActionClass& actionClass) const {
+  size_t count = 0;
+  ForEach([&](TVoduvAduderItem& item) { return count += &item.Class() == &actionClass ? 1 : 0, true; });
+  return count;
+}
+
+void TVoduvAduderItemList::DeleteAction(ptrdiff_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= items_.size()) return;
+  TVoduvAduderItem& item = *items_[static_cast<size_t>(index)];
+  item.BeforeDelete();
+  if (IActionBodyStore* store = CurrentActionBodyStore()) {
+    store->DeleteBody(item.Identity());
+    if (item.ChildrenIfAny()) {
+      item.ChildrenIfAny()->ForEach([&](TVoduvAduderItem& descendant) {
+        store->DeleteBody(descendant.Identity());
+        return true;
+      });
+    }
+  }
+  RemoveAt(static_cast<size_t>(index));
+}
+
+void TVoduvAduderItemList::SaveHeaders(INameValueTree& tree, const INameValueNodePtr& node) {
+  for (const TItemPtr& item : items_) {
+    INameValueNodePtr header = tree.CreateNode();
+    node->AddNode(header);
+    PutData(tree, header, kClassIdPair, item->ClassID().Bytes.data(), item->ClassID().Bytes.size());
+    item->SaveHeaderTree(tree, header, true);
+  }
+}
+
+template <class Load>
+void TVoduvAduderItemList::LoadNodes(INameValueTree& tree, const INameValueNodePtr& node, Load load) {
+  BeginUpdate();
+  try {
+    for (size_t i = 0; i < node->NodeCount(); ++i) {
+      const INameValueNodePtr child = node->GetNode(i);
+      const INameValuePairPtr classId = child->FindPair(kClassIdPair);
+      TGuid guid;
+      if (!classId || classId->GetSize() != guid.Bytes.size()) continue;
+      classId->GetData(guid.Bytes.data());
+      const TActionClass* actionClass = ItemClasses().LookupClass(guid);
+      if (!actionClass) continue;
+      TVoduvAduderItem& item = Add(actionClass->Create());
+      load(item, child);
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TVoduvAduderItemList::LoadHeaders(INameValueTree& tree, const INameValueNodePtr& node) {
+  LoadNodes(tree, node, [&](TVoduvAduderItem& item, const INameValueNodePtr& child) {
+    item.LoadHeaderTree(tree, child, true);
+  });
+}
+
+void TVoduvAduderItemList::SaveFull(INameValueTree& tree, const INameValueNodePtr& node) {
+  for (const TItemPtr& item : items_) {
+    INameValueNodePtr full = tree.CreateNode();
+    node->AddNode(full);
+    PutData(tree, full, kClassIdPair, item->ClassID().Bytes.data(), item->ClassID().Bytes.size());
+    item->SaveFull(tree, full);
+  }
+}
+
+void TVoduvAduderItemList::LoadFull(INameValueTree& tree, const INameValueNodePtr& node) {
+  LoadNodes(tree, node, [&](TVoduvAduderItem& item, const INameValueNodePtr& child) { item.LoadFull(tree, child); });
+}
+
+void TVoduvAduderItemList::CopyFrom(TVoduvAduderItemList& source) {
+  TBinaryNameValueTree copy;
+  source.SaveFull(copy, copy.GetRoot());
+  LoadFull(copy, copy.GetRoot());
+}
+
+void TVoduvAduderItemList::SendEvent(int32_t event, int32_t a, int32_t b) {
+  ForEach([&](TVoduvAduderItem& item) {
+    try {
+      item.HandleEvent(event, a, b);
+    } catch (const std::exception& error) {
+      ReportActionError(error);
+    }
+    return true;
+  });
+}
+
+// ---- the most-used list ----
+
+void TVoduvAduderMRUList::AfterInsert() {
+  while (Count() > kCapacity) RemoveAt(Count() - 1);
+}
+
+// ---- the class registry ----
+
+void TVoduvAduderItemClassManager::RegisterClass(const TActionClass& actionClass) { classes_.push_back(&actionClass); }
+
+const TActionClass* TVoduvAduderItemClassManager::LookupClass(const TGuid& classId) const {
+  for (auto it = classes_.rbegin(); it != classes_.rend(); ++it)
+    if ((*it)->ClassID == classId) return *it;
+  return nullptr;
+}
+
+TVoduvAduderItemClassManager& ItemClasses() {
+  static TVoduvAduderItemClassManager registry = [] {
+    TVoduvAduderItemClassManager classes;
+    classes.RegisterClass(TVoduvAduderItemCategory::StaticClass());
+    return classes;
+  }();
+  return registry;
+}
+
+}  // namespace quillora

@@ -1,0 +1,119 @@
+#pragma once
+// Lists of actions. A list that owns its actions is part of the action tree (the manager's
+// root and every action's children) and keeps the manager's indexes up to date; a list
+// that doesn't own them is a view (the most-used list, lookup results).
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "actions/action_item.h"
+
+namespace quillora {
+
+class TVoduvAduderItemList {
+ public:
+  TVoduvAduderItemList(IActionManager* manager, bool ownsItems);
+  virtual ~TVoduvAduderItemList();
+  TVoduvAduderItemList(const TVoduvAduderItemList&) = delete;
+  TVoduvAduderItemList& operator=(const TVoduvAduderItemList&) = delete;
+
+  bool OwnsItems() const { return ownsItems_; }
+  size_t Count() const { return items_.size(); }
+  bool Empty() const { return items_.empty(); }
+  TVoduvAduderItem& operator[](size_t index) const { return *items_.at(index); }
+  // The position of the action, or -1.
+  ptrdiff_t IndexOf(const TVoduvAduderItem& item) const;
+
+  // An owning list takes the action over; a view only refers to it.
+  TVoduvAduderItem& Add(std::unique_ptr<TVoduvAduderItem> item);
+  void AddReference(TVoduvAduderItem& item);
+  void InsertReference(size_t index, TVoduvAduderItem& item);
+  // Removes without deleting stored bodies; an owning list frees the action.
+  void RemoveAt(size_t index);
+  void Remove(const TVoduvAduderItem& item);
+  // Takes the action out of an owning list and hands it over (for moving actions).
+  std::unique_ptr<TVoduvAduderItem> Extract(size_t index);
+  void Clear();
+
+  IActionManager* Manager() const;
+  TVoduvAduderItem* OwnerAction() const { return ownerAction_; }
+
+  // Index rebuilding waits while updates are open; nestable.
+  void BeginUpdate();
+  void EndUpdate();
+
+  // Depth first, each action before its children; stops when the visitor returns false.
+  bool ForEach(const std::function<bool(TVoduvAduderItem&)>& visitor) const;
+  size_t CountAll() const;
+  size_t CountModified() const;
+  size_t CountOfClass(const TActionClass& actionClass) const;
+
+  // Deletes the action with its subtree and their stored bodies; an index below 0 does nothing.
+  void DeleteAction(ptrdiff_t index);
+
+  // The index form: one header node per action, children under "ss".
+  void SaveHeaders(INameValueTree& tree, const INameValueNodePtr& node);
+  void LoadHeaders(INameValueTree& tree, const INameValueNodePtr& node);
+  // The self-contained copy form: headers and bodies, children under "Children".
+  void SaveFull(INameValueTree& tree, const INameValueNodePtr& node);
+  void LoadFull(INameValueTree& tree, const INameValueNodePtr& node);
+  // Appends copies (new identities, bodies loaded and modified) of the source's actions.
+  void CopyFrom(TVoduvAduderItemList& source);
+
+  // Every action of the subtree gets the event; one failing is reported and the walk goes on.
+  void SendEvent(int32_t event, int32_t a, int32_t b);
+
+ protected:
+  // Called after the list changed (owning lists only).
+  void Changed();
+  virtual void AfterInsert() {}
+
+ private:
+  friend class TVoduvAduderItem;
+  template <class Load>
+  void LoadNodes(INameValueTree& tree, const INameValueNodePtr& node, Load load);
+
+  // Frees the action only when the list owns it.
+  struct TItemRelease {
+    bool owns = true;
+    void operator()(TVoduvAduderItem* item) const {
+      if (owns) std::default_delete<TVoduvAduderItem>()(item);
+    }
+  };
+  using TItemPtr = std::unique_ptr<TVoduvAduderItem, TItemRelease>;
+
+  void Insert(size_t index, TItemPtr item);
+
+  IActionManager* manager_;
+  bool ownsItems_;
+  int updateDepth_ = 0;
+  TVoduvAduderItem* ownerAction_ = nullptr;
+  std::vector<TItemPtr> items_;
+};
+
+// The most-used actions, at most ten; never owns them. The manager decides their order.
+class TVoduvAduderMRUList : public TVoduvAduderItemList {
+ public:
+  static constexpr size_t kCapacity = 10;
+  TVoduvAduderMRUList() : TVoduvAduderItemList(nullptr, false) {}
+
+ protected:
+  void AfterInsert() override;
+};
+
+// The registered action types; one per process.
+class TVoduvAduderItemClassManager {
+ public:
+  void RegisterClass(const TActionClass& actionClass);
+  // The last registered class with that identity, or none.
+  const TActionClass* LookupClass(const TGuid& classId) const;
+
+ private:
+  std::vector<const TActionClass*> classes_;
+};
+
+// The single registry; the category type is registered when it is first used.
+TVoduvAduderItemClassManager& ItemClasses();
+
+}  // namespace quillora

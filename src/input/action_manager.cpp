@@ -1,0 +1,301 @@
+#include "input/action_manager.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "input/shortcut_code.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr uint32_t kUsageCountLimit = 0xFFFFFFFF;
+constexpr int kPromptDelayMilliseconds = 30;
+
+bool IsBlank(char16_t c) { return c <= 32; }
+
+// Clears a flag when the scope ends, however it ends.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TFlagScope() { flag_ = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+std::vector<WideString> SplitParameters(const WideString& text) {
+  std::vector<WideString> tokens;
+  size_t i = 0;
+  while (true) {
+    while (true) {
+      while (i < text.size() && IsBlank(text[i])) ++i;
+      if (i + 1 < text.size() && text[i] == u'"' && text[i + 1] == u'"') {
+        i += 2;
+        continue;
+      }
+      break;
+    }
+    if (i >= text.size()) return tokens;
+    WideString token;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || !IsBlank(text[i])); ++i) {
+      if (text[i] == u'"') {
+        quoted = !quoted;
+      } else {
+        token.push_back(text[i]);
+      }
+    }
+    tokens.push_back(std::move(token));
+  }
+}
+
+TVoduvAduderManager::TVoduvAduderManager(IRunOutput& output, IManagerWindows& windows, ICommandBuffer& buffer)
+    : output_(output), windows_(windows), buffer_(buffer), actions_(this, true) {}
+
+TVoduvAduderManager::~TVoduvAduderManager() {
+  destroying_ = true;
+  actions_.Clear();
+}
+
+void TVoduvAduderManager::SetGlobalShortcuts(uint32_t mainHotkey, uint32_t secondaryHotkey,
+                                             uint32_t toggleEnableHotkey) {
+  mainHotkey_ = mainHotkey;
+  secondaryHotkey_ = secondaryHotkey;
+  toggleEnableHotkey_ = toggleEnableHotkey;
+}
+
+// ---- indexes ----
+
+void TVoduvAduderManager::RebuildIndexes() {
+  if (destroying_) return;
+  if (indexUpdateDepth_ > 0) {
+    indexesStale_ = true;
+    return;
+  }
+  indexesStale_ = false;
+  RegisterShortcuts();
+  finder_.Build(actions_);
+}
+
+void TVoduvAduderManager::EndIndexUpdate() {
+  if (indexUpdateDepth_ > 0) --indexUpdateDepth_;
+  if (indexUpdateDepth_ == 0 && indexesStale_) RebuildIndexes();
+}
+
+TWatchedShortcuts TVoduvAduderManager::WatchedShortcuts() const {
+  TWatchedShortcuts watched;
+  std::unordered_set<uint32_t> keys, doublePresses, mouseClicks;
+  auto watch = [&](uint32_t code) {
+    if (code == 0) return;
+    switch (ShortcutKindOf(code)) {
+      case ShortcutKind::Key:
+        if (watched.Keys.size() < TWatchedShortcuts::kMaxKeys && keys.insert(code).second) watched.Keys.push_back(code);
+        break;
+      case ShortcutKind::DoublePress: {
+        const auto key = static_cast<uint16_t>(code & kShortcutCodeMask);
+        if (watched.DoublePresses.size() < TWatchedShortcuts::kMaxDoublePresses && doublePresses.insert(key).second)
+          watched.DoublePresses.push_back(key);
+        break;
+      }
+      case ShortcutKind::Mouse: {
+        const uint32_t click = code & (kShortcutCodeMask | kShortcutModifierMask);
+        if (watched.MouseClicks.size() < TWatchedShortcuts::kMaxMouseClicks && mouseClicks.insert(click).second)
+          watched.MouseClicks.push_back(click);
+        break;
+      }
+    }
+  };
+  watch(mainHotkey_);
+  watch(secondaryHotkey_);
+  watch(toggleEnableHotkey_);
+  actions_.ForEach([&](TVoduvAduderItem& item) { return watch(item.Shortcut()), true; });
+  return watched;
+}
+
+void TVoduvAduderManager::RegisterShortcuts() {
+  if (registry_) registry_->WriteShortcuts(WatchedShortcuts());
+}
+
+// ---- shortcuts and the trigger ----
+
+void TVoduvAduderManager::HandleShortcut(uint32_t code, int32_t kind) {
+  const ShortcutKind gesture = kind == 2 ? ShortcutKind::DoublePress : kind == 3 ? ShortcutKind::Mouse : ShortcutKind::Key;
+  const uint32_t shortcut =
+      ComposeShortcut(static_cast<uint16_t>(code & kShortcutCodeMask), ShortcutModifiersOf(code), gesture);
+  if (toggleEnableHotkey_ != 0 && shortcut == toggleEnableHotkey_) {
+    windows_.ToggleEnabled();
+    return;
+  }
+  // A run still in progress (its waits serve messages) is never entered again, e.g. by the
+  // auto-repeat of a held trigger.
+  if (!enabled_ || running_) return;
+  if (shortcut == mainHotkey_ || shortcut == secondaryHotkey_) {
+    Trigger();
+    return;
+  }
+  TVoduvAduderItemList candidates(nullptr, false);
+  actions_.ForEach([&](TVoduvAduderItem& item) {
+    if (item.Shortcut() == shortcut) candidates.AddReference(item);
+    return true;
+  });
+  if (!candidates.Empty()) RunCandidates(candidates, false, TRunOrigin::Shortcut);
+}
+
+void TVoduvAduderManager::Trigger() {
+  buffer_.SuppressContextChange();
+  if (buffer_.Text().empty()) {
+    windows_.OpenSelector(nullptr);
+    return;
+  }
+  if (!ResolveBuffer()) {
+    output_.ReleaseHeldModifiers();
+    windows_.ShowCommandError(kInvalidCommand);
+  }
+}
+
+bool TVoduvAduderManager::ResolveBuffer() {
+  const WideString text = buffer_.Text();
+  return !text.empty() && ResolveCommandText(text);
+}
+
+bool TVoduvAduderManager::ResolveCommandText(const WideString& text) {
+  const size_t space = text.find(u' ');
+  const WideString command = text.substr(0, space);
+  const WideString parameters = space == WideString::npos ? WideString() : text.substr(space + 1);
+  const std::string ansiCommand = WideToAnsi(command);
+  const bool typedParameters = !parameters.empty() || (!text.empty() && text.back() == u' ');
+
+  TVoduvAduderItemList candidates(nullptr, false);
+  if (const TVoduvAduderItemList* found = finder_.FindExact(ansiCommand)) {
+    for (size_t i = 0; i < found->Count(); ++i) {
+      TVoduvAduderItem& action = (*found)[i];
+      if (!typedParameters || action.ParameterMode() != TParameterMode::None) candidates.AddReference(action);
+    }
+  }
+  if (candidates.Empty()) {
+    buffer_.Reset();
+    return false;
+  }
+  SetCommand(ansiCommand);
+  SetParameters(parameters);
+  RunCandidates(candidates, false, TRunOrigin::TypedCommand);
+  return true;
+}
+
+void TVoduvAduderManager::RunCandidates(const TVoduvAduderItemList& candidates, bool forcePopup, TRunOrigin origin) {
+  if (candidates.Count() == 1 && !forcePopup) {
+    TVoduvAduderItem& action = candidates[0];
+    const bool opensSelector = action.HasChildren();
+    Run(action, origin);
+    if (!opensSelector) buffer_.Reset();
+  } else if (!candidates.Empty()) {
+    windows_.OpenSelector(&candidates);
+  }
+}
+
+// ---- the run sequence ----
+
+void TVoduvAduderManager::Run(TVoduvAduderItem& action, TRunOrigin origin) {
+  if (running_) return;
+  const TFlagScope running(running_);
+  action.EnsureBodyLoaded();
+  const size_t typedLength = buffer_.Text().size();
+
+  if (action.HasChildren()) {
+    RunCandidates(action.Children(), true, origin);
+  } else {
+    output_.UpdateCurrentProfile();
+    // Only a command the user typed is erased: an action started by its own shortcut leaves
+    // what the user typed alone.
+    bool erased = false;
+    auto eraseTypedText = [&] {
+      if (erased) return;
+      erased = true;
+      if (origin != TRunOrigin::TypedCommand || !action.EraseInputCommand()) return;
+      output_.ReleaseHeldModifiers();
+      output_.EraseCharacters(static_cast<int>(buffer_.Text().size()));
+      buffer_.Reset();
+    };
+    if (action.ParameterMode() == TParameterMode::Required && parameterText_.empty()) {
+      eraseTypedText();
+      if (typedLength > 0) output_.Wait(kPromptDelayMilliseconds);
+      std::optional<WideString> answer = windows_.PromptForParameters(action);
+      if (!answer) return;  // cancelled: nothing runs, nothing is counted
+      SetParameters(*answer);
+    }
+    const bool wasReporting = output_.SuspendKeyboardReporting(false);
+    try {
+      eraseTypedText();
+      output_.ReleaseHeldModifiers();
+      action.Execute();
+      SetCommand(std::nullopt);
+      SetParameters(std::nullopt);
+    } catch (...) {
+      output_.SuspendKeyboardReporting(wasReporting);
+      throw;
+    }
+    output_.SuspendKeyboardReporting(wasReporting);
+  }
+  action.Notify(TItemNotification::Used);
+}
+
+// ---- parameters ----
+
+void TVoduvAduderManager::SetCommand(std::optional<std::string> command) {
+  commandText_ = command.value_or(std::string());
+  parameterTokens_.clear();
+}
+
+void TVoduvAduderManager::SetParameters(std::optional<WideString> parameters) {
+  WideString text = parameters.value_or(WideString());
+  const auto first = std::find_if_not(text.begin(), text.end(), IsBlank);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlank).base();
+  parameterText_ = first < last ? WideString(first, last) : WideString();
+  parameterTokens_ = SplitParameters(parameterText_);
+}
+
+WideString TVoduvAduderManager::Parameter(int index) const {
+  if (index == 0) return AnsiToWide(commandText_);
+  if (index >= 1 && static_cast<size_t>(index) <= parameterTokens_.size()) return parameterTokens_[index - 1];
+  return {};
+}
+
+// ---- use counts and the most-used list ----
+
+void TVoduvAduderManager::ItemNotification(TVoduvAduderItem& item, TItemNotification notification) {
+  switch (notification) {
+    case TItemNotification::Removed:
+      mostUsed_.Remove(item);
+      break;
+    case TItemNotification::Loaded:
+      Place(item);
+      break;
+    case TItemNotification::Used:
+      if (item.UsageCount() != kUsageCountLimit) item.SetUsageCount(item.UsageCount() + 1);
+      Place(item);
+      break;
+    default:
+      break;
+  }
+}
+
+void TVoduvAduderManager::Place(TVoduvAduderItem& item) {
+  if (mostUsed_.Count() < TVoduvAduderMRUList::kCapacity) {
+    if (mostUsed_.IndexOf(item) < 0) mostUsed_.AddReference(item);
+    return;
+  }
+  for (size_t i = 0; i < mostUsed_.Count(); ++i) {
+    if (mostUsed_[i].UsageCount() <= item.UsageCount()) {
+      mostUsed_.Remove(item);
+      mostUsed_.InsertReference(i, item);
+      return;
+    }
+  }
+}
+
+}  // namespace quillora

@@ -1,0 +1,122 @@
+#pragma once
+// Shortcut codes: every shortcut of the system, the global triggers as
+// well as an action's own shortcut, is one unsigned 32-bit code standing for an ordinary
+// keyboard shortcut, a double press of a single key, or a mouse click with modifiers.
+//
+//   bits 0-15  key: a virtual-key code; mouse: a mouse code (kMouseCodes)
+//   bits 16-26 zero
+//   bit 27     Shift held        bit 30  kind mouse click
+//   bit 28     Alt held          bit 31  kind double press
+//   bit 29     Ctrl held
+//
+// A code with neither kind bit is a keyboard shortcut; with both, it counts as a mouse
+// click. The code 0 means no shortcut. Codes are stored as plain integers.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "framework/wide_string.h"
+
+namespace quillora {
+
+constexpr uint32_t kShortcutShift = 0x08000000;
+constexpr uint32_t kShortcutAlt = 0x10000000;
+constexpr uint32_t kShortcutCtrl = 0x20000000;
+constexpr uint32_t kShortcutMouse = 0x40000000;
+constexpr uint32_t kShortcutDoublePress = 0x80000000;
+constexpr uint32_t kShortcutModifierMask = kShortcutShift | kShortcutAlt | kShortcutCtrl;
+constexpr uint32_t kShortcutKindMask = kShortcutMouse | kShortcutDoublePress;
+constexpr uint32_t kShortcutCodeMask = 0x0000FFFF;
+
+// The kind of gesture; also the kind parameter of the hook's "shortcut pressed" notice.
+enum class ShortcutKind : int32_t { Key = 1, DoublePress = 2, Mouse = 3 };
+
+// A set of modifier keys: any combination of the three bits below.
+using ShortcutModifiers = uint8_t;
+constexpr ShortcutModifiers kModifierNone = 0;
+constexpr ShortcutModifiers kModifierShift = 1;
+constexpr ShortcutModifiers kModifierAlt = 2;
+constexpr ShortcutModifiers kModifierCtrl = 4;
+
+// The 16-bit menu shortcut: a virtual key in the low byte and these modifier bits.
+constexpr uint16_t kMenuShift = 0x2000;
+constexpr uint16_t kMenuCtrl = 0x4000;
+constexpr uint16_t kMenuAlt = 0x8000;
+
+// Mouse codes (low 16 bits of a mouse-kind code).
+constexpr uint16_t kMouseLeftClick = 0x8000;
+constexpr uint16_t kMouseRightClick = 0x4000;
+constexpr uint16_t kMouseMiddleClick = 0x2000;
+constexpr uint16_t kMouseLeftDoubleClick = 0x1000;
+constexpr uint16_t kMouseRightDoubleClick = 0x0800;
+constexpr uint16_t kMouseMiddleDoubleClick = 0x0400;
+constexpr uint16_t kMouseLeftRightClick = 0xC000;
+constexpr uint16_t kMouseLeftMiddleClick = 0xA000;
+constexpr uint16_t kMouseMiddleRightClick = 0x6000;
+
+struct MouseCodeInfo {
+  uint16_t code;
+  // The name ShortcutText shows; empty for the two-button codes, which have none.
+  std::u16string_view displayName;
+  // The shortcut editor's list entry.
+  std::u16string_view editorCaption;
+};
+
+// Every mouse code, in the order the shortcut editor lists them.
+inline constexpr std::array<MouseCodeInfo, 9> kMouseCodes = {{
+    {kMouseLeftDoubleClick, u"Left Double click", u"Left double click"},
+    {kMouseRightDoubleClick, u"Right Double click", u"Right double click"},
+    {kMouseMiddleDoubleClick, u"Middle Double click", u"Middle double click"},
+    {kMouseLeftClick, u"Left click", u"Left single click"},
+    {kMouseRightClick, u"Right click", u"Right single click"},
+    {kMouseMiddleClick, u"Middle click", u"Middle single click"},
+    {kMouseLeftRightClick, u"", u"Left + Right single click"},
+    {kMouseLeftMiddleClick, u"", u"Left + Middle single click"},
+    {kMouseMiddleRightClick, u"", u"Middle + Right single click"},
+}};
+
+struct DoublePressKeyInfo {
+  uint16_t virtualKey;
+  std::u16string_view name;
+};
+
+// The keys that can be double-pressed, in the order the editor offers them (the first,
+// Ctrl, is preselected).
+inline constexpr std::array<DoublePressKeyInfo, 6> kDoublePressKeys = {{
+    {17, u"Ctrl"},
+    {16, u"Shift"},
+    {20, u"Caps Lock"},
+    {145, u"Scroll Lock"},
+    {19, u"Pause"},
+    {144, u"Num Lock"},
+}};
+
+// The table entry of a mouse code or double-press key; none when absent.
+const MouseCodeInfo* FindMouseCode(uint16_t code);
+const DoublePressKeyInfo* FindDoublePressKey(uint16_t virtualKey);
+
+struct DecomposedShortcut {
+  uint16_t code = 0;  // virtual key or mouse code
+  ShortcutModifiers modifiers = kModifierNone;
+  ShortcutKind kind = ShortcutKind::Key;
+  bool operator==(const DecomposedShortcut&) const = default;
+};
+
+// Any kind other than DoublePress and Mouse gives a keyboard shortcut; modifier bits other
+// than the three are ignored.
+uint32_t ComposeShortcut(uint16_t code, ShortcutModifiers modifiers, ShortcutKind kind);
+DecomposedShortcut DecomposeShortcut(uint32_t shortcut);
+// Mouse when bit 30 is set (whatever bit 31), double press when only bit 31 is, else key.
+ShortcutKind ShortcutKindOf(uint32_t shortcut);
+ShortcutModifiers ShortcutModifiersOf(uint32_t shortcut);
+
+// Key in the low byte, Shift 0x2000, Ctrl 0x4000, Alt 0x8000; 0 for double presses, mouse
+// clicks and key codes above 0xFF.
+uint16_t ShortcutToMenuShortCut(uint32_t shortcut);
+// The key-kind code of a menu shortcut (its low byte and its three modifier bits).
+uint32_t MenuShortCutToShortcut(uint16_t menuShortcut);
+
+// The display text: "Ctrl+Alt+H", "Double press Ctrl", "Ctrl+Left click"; empty for 0.
+WideString ShortcutText(uint32_t shortcut);
+
+}  // namespace quillora

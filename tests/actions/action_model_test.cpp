@@ -1,0 +1,288 @@
+// The action tree: stored forms, copies, texts and list upkeep.
+#include <gtest/gtest.h>
+
+#include "../persistence/tree_test_support.h"
+#include "action_test_support.h"
+#include "persistence/tree_factory.h"
+
+namespace quillora {
+namespace {
+
+using testing::TMemoryBodyStore;
+using testing::TRecordingManager;
+using testing::TTestAction;
+
+class ActionModel : public ::testing::Test {
+ protected:
+  void SetUp() override { TTestAction::Register(); }
+
+  TTestAction& AddText(TVoduvAduderItemList& list, const std::string& command, const WideString& text) {
+    auto action = std::make_unique<TTestAction>();
+    action->NewIdentity();
+    action->SetCommand(command);
+    action->text = text;
+    action->SetDescription(u"About " + text);
+    return static_cast<TTestAction&>(list.Add(std::move(action)));
+  }
+  TVoduvAduderItem& AddCategory(TVoduvAduderItemList& list, const WideString& description) {
+    auto category = std::make_unique<TVoduvAduderItemCategory>();
+    category->NewIdentity();
+    category->SetDescription(description);
+    return list.Add(std::move(category));
+  }
+  // root: "sig" (shortcut, params), category "Mail" { "addr", empty category "Empty" }
+  void FillSample(TVoduvAduderItemList& root) {
+    TTestAction& sig = AddText(root, "sig", u"Best regards \U0001F58A");
+    sig.SetShortcut(0x20000000 | 'S');
+    sig.SetUsageCount(0xFFFFFFFF);
+    sig.SetParameterMode(TParameterMode::Optional);
+    sig.SetEraseInputCommand(false);
+    sig.mode = 3;
+    sig.kind = 7;
+    TVoduvAduderItem& mail = AddCategory(root, u"Mail");
+    AddText(mail.Children(), "addr", u"1 Main Street\r\nTown");
+    AddCategory(mail.Children(), u"Empty");
+  }
+
+  TMemoryBodyStore store_;
+  TRecordingManager manager_;
+};
+
+class ActionTreeFormats : public ActionModel, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ActionTreeFormats, IndexAndBodiesRoundTripWithEveryProperty) {
+  quillora::testing::ScratchFolder folder;
+  {
+    TVoduvAduderItemList root(&manager_, true);
+    FillSample(root);
+    INameValueTreePtr index = CreateNameValueTree(GetParam());
+    root.SaveHeaders(*index, index->GetRoot());
+    index->SaveToFile(folder.File("index"));
+    root.ForEach([](TVoduvAduderItem& item) { return item.StoreBody(), true; });
+  }
+  TVoduvAduderItemList root(&manager_, true);
+  INameValueTreePtr index = OpenNameValueTree(folder.File("index"));
+  root.LoadHeaders(*index, index->GetRoot());
+
+  ASSERT_EQ(root.Count(), 2u);
+  auto& sig = dynamic_cast<TTestAction&>(root[0]);
+  EXPECT_EQ(sig.Command(), "sig");
+  EXPECT_EQ(sig.Shortcut(), 0x20000000u | 'S');
+  EXPECT_EQ(sig.UsageCount(), 0xFFFFFFFFu);
+  EXPECT_EQ(sig.ParameterMode(), TParameterMode::Optional);
+  EXPECT_EQ(sig.kind, 7);
+  EXPECT_EQ(sig.ShortDescription(), u"About Best regards \U0001F58A");
+  EXPECT_FALSE(sig.IsBodyLoaded());  // the index never loads bodies
+  EXPECT_EQ(sig.Description(), u"About Best regards \U0001F58A");
+  EXPECT_EQ(sig.text, u"Best regards \U0001F58A");
+  EXPECT_EQ(sig.mode, 3);
+  EXPECT_FALSE(sig.EraseInputCommand());
+
+  auto& mail = root[1];
+  EXPECT_TRUE(mail.IsContainer());
+  ASSERT_EQ(mail.Children().Count(), 2u);
+  EXPECT_EQ(mail.Children()[0].Command(), "addr");
+  mail.Children()[0].EnsureBodyLoaded();
+  EXPECT_EQ(dynamic_cast<TTestAction&>(mail.Children()[0]).text, u"1 Main Street\r\nTown");
+  EXPECT_EQ(mail.Children()[1].Children().Count(), 0u);
+  EXPECT_EQ(root.CountAll(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, ActionTreeFormats,
+                         ::testing::ValuesIn(quillora::testing::AvailableFormats()));
+
+TEST_F(ActionModel, IndexNodesFollowTheStoredLayout) {
+  TVoduvAduderItemList root(&manager_, true);
+  FillSample(root);
+  TBinaryNameValueTree index;
+  root.SaveHeaders(index, index.GetRoot());
+  const auto sig = index.GetRoot()->GetNode(0);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < sig->PairCount(); ++i) names.push_back(sig->GetPair(i)->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"ClassID", "cmd_", "sdW_", "sc_", "uc_", "id_", "pt_", "tk_"}));
+  EXPECT_EQ(sig->FindNode("ss"), nullptr);
+  const auto empty = index.GetRoot()->GetNode(1)->FindNode("ss")->GetNode(1);
+  ASSERT_TRUE(empty->FindNode("ss"));  // a container without children still writes "ss"
+  EXPECT_EQ(empty->FindNode("ss")->NodeCount(), 0u);
+  TGuid classId;
+  empty->FindPair("ClassID")->GetData(classId.Bytes.data());
+  EXPECT_EQ(classId.ToString(), "{53D944F6-4F43-49DE-8E87-21AD978771EE}");
+  EXPECT_EQ(classId.Bytes[0], 0xF6);  // the first field is little-endian
+}
+
+TEST_F(ActionModel, UnknownOrDamagedClassIdsSkipTheirSubtreeOnly) {
+  TVoduvAduderItemList source(&manager_, true);
+  FillSample(source);
+  TBinaryNameValueTree index;
+  source.SaveHeaders(index, index.GetRoot());
+  const auto mail = index.GetRoot()->GetNode(1);
+  const uint8_t fifteen[15] = {};
+  mail->DeletePair("ClassID");
+  PutData(index, mail, "ClassID", fifteen, 15);
+  INameValueNodePtr unknown = index.CreateNode();
+  PutData(index, unknown, "ClassID", TGuid::FromString("{11111111-2222-3333-4444-555555555555}").Bytes.data(), 16);
+  index.GetRoot()->AddNode(unknown);
+  index.GetRoot()->AddNode(index.CreateNode());  // no ClassID at all
+  index.GetRoot()->AddNode(index.GetRoot()->GetNode(0));  // a good one after the skipped ones
+
+  TVoduvAduderItemList copy(&manager_, true);
+  copy.LoadHeaders(index, index.GetRoot());
+  ASSERT_EQ(copy.Count(), 2u);
+  EXPECT_EQ(copy[0].Command(), "sig");
+  EXPECT_EQ(copy[1].Command(), "sig");
+  EXPECT_EQ(copy.CountAll(), 2u);
+}
+
+TEST_F(ActionModel, OlderIndexesReadThroughTheEightBitFallbacks) {
+  TBinaryNameValueTree index;
+  INameValueNodePtr node = index.CreateNode();
+  PutData(index, node, "ClassID", TTestAction::StaticClass().ClassID.Bytes.data(), 16);
+  PutString(index, node, "cmd_", "old");
+  PutString(index, node, "sd_", "caf\xE9");
+  index.GetRoot()->AddNode(node);
+  TBinaryNameValueTree body;
+  PutString(body, body.GetRoot(), "Description", "caf\xE9 au lait");
+  TVoduvAduderItemList root(&manager_, true);
+  root.LoadHeaders(index, index.GetRoot());
+  ASSERT_EQ(root.Count(), 1u);
+  EXPECT_EQ(root[0].ShortDescription(), u"caf\u00e9");
+  root[0].LoadBody(body, body.GetRoot());
+  EXPECT_EQ(root[0].Description(), u"caf\u00e9 au lait");
+}
+
+TEST_F(ActionModel, ShortDescriptionsKeepTheFirstLineOrTwoShortOnes) {
+  const std::vector<std::pair<WideString, WideString>> cases = {
+      {WideString(120, u'x'), WideString(100, u'x')},
+      {u"ab\rcd\ref", u"ab\rcd\r"},
+      {u"ab\rcd", u"ab\rcd"},
+      {WideString(60, u'y') + u"\rmore", WideString(60, u'y') + u"\r"},
+      {WideString(99, u'z') + u"\U0001F600", WideString(99, u'z')},  // no half character at the end
+      {u"", u""},
+  };
+  for (const auto& [description, expected] : cases) EXPECT_EQ(ShortDescriptionOf(description), expected);
+}
+
+TEST_F(ActionModel, SelectorCaptions) {
+  TVoduvAduderItemList root(&manager_, true);
+  TTestAction& cal = AddText(root, "cal", u"x");
+  EXPECT_EQ(cal.SelectorCaption(false), u"[cal]");
+  TTestAction& longOne = AddText(root, "", u"");
+  longOne.SetDescription(u"A rather long description\rsecond line");
+  EXPECT_EQ(longOne.SelectorCaption(false), u"A rather long description");
+  EXPECT_EQ(longOne.SelectorCaption(true), u"A rather long d");
+  TTestAction& none = AddText(root, "", u"");
+  none.SetDescription(u"");
+  EXPECT_EQ(none.SelectorCaption(false), u"[none]");
+}
+
+TEST_F(ActionModel, CopiesGetNewIdentitiesAndLeaveTheOriginalBodiesAlone) {
+  TVoduvAduderItemList root(&manager_, true);
+  FillSample(root);
+  root.ForEach([](TVoduvAduderItem& item) { return item.StoreBody(), true; });
+  const auto storedBefore = store_.bodies;
+
+  TVoduvAduderItemList pasted(&manager_, true);
+  pasted.CopyFrom(root);
+  ASSERT_EQ(pasted.CountAll(), 4u);
+  std::vector<TGuid> originals, copies;
+  root.ForEach([&](TVoduvAduderItem& item) { return originals.push_back(item.Identity()), true; });
+  pasted.ForEach([&](TVoduvAduderItem& item) {
+    EXPECT_TRUE(item.IsModified());
+    EXPECT_TRUE(item.IsBodyLoaded());
+    copies.push_back(item.Identity());
+    return true;
+  });
+  for (const TGuid& copy : copies) {
+    EXPECT_FALSE(copy.IsNull());
+    EXPECT_EQ(std::count(originals.begin(), originals.end(), copy), 0);
+  }
+  EXPECT_EQ(dynamic_cast<TTestAction&>(pasted[1].Children()[0]).text, u"1 Main Street\r\nTown");
+  EXPECT_EQ(store_.bodies, storedBefore);
+  EXPECT_EQ(manager_.CountOf(TItemNotification::CopiedIn), 4u);
+}
+
+TEST_F(ActionModel, DeletingACategoryDeletesTheBodiesOfItsSubtree) {
+  TVoduvAduderItemList root(&manager_, true);
+  FillSample(root);
+  auto& mail = root[1];
+  auto& addr = dynamic_cast<TTestAction&>(mail.Children()[0]);
+  const std::vector<TGuid> expected = {mail.Identity(), addr.Identity(), mail.Children()[1].Identity()};
+  const int beforeDelete = addr.beforeDeleteCalls;
+  root.DeleteAction(-1);
+  EXPECT_EQ(root.Count(), 2u);
+  root.DeleteAction(1);
+  EXPECT_EQ(store_.deleted, expected);
+  EXPECT_EQ(beforeDelete, 0);
+  EXPECT_EQ(root.Count(), 1u);
+}
+
+TEST_F(ActionModel, OwningListsRebuildTheIndexesUnlessAnUpdateIsOpen) {
+  TVoduvAduderItemList root(&manager_, true);
+  AddText(root, "a", u"a");
+  EXPECT_EQ(manager_.rebuilds, 1);
+  root.BeginUpdate();
+  root.BeginUpdate();
+  AddText(root, "b", u"b");
+  root.EndUpdate();
+  EXPECT_EQ(manager_.rebuilds, 1);
+  root.EndUpdate();
+  EXPECT_EQ(manager_.rebuilds, 2);
+  root.EndUpdate();  // without a matching BeginUpdate: depth stays 0 and rebuilds
+  EXPECT_EQ(manager_.rebuilds, 3);
+  // A child list reaches the manager through its owner action.
+  AddText(root[0].Children(), "c", u"c");
+  EXPECT_EQ(manager_.rebuilds, 4);
+  EXPECT_EQ(root[0].Children()[0].Manager(), &manager_);
+}
+
+TEST_F(ActionModel, MostUsedListHoldsTenAndFreesNothing) {
+  TVoduvAduderItemList root(&manager_, true);
+  TVoduvAduderMRUList mru;
+  for (int i = 0; i < 12; ++i) mru.AddReference(AddText(root, "c" + std::to_string(i), u"x"));
+  EXPECT_EQ(mru.Count(), 10u);
+  EXPECT_EQ(mru[9].Command(), "c9");
+  mru.Clear();
+  EXPECT_EQ(root.Count(), 12u);
+  EXPECT_EQ(root[11].Command(), "c11");
+}
+
+TEST_F(ActionModel, InfoLinesNameTypeCommandAndShortcut) {
+  TVoduvAduderItemList root(&manager_, true);
+  TTestAction& action = AddText(root, "sig", u"x");
+  action.SetShortcut(0x20000000 | 0x10000000 | 'H');
+  WideString info;
+  action.GetInfo([&](const WideString& text, bool endsLine) { info += text + (endsLine ? u"\r\n" : u""); });
+  EXPECT_EQ(info, u"Type:\t\t\tTest text\r\nCommand:\t\tsig\r\nShortcut key:\t\tCtrl+Alt+H\r\n");
+  action.SetCommand("");
+  action.SetShortcut(0);
+  info.clear();
+  action.GetInfo([&](const WideString& text, bool endsLine) { info += text + (endsLine ? u"\r\n" : u""); });
+  EXPECT_EQ(info, u"Type:\t\t\tTest text\r\nCommand:\t\t[not specified]\r\nShortcut key:\t\t[not specified]\r\n");
+}
+
+TEST_F(ActionModel, EventsReachTheWholeSubtreeEvenWhenOneFails) {
+  TVoduvAduderItemList root(&manager_, true);
+  FillSample(root);
+  dynamic_cast<TTestAction&>(root[0]).failEvents = true;
+  std::vector<std::string> reported;
+  SetActionErrorReporter([&](const std::exception& error) { reported.push_back(error.what()); });
+  root.SendEvent(2, 0, 0);
+  SetActionErrorReporter([](const std::exception&) {});
+  EXPECT_EQ(reported, (std::vector<std::string>{"event failed"}));
+  EXPECT_EQ(dynamic_cast<TTestAction&>(root[1].Children()[0]).lastEvent, 2);
+}
+
+TEST_F(ActionModel, TheLastRegisteredClassOfAnIdentityWins) {
+  TVoduvAduderItemClassManager classes;
+  const TActionClass first{TTestAction::StaticClass().ClassID, "first", nullptr};
+  const TActionClass second{TTestAction::StaticClass().ClassID, "second", nullptr};
+  classes.RegisterClass(first);
+  classes.RegisterClass(second);
+  EXPECT_EQ(classes.LookupClass(first.ClassID), &second);
+  EXPECT_EQ(classes.LookupClass(TGuid{}), nullptr);
+  EXPECT_EQ(ItemClasses().LookupClass(TVoduvAduderItemCategory::StaticClass().ClassID),
+            &TVoduvAduderItemCategory::StaticClass());
+}
+
+}  // namespace
+}  // namespace quillora

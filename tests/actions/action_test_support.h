@@ -1,0 +1,115 @@
+#pragma once
+// Stand-ins around the action model: a body store in memory, a manager that records what
+// it is told, and a small action type with a body of its own.
+#include <map>
+#include <vector>
+
+#include "actions/action_item_list.h"
+#include "framework/exception.h"
+#include "persistence/binary_tree.h"
+#include "persistence/tree_access.h"
+
+namespace quillora::testing {
+
+class TMemoryBodyStore : public IActionBodyStore {
+ public:
+  TMemoryBodyStore() { SetActionBodyStore(this); }
+  ~TMemoryBodyStore() { SetActionBodyStore(nullptr); }
+
+  INameValueTreePtr LoadBody(const TGuid& identity) override {
+    ++loads;
+    if (failLoads) throw Exception(u"The database can't be read.");
+    const auto found = bodies.find(identity);
+    if (found == bodies.end()) return nullptr;
+    auto tree = std::make_shared<TBinaryNameValueTree>();
+    TMemoryStream stream(found->second);
+    tree->LoadFromStream(stream);
+    return tree;
+  }
+  void StoreBody(const TGuid& identity, INameValueTree& body) override {
+    ++stores;
+    if (failStores) throw Exception(u"The database is full.");
+    TMemoryStream stream;
+    body.SaveToStream(stream);
+    bodies[identity] = stream.Bytes();
+  }
+  void DeleteBody(const TGuid& identity) override {
+    deleted.push_back(identity);
+    bodies.erase(identity);
+  }
+
+  std::map<TGuid, std::vector<uint8_t>> bodies;
+  std::vector<TGuid> deleted;
+  int loads = 0;
+  int stores = 0;
+  bool failLoads = false;
+  bool failStores = false;
+};
+
+class TRecordingManager : public IActionManager {
+ public:
+  void ItemNotification(TVoduvAduderItem& item, TItemNotification notification) override {
+    notifications.push_back({&item, notification});
+  }
+  void RebuildIndexes() override { ++rebuilds; }
+  void BeginIndexUpdate() override { ++openUpdates; }
+  void EndIndexUpdate() override { --openUpdates; }
+
+  size_t CountOf(TItemNotification notification) const {
+    size_t count = 0;
+    for (const auto& [item, n] : notifications) count += n == notification;
+    return count;
+  }
+
+  std::vector<std::pair<TVoduvAduderItem*, TItemNotification>> notifications;
+  int rebuilds = 0;
+  int openUpdates = 0;
+};
+
+// A text action with a body of its own ("Text") and a header addition ("tk_").
+class TTestAction : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass() {
+    static const TActionClass actionClass{TGuid::FromString("{0B6C2D4E-1A2B-4C3D-8E9F-102030405060}"), "Test text",
+                                          [] { return std::make_unique<TTestAction>(); }};
+    return actionClass;
+  }
+  static void Register() {
+    static const bool registered = (ItemClasses().RegisterClass(StaticClass()), true);
+    (void)registered;
+  }
+
+  const TActionClass& Class() const override { return StaticClass(); }
+  const TPropertyTable& PublishedProperties() const override {
+    static const TPropertyTable table = TPropertyTable::Of<TTestAction>(&ItemProperties())
+                                            .Wide("Text", &TTestAction::text)
+                                            .Ordinal("Mode", &TTestAction::mode);
+    return table;
+  }
+  uint32_t BodySize() const override { return reportedSize ? reportedSize : static_cast<uint32_t>(text.size() * 2); }
+  void ReleaseBody() override { text.clear(); }
+  void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override {
+    TVoduvAduderItem::SaveHeader(tree, node);
+    PutInt(tree, node, "tk_", kind);
+  }
+  void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) override {
+    TVoduvAduderItem::LoadHeader(tree, node);
+    kind = ReadInt(node->FindPair("tk_"), 0);
+  }
+  void BeforeDelete() override { ++beforeDeleteCalls; }
+  int32_t HandleEvent(int32_t event, int32_t, int32_t) override {
+    if (failEvents) throw Exception(u"event failed");
+    lastEvent = event;
+    return 0;
+  }
+
+  WideString text;
+  int32_t mode = 0;
+  int32_t kind = 0;
+  uint32_t reportedSize = 0;
+  int beforeDeleteCalls = 0;
+  int32_t lastEvent = 0;
+  bool failEvents = false;
+};
+
+}  // namespace quillora::testing

@@ -1,0 +1,331 @@
+// Resolving typed commands and shortcuts, and the common run sequence, against recording
+// stand-ins for the desktop and the windows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "framework/exception.h"
+#include "input/action_manager.h"
+#include "input/shortcut_code.h"
+
+namespace quillora {
+namespace {
+
+// Every call the manager makes outside, in order.
+struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
+  void UpdateCurrentProfile() override { calls.push_back("profile"); }
+  void EraseCharacters(int count) override { calls.push_back("erase " + std::to_string(count)); }
+  void ReleaseHeldModifiers() override { calls.push_back("release"); }
+  bool SuspendKeyboardReporting(bool on) override {
+    calls.push_back(on ? "reporting on" : "reporting off");
+    return std::exchange(reporting, on);
+  }
+  void Wait(int milliseconds) override { calls.push_back("wait " + std::to_string(milliseconds)); }
+
+  void OpenSelector(const TVoduvAduderItemList* candidates) override {
+    std::string entry = "selector";
+    if (candidates)
+      for (size_t i = 0; i < candidates->Count(); ++i) entry += " " + (*candidates)[i].Command();
+    calls.push_back(entry);
+  }
+  void ShowCommandError(const WideString& text) override { calls.push_back("error " + WideToUtf8(text)); }
+  std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override {
+    calls.push_back("prompt");
+    return promptAnswer;
+  }
+  void ToggleEnabled() override { calls.push_back("toggle"); }
+
+  WideString Text() const override { return typed; }
+  void Reset() override {
+    calls.push_back("reset");
+    typed.clear();
+  }
+  void SuppressContextChange() override {}
+
+  std::vector<std::string> calls;
+  WideString typed;
+  bool reporting = true;
+  std::optional<WideString> promptAnswer;
+};
+
+class TRunnable : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass() {
+    static const TActionClass actionClass{TGuid::FromString("{6A3B1C2D-0000-4000-8000-00000000CAFE}"), "Runnable",
+                                          [] { return std::make_unique<TRunnable>(); }};
+    return actionClass;
+  }
+  const TActionClass& Class() const override { return StaticClass(); }
+  uint32_t BodySize() const override { return 0; }
+  void Execute() override { onExecute(); }
+  std::function<void()> onExecute = [] {};
+};
+
+class ActionManager : public ::testing::Test {
+ protected:
+  TRunnable& Add(TVoduvAduderItemList& list, const std::string& command, TParameterMode mode = TParameterMode::None,
+                 uint32_t shortcut = 0) {
+    auto action = std::make_unique<TRunnable>();
+    action->NewIdentity();
+    action->SetCommand(command);
+    action->SetParameterMode(mode);
+    action->SetShortcut(shortcut);
+    auto& added = static_cast<TRunnable&>(list.Add(std::move(action)));
+    added.onExecute = [this, &added] { recorder_.calls.push_back("execute " + added.Command()); };
+    return added;
+  }
+  void Type(const WideString& text) { recorder_.typed = text; }
+  void PressTrigger() { manager_.HandleShortcut(kTrigger, 1); }
+
+  static constexpr uint32_t kTrigger = kShortcutCtrl | 0x20;  // Ctrl+Space
+  static constexpr uint32_t kToggle = kShortcutCtrl | kShortcutAlt | 'Q';
+  TRecorder recorder_;
+  TVoduvAduderManager manager_{recorder_, recorder_, recorder_};
+
+  void SetUp() override { manager_.SetGlobalShortcuts(kTrigger, 0, kToggle); }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(ActionManager, ATypedCommandRunsThroughTheWholeSequenceInOrder) {
+  TRunnable& sig = Add(manager_.Actions(), "sig");
+  Type(u"Sig");
+  PressTrigger();
+  EXPECT_EQ(recorder_.calls, (Calls{"profile", "reporting off", "release", "erase 3", "reset", "release",
+                                    "execute sig", "reporting on", "reset"}));
+  EXPECT_EQ(sig.UsageCount(), 1u);
+  EXPECT_EQ(manager_.MostUsed().IndexOf(sig), 0);
+}
+
+TEST_F(ActionManager, ParametersDecideAmongActionsSharingACommand) {
+  Add(manager_.Actions(), "sig", TParameterMode::None);
+  TRunnable& withParameters = Add(manager_.Actions(), "sig", TParameterMode::Optional);
+  Type(u"sig");
+  PressTrigger();
+  EXPECT_EQ(recorder_.calls, (Calls{"selector sig sig"}));
+
+  recorder_.calls.clear();
+  WideString seen;
+  withParameters.onExecute = [&] { seen = manager_.Parameter(0) + u"|" + manager_.Parameter(1) + u"|" + manager_.Parameter(2); };
+  Type(u"sig x \"two words\"");
+  PressTrigger();
+  EXPECT_EQ(seen, u"sig|x|two words");
+  EXPECT_EQ(manager_.Parameter(1), u"");  // cleared after the run
+  EXPECT_EQ(withParameters.UsageCount(), 1u);
+}
+
+TEST_F(ActionManager, UnknownCommandsAndRejectedParametersShowTheError) {
+  Add(manager_.Actions(), "sig", TParameterMode::None);
+  for (const WideString typed : {u"nope", u"sig x", u"sig "}) {
+    recorder_.calls.clear();
+    Type(typed);
+    PressTrigger();
+    EXPECT_EQ(recorder_.calls, (Calls{"reset", "release", "error Invalid command."})) << WideToUtf8(typed);
+  }
+}
+
+TEST_F(ActionManager, CommandsIgnoreCaseExceptTheBucketOfANonAsciiFirstLetter) {
+  Add(manager_.Actions(), "\xC9t\xE9");  // Été in the system code page
+  manager_.RebuildIndexes();
+  const TVoduvAduderCommandFinder& finder = manager_.CommandFinder();
+  EXPECT_TRUE(finder.FindExact("\xC9T\xC9"));
+  EXPECT_FALSE(finder.FindExact("\xE9t\xE9"));
+  EXPECT_FALSE(finder.FindExact(""));
+}
+
+TEST_F(ActionManager, PrefixLookupListsCommandsInSortedOrder) {
+  for (const char* command : {"sig", "Signature", "sign", "salt", "si"}) Add(manager_.Actions(), command);
+  Add(manager_.Actions(), "SIGN");
+  std::vector<std::string> found;
+  for (const auto& match : manager_.CommandFinder().FindByPrefix("SiG", 0))
+    found.push_back(match.Command + ":" + std::to_string(match.Actions->Count()));
+  EXPECT_EQ(found, (std::vector<std::string>{"sig:1", "sign:2", "Signature:1"}));
+  EXPECT_EQ(manager_.CommandFinder().FindByPrefix("s", 2).size(), 2u);
+}
+
+TEST_F(ActionManager, TheTriggerWithAnEmptyBufferOpensTheSelector) {
+  PressTrigger();
+  EXPECT_EQ(recorder_.calls, (Calls{"selector"}));
+}
+
+TEST_F(ActionManager, RequiredParametersArePromptedForAndACancelRunsNothing) {
+  TRunnable& mail = Add(manager_.Actions(), "mail", TParameterMode::Required);
+  Type(u"mail");
+  PressTrigger();
+  EXPECT_EQ(recorder_.calls, (Calls{"profile", "release", "erase 4", "reset", "wait 30", "prompt", "reset"}));
+  EXPECT_EQ(mail.UsageCount(), 0u);
+
+  recorder_.calls.clear();
+  recorder_.promptAnswer = u"bob";
+  WideString seen;
+  mail.onExecute = [&] { seen = manager_.Parameter(1); };
+  Type(u"mail");
+  PressTrigger();
+  EXPECT_EQ(seen, u"bob");
+  EXPECT_EQ(mail.UsageCount(), 1u);
+}
+
+TEST_F(ActionManager, OwnShortcutsRunWithoutErasingWhatWasTyped) {
+  const uint32_t f9 = 0x78;
+  TRunnable& one = Add(manager_.Actions(), "one", TParameterMode::None, f9);
+  Type(u"half-typed");
+  manager_.HandleShortcut(f9, 1);
+  EXPECT_EQ(recorder_.calls,
+            (Calls{"profile", "reporting off", "release", "execute one", "reporting on", "reset"}));
+  EXPECT_EQ(one.UsageCount(), 1u);
+
+  recorder_.calls.clear();
+  Add(manager_.Actions(), "two", TParameterMode::None, f9);
+  manager_.HandleShortcut(f9, 1);
+  EXPECT_EQ(recorder_.calls, (Calls{"selector one two"}));
+}
+
+TEST_F(ActionManager, ActionsThatKeepTheTypedCommandAreNotErased) {
+  TRunnable& keep = Add(manager_.Actions(), "keep");
+  keep.SetEraseInputCommand(false);
+  Type(u"keep");
+  PressTrigger();
+  EXPECT_EQ(recorder_.calls, (Calls{"profile", "reporting off", "release", "execute keep", "reporting on", "reset"}));
+}
+
+TEST_F(ActionManager, TheToggleSwitchesEverythingElseOff) {
+  Add(manager_.Actions(), "sig", TParameterMode::None, 0x78);
+  manager_.HandleShortcut(kToggle & ~kShortcutKindMask, 1);
+  EXPECT_EQ(recorder_.calls, (Calls{"toggle"}));
+  manager_.SetEnabled(false);
+  Type(u"sig");
+  PressTrigger();
+  manager_.HandleShortcut(0x78, 1);
+  EXPECT_EQ(recorder_.calls, (Calls{"toggle"}));
+  manager_.HandleShortcut(kToggle, 1);
+  EXPECT_EQ(recorder_.calls, (Calls{"toggle", "toggle"}));
+}
+
+TEST_F(ActionManager, ARunInProgressIsNeverEnteredAgain) {
+  TRunnable& slow = Add(manager_.Actions(), "slow");
+  int executions = 0;
+  slow.onExecute = [&] {
+    ++executions;
+    // The auto-repeat of the held trigger arrives while the action still runs.
+    Type(u"slow");
+    PressTrigger();
+    manager_.Run(slow, TRunOrigin::Explorer);
+  };
+  Type(u"slow");
+  PressTrigger();
+  EXPECT_EQ(executions, 1);
+  EXPECT_EQ(slow.UsageCount(), 1u);
+  EXPECT_FALSE(manager_.IsRunning());
+}
+
+TEST_F(ActionManager, AFailingActionRestoresReportingAndIsNotCounted) {
+  TRunnable& broken = Add(manager_.Actions(), "broken");
+  broken.onExecute = [] { throw Exception(u"cannot"); };
+  Type(u"broken");
+  EXPECT_THROW(PressTrigger(), Exception);
+  EXPECT_EQ(recorder_.calls.back(), "reporting on");
+  EXPECT_TRUE(recorder_.reporting);
+  EXPECT_EQ(broken.UsageCount(), 0u);
+  EXPECT_FALSE(manager_.IsRunning());
+}
+
+TEST_F(ActionManager, ContainersOpenTheSelectorOnTheirChildrenAndKeepTheBuffer) {
+  auto category = std::make_unique<TVoduvAduderItemCategory>();
+  category->SetCommand("mail");
+  TVoduvAduderItem& mail = manager_.Actions().Add(std::move(category));
+  Add(mail.Children(), "home");
+  Add(mail.Children(), "work");
+  Type(u"mail");
+  PressTrigger();
+  EXPECT_EQ(recorder_.calls, (Calls{"selector home work"}));
+  EXPECT_EQ(recorder_.typed, u"mail");
+}
+
+TEST_F(ActionManager, UsageCountsSaturate) {
+  TRunnable& action = Add(manager_.Actions(), "max");
+  action.SetUsageCount(0xFFFFFFFF);
+  manager_.Run(action, TRunOrigin::Explorer);
+  EXPECT_EQ(action.UsageCount(), 0xFFFFFFFFu);
+}
+
+TEST_F(ActionManager, TheMostUsedListPlacesByUsageCount) {
+  std::vector<TRunnable*> listed;
+  for (uint32_t count : {9u, 7u, 5u, 4u, 3u, 3u, 2u, 1u, 1u, 0u}) {
+    TRunnable& action = Add(manager_.Actions(), "c" + std::to_string(listed.size()));
+    action.SetUsageCount(count);
+    manager_.ItemNotification(action, TItemNotification::Loaded);
+    listed.push_back(&action);
+  }
+  ASSERT_EQ(manager_.MostUsed().Count(), 10u);
+  TRunnable& newcomer = Add(manager_.Actions(), "new");
+  newcomer.SetUsageCount(5);
+  manager_.Run(newcomer, TRunOrigin::Explorer);  // now 6
+  const TVoduvAduderMRUList& mru = manager_.MostUsed();
+  ASSERT_EQ(mru.Count(), 10u);
+  EXPECT_EQ(&mru[2], &newcomer);
+  EXPECT_EQ(&mru[3], listed[2]);
+  EXPECT_EQ(mru.IndexOf(*listed[9]), -1);
+
+  manager_.Actions().Remove(newcomer);
+  EXPECT_EQ(mru.IndexOf(newcomer), -1);
+  EXPECT_EQ(mru.Count(), 9u);
+}
+
+TEST_F(ActionManager, WatchedShortcutsListGlobalOnesFirstWithinTheLimits) {
+  manager_.SetGlobalShortcuts(kTrigger, kTrigger, kToggle);
+  Add(manager_.Actions(), "a", TParameterMode::None, kShortcutDoublePress | 17);
+  Add(manager_.Actions(), "b", TParameterMode::None, kShortcutMouse | kShortcutCtrl | kMouseLeftClick);
+  Add(manager_.Actions(), "c", TParameterMode::None, kShortcutDoublePress | 17);
+  for (uint32_t key = 0; key < 1100; ++key) Add(manager_.Actions(), "", TParameterMode::None, kShortcutAlt | (key + 1));
+  const TWatchedShortcuts watched = manager_.WatchedShortcuts();
+  ASSERT_EQ(watched.Keys.size(), 1024u);
+  EXPECT_EQ(watched.Keys[0], kTrigger);
+  EXPECT_EQ(watched.Keys[1], kToggle);
+  EXPECT_EQ(watched.Keys[2], kShortcutAlt | 1u);
+  EXPECT_EQ(watched.DoublePresses, (std::vector<uint16_t>{17}));
+  EXPECT_EQ(watched.MouseClicks, (std::vector<uint32_t>{kShortcutCtrl | kMouseLeftClick}));
+}
+
+struct TRegistryRecorder : IShortcutRegistry {
+  void WriteShortcuts(const TWatchedShortcuts& shortcuts) override { written.push_back(shortcuts); }
+  std::vector<TWatchedShortcuts> written;
+};
+
+TEST_F(ActionManager, BulkChangesRebuildTheIndexesOnceAtTheEnd) {
+  TRegistryRecorder registry;
+  manager_.SetShortcutRegistry(&registry);
+  TVoduvAduderItemList& root = manager_.Actions();
+  root.BeginUpdate();
+  for (int top = 0; top < 3; ++top) {
+    auto& category = root.Add(std::make_unique<TVoduvAduderItemCategory>());
+    for (int i = 0; i < 3; ++i) Add(category.Children(), "c" + std::to_string(top) + std::to_string(i));
+  }
+  EXPECT_TRUE(registry.written.empty());
+  EXPECT_FALSE(manager_.CommandFinder().FindExact("c21"));
+  root.EndUpdate();
+  ASSERT_EQ(registry.written.size(), 1u);
+  EXPECT_EQ(registry.written[0].Keys, (std::vector<uint32_t>{kTrigger, kToggle}));
+  EXPECT_TRUE(manager_.CommandFinder().FindExact("C21"));
+
+  // A single change outside a bulk update takes effect at once.
+  Add(root[0].Children(), "late", TParameterMode::None, 0x79);
+  ASSERT_EQ(registry.written.size(), 2u);
+  EXPECT_EQ(registry.written[1].Keys.back(), 0x79u);
+  EXPECT_TRUE(manager_.CommandFinder().FindExact("late"));
+}
+
+TEST(SplitParameters, FollowsCommandLineRules) {
+  const std::vector<std::pair<WideString, std::vector<WideString>>> cases = {
+      {u"", {}},
+      {u"a b", {u"a", u"b"}},
+      {u"  a\t\tb  ", {u"a", u"b"}},
+      {u"\"two words\" x", {u"two words", u"x"}},
+      {u"ab\"c d\"e", {u"abc de"}},
+      {u"\"\"\"\" a", {u"a"}},
+      {u"\"open quote", {u"open quote"}},
+  };
+  for (const auto& [text, tokens] : cases) EXPECT_EQ(SplitParameters(text), tokens) << WideToUtf8(text);
+}
+
+}  // namespace
+}  // namespace quillora
