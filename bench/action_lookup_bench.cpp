@@ -39,6 +39,7 @@ struct TNoDesktop : IRunOutput, IManagerWindows, ICommandBuffer {
   void ShowCommandError(const WideString&) override {}
   std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override { return std::nullopt; }
   void ToggleEnabled() override {}
+  bool IsSelectorShowing() const override { return false; }
   WideString Text() const override { return {}; }
   void Reset() override {}
   void SuppressContextChange() override {}

@@ -257,6 +257,10 @@ WideString TVoduvAduderItem::SelectorCaption(bool compact) const {
   return caption;
 }
 
+TSelectorEntry TVoduvAduderItem::CreateSelectorEntry(bool compact) {
+  return {this, SelectorCaption(compact), shortDescription_, HasChildren()};
+}
+
 // ---- the category ----
 
 const TActionClass& TVoduvAduderItemCategory::StaticClass() {

@@ -36,6 +36,14 @@ struct TActionClass {
   std::function<std::unique_ptr<TVoduvAduderItem>()> Create;
 };
 
+// What the action selector shows for an action: a click on it runs the action.
+struct TSelectorEntry {
+  TVoduvAduderItem* Action = nullptr;
+  WideString Caption;
+  WideString SecondLine;
+  bool OpensSubList = false;
+};
+
 // Receives the info text line by line: a text and whether it ends the line.
 using TInfoLineSink = std::function<void(const WideString& text, bool endsLine)>;
 
@@ -115,6 +123,7 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
 
   // The action selector's caption (compact: at most 15 characters) and second line.
   WideString SelectorCaption(bool compact) const;
+  TSelectorEntry CreateSelectorEntry(bool compact);
 
   void Notify(TItemNotification notification);
 

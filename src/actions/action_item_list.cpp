@@ -212,6 +212,13 @@ void TVoduvAduderItemList::SendEvent(int32_t event, int32_t a, int32_t b) {
   });
 }
 
+std::vector<TSelectorEntry> TVoduvAduderItemList::BuildMenuItems(bool compact) const {
+  std::vector<TSelectorEntry> entries;
+  for (const TItemPtr& item : items_)
+    if (item->Capabilities() & kTriggered) entries.push_back(item->CreateSelectorEntry(compact));
+  return entries;
+}
+
 // ---- the most-used list ----
 
 void TVoduvAduderMRUList::AfterInsert() {

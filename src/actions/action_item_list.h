@@ -61,6 +61,9 @@ class TVoduvAduderItemList {
   // Appends copies (new identities, bodies loaded and modified) of the source's actions.
   void CopyFrom(TVoduvAduderItemList& source);
 
+  // The selector entries of this list's triggered actions (children are not descended into).
+  std::vector<TSelectorEntry> BuildMenuItems(bool compact) const;
+
   // Every action of the subtree gets the event; one failing is reported and the walk goes on.
   void SendEvent(int32_t event, int32_t a, int32_t b);
 

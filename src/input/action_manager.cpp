@@ -152,6 +152,7 @@ void TVoduvAduderManager::Trigger() {
     windows_.OpenSelector(nullptr);
     return;
   }
+  openedFromMonitor_ = false;
   if (!ResolveBuffer()) {
     output_.ReleaseHeldModifiers();
     windows_.ShowCommandError(kInvalidCommand);

@@ -41,6 +41,7 @@ class IManagerWindows {
   virtual std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) = 0;
   // Switches the application's enabled state (the main window shows it in the tray).
   virtual void ToggleEnabled() = 0;
+  virtual bool IsSelectorShowing() const = 0;
 
  protected:
   ~IManagerWindows() = default;
@@ -120,6 +121,10 @@ class TVoduvAduderManager : public IActionManager {
   // The common run sequence.
   void Run(TVoduvAduderItem& action, TRunOrigin origin);
   bool IsRunning() const { return running_; }
+  bool IsSelectorShowing() const { return windows_.IsSelectorShowing(); }
+  // Set by a click in the monitor window; the trigger and the selector's quick input clear it.
+  bool OpenedFromMonitor() const { return openedFromMonitor_; }
+  void SetOpenedFromMonitor(bool opened) { openedFromMonitor_ = opened; }
 
   void SetCommand(std::optional<std::string> command);
   void SetParameters(std::optional<WideString> parameters);
@@ -148,6 +153,7 @@ class TVoduvAduderManager : public IActionManager {
   int indexUpdateDepth_ = 0;
   bool indexesStale_ = false;
   bool running_ = false;
+  bool openedFromMonitor_ = false;
 };
 
 // Splits parameters by command-line rules: blanks separate tokens, double quotes group and

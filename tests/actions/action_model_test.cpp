@@ -175,6 +175,45 @@ TEST_F(ActionModel, SelectorCaptions) {
   EXPECT_EQ(none.SelectorCaption(false), u"[none]");
 }
 
+TEST_P(ActionTreeFormats, SelfContainedCopiesRoundTripThroughAFile) {
+  quillora::testing::ScratchFolder folder;
+  {
+    TVoduvAduderItemList root(&manager_, true);
+    FillSample(root);
+    INameValueTreePtr copy = CreateNameValueTree(GetParam());
+    root.SaveFull(*copy, copy->GetRoot());
+    copy->SaveToFile(folder.File("copy"));
+  }
+  store_.bodies.clear();  // a copy needs no database
+  TVoduvAduderItemList pasted(&manager_, true);
+  INameValueTreePtr copy = OpenNameValueTree(folder.File("copy"));
+  pasted.LoadFull(*copy, copy->GetRoot());
+  ASSERT_EQ(pasted.CountAll(), 4u);
+  auto& sig = dynamic_cast<TTestAction&>(pasted[0]);
+  EXPECT_EQ(sig.text, u"Best regards \U0001F58A");
+  EXPECT_EQ(sig.mode, 3);
+  EXPECT_EQ(sig.kind, 7);
+  EXPECT_FALSE(sig.EraseInputCommand());
+  EXPECT_EQ(sig.Shortcut(), 0x20000000u | 'S');
+  EXPECT_EQ(sig.Description(), u"About Best regards \U0001F58A");
+  EXPECT_EQ(dynamic_cast<TTestAction&>(pasted[1].Children()[0]).text, u"1 Main Street\r\nTown");
+  EXPECT_TRUE(pasted[1].Children()[1].IsContainer());
+  EXPECT_EQ(store_.loads, 0);
+}
+
+TEST_F(ActionModel, SelectorEntriesListTheTriggeredActionsOfOneLevel) {
+  TVoduvAduderItemList root(&manager_, true);
+  FillSample(root);
+  const auto entries = root.BuildMenuItems(false);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].Caption, u"[sig]");
+  EXPECT_EQ(entries[0].SecondLine, u"About Best regards \U0001F58A");
+  EXPECT_FALSE(entries[0].OpensSubList);
+  EXPECT_EQ(entries[1].Caption, u"Mail");
+  EXPECT_TRUE(entries[1].OpensSubList);
+  EXPECT_EQ(entries[1].Action, &root[1]);
+}
+
 TEST_F(ActionModel, CopiesGetNewIdentitiesAndLeaveTheOriginalBodiesAlone) {
   TVoduvAduderItemList root(&manager_, true);
   FillSample(root);

@@ -34,6 +34,7 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
     return promptAnswer;
   }
   void ToggleEnabled() override { calls.push_back("toggle"); }
+  bool IsSelectorShowing() const override { return false; }
 
   WideString Text() const override { return typed; }
   void Reset() override {
@@ -144,8 +145,13 @@ TEST_F(ActionManager, PrefixLookupListsCommandsInSortedOrder) {
 }
 
 TEST_F(ActionManager, TheTriggerWithAnEmptyBufferOpensTheSelector) {
+  manager_.SetOpenedFromMonitor(true);
   PressTrigger();
   EXPECT_EQ(recorder_.calls, (Calls{"selector"}));
+  EXPECT_TRUE(manager_.OpenedFromMonitor());  // the selector reads it when it opens
+  Type(u"x");
+  PressTrigger();
+  EXPECT_FALSE(manager_.OpenedFromMonitor());
 }
 
 TEST_F(ActionManager, RequiredParametersArePromptedForAndACancelRunsNothing) {
