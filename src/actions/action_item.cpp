@@ -55,6 +55,7 @@ TVoduvAduderItem::TVoduvAduderItem() {
 }
 
 TVoduvAduderItem::~TVoduvAduderItem() {
+  children_.reset();  // the children go first, while their parent is still whole
   ActionBodyCache().Unregister(*this);
   Notify(TItemNotification::Removed);
 }
