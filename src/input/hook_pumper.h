@@ -1,0 +1,59 @@
+#pragma once
+// Sorts the hook library's notices and pumps them into the two keyboard processors. The
+// Windows layer owns the hidden window the notices are posted to and hands each one here.
+#include <cstdint>
+#include <functional>
+
+#include "input/action_manager.h"
+#include "input/keyboard_processors.h"
+
+namespace quillora {
+
+// The notices posted by the hook library (and, for activation, by a second instance).
+enum TNotice : uint32_t {
+  kNoticeKeyDown = 256,
+  kNoticeCharacter = 258,
+  kNoticeShortcut = 1162,
+  kNoticeReset = 1166,
+  kNoticeMouseDown = 1262,
+  kNoticeMouseUp = 1263,
+  kNoticeActivate = 1264,
+};
+
+// What the pumper asks of the rest of the program.
+struct TPumperContext {
+  std::function<bool()> IsSelectorShowing = [] { return false; };
+  std::function<void(uint32_t code, int32_t kind)> HandleShortcut = [](uint32_t, int32_t) {};
+  // A click inside the visible monitor window keeps the buffers.
+  std::function<bool()> IsClickInsideMonitor = [] { return false; };
+  // Nothing typed into a password field is collected.
+  std::function<bool()> IsPasswordFieldFocused = [] { return false; };
+  std::function<void()> Activate = [] {};
+};
+
+class TVoduvAduderHookPumper : public ICommandBuffer {
+ public:
+  TVoduvAduderHookPumper(const TProcessorContext& processors, TPumperContext context, IAutoCorrect* autoCorrect);
+
+  // Handles one notice; false when the message is none of the notices.
+  bool HandleNotice(uint32_t message, uint64_t wParam, int64_t lParam);
+
+  TVoduvAduderKeyProcesser& KeyProcessor() { return keys_; }
+  TVoduvAduderCharProcesser& CharProcessor() { return chars_; }
+  bool Suppressing() const { return suppress_; }
+
+  // ICommandBuffer: the command typed so far.
+  WideString Text() const override { return keys_.Text(); }
+  void Reset() override { keys_.Reset(); }
+  void SuppressContextChange() override { suppress_ = true; }
+
+ private:
+  void ResetBoth();
+
+  TPumperContext context_;
+  TVoduvAduderKeyProcesser keys_;
+  TVoduvAduderCharProcesser chars_;
+  bool suppress_ = false;
+};
+
+}  // namespace quillora
