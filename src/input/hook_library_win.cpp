@@ -1,0 +1,39 @@
+#include "input/hook_library_win.h"
+
+#include <cstdint>
+
+#include "framework/exception.h"
+#include "framework/win/wide_view.h"
+
+namespace quillora {
+
+WideString ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  WideString folder = FromWin(path, length);
+  folder.resize(folder.find_last_of(u"\\/") + 1);
+  return folder;
+}
+
+THookLibrary::THookLibrary(const WideString& folder) {
+  const WideString path = (folder.empty() ? ProgramFolder() : folder) + u"qvh.dll";
+  // By its full path only: a library of that name elsewhere on the search path is not ours.
+  module_ = LoadLibraryExW(AsWin(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module_) startHook_ = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(module_, "StartHook")));
+  if (!startHook_) {
+    if (module_) FreeLibrary(module_);
+    throw Exception(u"Can't load.");
+  }
+}
+
+THookLibrary::~THookLibrary() { FreeLibrary(module_); }
+
+void THookLibrary::SetHooks(HWND noticeWindow, bool on) {
+  // Window handles fit in 32 bits on both architectures; the export takes 32-bit arguments.
+  const auto window = static_cast<DWORD>(reinterpret_cast<uintptr_t>(noticeWindow));
+  const DWORD remove = on ? 0 : 0xFFFFFFFF;
+  startHook_(window, 0, remove);
+  startHook_(window, 1, remove);
+}
+
+}  // namespace quillora

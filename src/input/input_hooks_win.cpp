@@ -1,0 +1,54 @@
+#include "input/input_hooks_win.h"
+
+namespace quillora {
+
+namespace {
+// A program that doesn't answer within this time is taken to show no password field.
+constexpr UINT kPasswordQueryTimeoutMs = 20;
+}  // namespace
+
+TInputHooks::TInputHooks(TVoduvAduderHookPumper& pumper)
+    : window_([&pumper](UINT message, WPARAM wParam, LPARAM lParam) {
+        return pumper.HandleNotice(message, wParam, static_cast<int64_t>(lParam));
+      }) {
+  block_.SetNoticeWindow(window_.Handle());
+}
+
+TInputHooks::~TInputHooks() {
+  try {
+    Stop();
+  } catch (const std::exception&) {
+    // Shutting down: the block's mutex may be held by a hung program; the hooks go with us.
+  }
+}
+
+void TInputHooks::Start(const WideString& libraryFolder) {
+  if (!library_) library_ = std::make_unique<THookLibrary>(libraryFolder);
+  library_->SetHooks(window_.Handle(), true);
+  block_.SetKeyboardReporting(true);
+  block_.SetMouseReporting(true);
+}
+
+void TInputHooks::Stop() {
+  if (!library_) return;
+  block_.SetMouseReporting(false);
+  block_.SetKeyboardReporting(false);
+  library_->SetHooks(window_.Handle(), false);
+  library_.reset();
+}
+
+bool IsPasswordFieldFocused() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const HWND foreground = GetForegroundWindow();
+  if (!foreground || !GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info) || !info.hwndFocus)
+    return false;
+  DWORD_PTR passwordChar = 0;
+  // Edit controls answer with their password character, other windows with 0.
+  if (!SendMessageTimeoutW(info.hwndFocus, EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG, kPasswordQueryTimeoutMs,
+                           &passwordChar))
+    return false;
+  return passwordChar != 0;
+}
+
+}  // namespace quillora

@@ -1,0 +1,39 @@
+#pragma once
+// The program's ears on the desktop: the shared block, the notice window and the hook
+// library, started and stopped in the order the hooks need.
+#include <windows.h>
+
+#include <memory>
+
+#include "input/hook_library_win.h"
+#include "input/hook_pumper.h"
+#include "input/notice_window_win.h"
+#include "input/win/shared_block_win.h"
+
+namespace quillora {
+
+class TInputHooks {
+ public:
+  // The notices go to the pumper; the hook library is loaded on Start.
+  explicit TInputHooks(TVoduvAduderHookPumper& pumper);
+  ~TInputHooks();
+  TInputHooks(const TInputHooks&) = delete;
+  TInputHooks& operator=(const TInputHooks&) = delete;
+
+  // Hooks on, then keyboard and mouse reporting on; Stop does the reverse.
+  void Start(const WideString& libraryFolder = WideString());
+  void Stop();
+
+  TSharedBlock& SharedBlock() { return block_; }
+  HWND NoticeWindow() const { return window_.Handle(); }
+
+ private:
+  TSharedBlock block_;
+  TNoticeWindow window_;
+  std::unique_ptr<THookLibrary> library_;
+};
+
+// Whether the focused control of the foreground window is a password field.
+bool IsPasswordFieldFocused();
+
+}  // namespace quillora

@@ -1,0 +1,33 @@
+#pragma once
+// The hidden window the hook library posts its notices to. Its messages go straight to the
+// handler: they must never pass through TranslateMessage (a posted key-down would then type
+// a second character), so message loops dispatch them with DispatchNoticeDirectly first.
+#include <windows.h>
+
+#include <functional>
+
+namespace quillora {
+
+class TNoticeWindow {
+ public:
+  using THandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
+
+  explicit TNoticeWindow(THandler handler);
+  ~TNoticeWindow();
+  TNoticeWindow(const TNoticeWindow&) = delete;
+  TNoticeWindow& operator=(const TNoticeWindow&) = delete;
+
+  HWND Handle() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  THandler handler_;
+  HWND window_ = nullptr;
+};
+
+// For every message loop of the program: dispatches a message meant for a notice window
+// without translating it, and says so; other messages are the loop's to translate.
+bool DispatchNoticeDirectly(const MSG& message);
+
+}  // namespace quillora

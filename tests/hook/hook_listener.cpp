@@ -1,0 +1,111 @@
+// hook_listener.exe: holds the hook library as the program does and shows what it hears in its
+// caption, for the hook_notices scenario to read with wintool:
+//   chars=<characters>|keys=<key down count>|shortcuts=<code:kind ...>|resets=<count>
+// Watched: Shift+Q as a key shortcut and a double press of Ctrl.
+#include <windows.h>
+
+#include <string>
+
+#include "framework/win/wide_view.h"
+#include "hook/shared_block_layout.h"
+#include "input/shortcut_code.h"
+#include "input/win/shared_block_win.h"
+
+namespace quillora {
+namespace {
+
+constexpr wchar_t kListenerClass[] = L"QvHookListener";
+
+struct TListenerState {
+  WideString characters;
+  int keys = 0;
+  std::string shortcuts;
+  int resets = 0;
+};
+
+TListenerState state;
+
+void ShowState(HWND window) {
+  const WideString caption = u"chars=" + state.characters + u"|keys=" + Utf8ToWide(std::to_string(state.keys)) +
+                             u"|shortcuts=" + Utf8ToWide(state.shortcuts) +
+                             u"|resets=" + Utf8ToWide(std::to_string(state.resets));
+  SetWindowTextW(window, AsWin(caption));
+}
+
+LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kNoticeKeyDown:
+      ++state.keys;
+      break;
+    case kNoticeCharacter:
+      state.characters += static_cast<char16_t>(wParam & 0xFFFF);
+      break;
+    case kNoticeShortcut:
+      if (!state.shortcuts.empty()) state.shortcuts += ' ';
+      state.shortcuts += std::to_string(static_cast<uint32_t>(wParam)) + ":" + std::to_string(static_cast<int32_t>(lParam));
+      break;
+    case kNoticeReset:
+      ++state.resets;
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+  ShowState(window);
+  return 0;
+}
+
+int Run() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ListenerProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kListenerClass;
+  if (!RegisterClassW(&windowClass)) return 1;
+  const HWND window = CreateWindowExW(0, kListenerClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 80, nullptr, nullptr,
+                                      windowClass.hInstance, nullptr);
+  if (!window) return 1;
+
+  TSharedBlock block;
+  block.SetNoticeWindow(window);
+  block.SetKeyboardReporting(true);
+  block.SetMouseReporting(true);
+  TWatchedShortcuts shortcuts;
+  shortcuts.Keys = {kShortcutShift | 'Q'};
+  shortcuts.DoublePresses = {VK_CONTROL};
+  block.WriteShortcuts(shortcuts);
+
+  wchar_t path[MAX_PATH];
+  std::wstring file(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+  file = file.substr(0, file.find_last_of(L"\\/") + 1) + L"qvh.dll";
+  const HMODULE library = LoadLibraryW(file.c_str());
+  if (!library) return 2;
+  using TStartHook = DWORD(WINAPI*)(DWORD, DWORD, DWORD);
+  const auto startHook = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(library, "StartHook")));
+  if (!startHook) return 2;
+  const DWORD handle = static_cast<DWORD>(reinterpret_cast<uintptr_t>(window));
+  startHook(handle, 0, 0);
+  startHook(handle, 1, 0);
+  ShowState(window);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+
+  MSG message;
+  // No TranslateMessage: posted key notices must not turn into characters.
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  startHook(handle, 0, ~0u);
+  startHook(handle, 1, ~0u);
+  FreeLibrary(library);
+  return 0;
+}
+
+}  // namespace
+}  // namespace quillora
+
+int main() {
+  try {
+    return quillora::Run();
+  } catch (...) {
+    return 3;
+  }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Windows, input and message polling for the hook library's tests.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quillora::test {
+
+struct TNotice {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// A hidden top-level window of this process that only receives notices.
+class TTestWindow {
+ public:
+  TTestWindow();
+  TTestWindow(const TTestWindow&) = delete;
+  TTestWindow& operator=(const TTestWindow&) = delete;
+  ~TTestWindow();
+  HWND Get() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+// Collects every notice posted to this thread's windows; dispatches everything else.
+class TNoticeCollector {
+ public:
+  void Pump();
+  // Pumps until the condition holds or the time-out passes; the condition's last value.
+  bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  size_t Count(HWND window, UINT message, WPARAM wParam) const;
+  size_t Count(HWND window, UINT message) const;
+  const std::vector<TNotice>& Notices() const { return notices_; }
+  void Clear() { notices_.clear(); }
+
+ private:
+  std::vector<TNotice> notices_;
+};
+
+// A low-level keyboard hook of the test itself, installed before the library's, so it is
+// called after it: it sees what the library let through, in order.
+class TKeyWitness {
+ public:
+  TKeyWitness();
+  TKeyWitness(const TKeyWitness&) = delete;
+  TKeyWitness& operator=(const TKeyWitness&) = delete;
+  ~TKeyWitness();
+  size_t DownCount(DWORD vk) const;
+  bool SawDown(DWORD vk) const { return DownCount(vk) > 0; }
+  void Clear();
+
+ private:
+  HHOOK hook_ = nullptr;
+};
+
+void SendKey(WORD vk, bool up, ULONG_PTR extraInfo = 0);
+void TapKey(WORD vk, ULONG_PTR extraInfo = 0);
+void TypeUnit(wchar_t unit);
+void SendMouse(DWORD flags, ULONG_PTR extraInfo = 0);
+
+// A key no test uses otherwise: once the witness saw it, the library has handled everything
+// sent before it and posted what it had to.
+constexpr WORD kSentinelKey = VK_F24;
+// Taps the sentinel and waits for the witness to see it, then collects what is left.
+bool SyncWithSentinel(TNoticeCollector& collector, TKeyWitness& witness);
+
+}  // namespace quillora::test

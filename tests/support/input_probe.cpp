@@ -1,0 +1,151 @@
+// input_probe.exe: hears the desktop as the program does (hook library, notice window,
+// keyboard processors, action manager) and shows what it heard in its window caption, for
+// the end-to-end scenarios to read with wintool:
+//   buffer=<command buffer>|word=<current word>|ran=<actions run>|shortcut=<last code>:<kind>
+// Actions: "sig" (no parameters) and "mail" (optional parameters); trigger Ctrl+Space,
+// an own shortcut F9 on "sig", a double press of Ctrl and Ctrl + left click on "mail".
+// A second window, "QvPasswordProbe", holds a password field to type into.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "framework/win/wide_view.h"
+#include "input/hook_pumper.h"
+#include "input/input_hooks_win.h"
+#include "input/shortcut_code.h"
+
+namespace quillora {
+namespace {
+
+constexpr wchar_t kProbeClass[] = L"QvInputProbe";
+
+class TProbeAction : public TVoduvAduderItem {
+ public:
+  const TActionClass& Class() const override { return TVoduvAduderItemCategory::StaticClass(); }
+  uint32_t BodySize() const override { return 0; }
+  void Execute() override { ran += Command() + "(" + WideToUtf8(parameter()) + ")"; }
+  std::function<WideString()> parameter;
+  static inline std::string ran;
+};
+
+struct TProbe : IRunOutput, IManagerWindows {
+  void UpdateCurrentProfile() override {}
+  void EraseCharacters(int) override {}
+  void ReleaseHeldModifiers() override {}
+  bool SuspendKeyboardReporting(bool on) override { return hooks->SharedBlock().SetKeyboardReporting(on); }
+  void Wait(int) override {}
+  void OpenSelector(const TVoduvAduderItemList* candidates) override {
+    TProbeAction::ran += "selector";
+    for (size_t i = 0; candidates && i < candidates->Count(); ++i) TProbeAction::ran += " " + (*candidates)[i].Command();
+    TProbeAction::ran += ";";
+  }
+  void ShowCommandError(const WideString& text) override { TProbeAction::ran += WideToUtf8(text); }
+  std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override { return std::nullopt; }
+  void ToggleEnabled() override {}
+  bool IsSelectorShowing() const override { return false; }
+
+  TInputHooks* hooks = nullptr;
+  HWND window = nullptr;
+  std::string lastShortcut = "none";
+};
+
+TProbe* probe = nullptr;
+TVoduvAduderHookPumper* pumper = nullptr;
+
+void ShowState() {
+  const std::string caption = "buffer=" + WideToUtf8(pumper->KeyProcessor().Text()) +
+                              "|word=" + WideToUtf8(pumper->CharProcessor().Text()) + "|ran=" + TProbeAction::ran +
+                              "|shortcut=" + probe->lastShortcut;
+  SetWindowTextW(probe->window, AsWin(Utf8ToWide(caption)));
+}
+
+LRESULT CALLBACK ProbeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  if (message == WM_TIMER && window == probe->window) ShowState();
+  if (message == WM_SETFOCUS) {
+    // The password window hands the focus on to its field.
+    if (HWND field = FindWindowExW(window, nullptr, L"EDIT", nullptr)) SetFocus(field);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int Run() {
+  TProbe desktop;
+  probe = &desktop;
+  TProcessorContext processors;
+  TPumperContext context;
+  context.IsPasswordFieldFocused = [] { return IsPasswordFieldFocused(); };
+  TVoduvAduderManager* managerPointer = nullptr;
+  context.HandleShortcut = [&](uint32_t code, int32_t kind) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%08X:%d", static_cast<unsigned>(code), static_cast<int>(kind));
+    desktop.lastShortcut = text;
+    managerPointer->HandleShortcut(code, kind);
+  };
+  TVoduvAduderHookPumper hookPumper(processors, context, nullptr);
+  pumper = &hookPumper;
+  hookPumper.CharProcessor().Enable(true);
+  TVoduvAduderManager manager(desktop, desktop, hookPumper);
+  managerPointer = &manager;
+  processors.Finder = &manager.CommandFinder();
+  TInputHooks hooks(hookPumper);
+  desktop.hooks = &hooks;
+  manager.SetShortcutRegistry(&hooks.SharedBlock());
+  manager.SetGlobalShortcuts(kShortcutCtrl | VK_SPACE, 0, 0);
+  for (const auto& [command, mode, shortcut] :
+       {std::tuple{"sig", TParameterMode::None, uint32_t{VK_F9}},
+        std::tuple{"mail", TParameterMode::Optional, kShortcutDoublePress | VK_CONTROL},
+        std::tuple{"", TParameterMode::None, kShortcutMouse | kShortcutCtrl | kMouseLeftClick}}) {
+    auto action = std::make_unique<TProbeAction>();
+    action->SetCommand(command);
+    action->SetParameterMode(mode);
+    action->SetShortcut(shortcut);
+    action->parameter = [&manager] { return manager.Parameter(1); };
+    manager.Actions().Add(std::move(action));
+  }
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = ProbeWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kProbeClass;
+  RegisterClassExW(&windowClass);
+  desktop.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kProbeClass, L"starting", WS_POPUP, 0, 0, 10,
+                                   10, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(desktop.window, SW_SHOWNOACTIVATE);
+  SetTimer(desktop.window, 1, 50, nullptr);  // the caption follows the buffers
+
+  windowClass.lpszClassName = L"QvPasswordProbe";
+  RegisterClassExW(&windowClass);
+  HWND passwordWindow = CreateWindowExW(0, L"QvPasswordProbe", L"Password", WS_OVERLAPPEDWINDOW, 100, 100, 300, 100,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 10, 200, 24, passwordWindow, nullptr,
+                  GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(passwordWindow, SW_SHOWNOACTIVATE);
+
+  hooks.Start();
+  manager.RebuildIndexes();
+  ShowState();
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (DispatchNoticeDirectly(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  hooks.Stop();
+  return 0;
+}
+
+}  // namespace
+}  // namespace quillora
+
+int main() {
+  try {
+    return quillora::Run();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "input_probe: %s\n", error.what());
+    return 1;
+  }
+}
