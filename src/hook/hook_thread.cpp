@@ -282,9 +282,16 @@ void THookThread::CheckForeground() {
 LRESULT CALLBACK THookThread::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
   THookThread& self = Instance();
   if (code == HC_ACTION) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
     self.lastCallbackTick_ = GetTickCount();
     const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (self.OnKey(key, IsKeyDownMessage(wParam))) return 1;
+    const bool swallow = self.OnKey(key, IsKeyDownMessage(wParam));
+    QueryPerformanceCounter(&end);
+    // Measured for the benchmark: two counter reads are the cost of knowing our own cost.
+    self.keyboardHookTicks_.fetch_add(static_cast<uint64_t>(end.QuadPart - start.QuadPart), std::memory_order_relaxed);
+    self.keyboardHookCalls_.fetch_add(1, std::memory_order_relaxed);
+    if (swallow) return 1;
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
