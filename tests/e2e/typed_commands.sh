@@ -38,6 +38,16 @@ press_keys ctrl+space
 wait_for_output 'mail(me)' probe_field ran || e2e_fail "after the trigger the probe ran '$E2E_LAST_OUTPUT'"
 assert_equals 'hello abc mail to {bob}x mail me' "$(window_text Notepad Edit)" "notepad's text after the trigger"
 
+e2e_log "with keyboard reporting off nothing is collected"
+press_keys F8
+type_text ' quiet'
+wait_for_output 'hello abc mail to {bob}x mail me quiet' window_text Notepad Edit ||
+  e2e_fail "notepad shows '$E2E_LAST_OUTPUT'"
+assert_equals '' "$(probe_field buffer)" "the command buffer with reporting off"
+press_keys F7
+type_text ' loud'
+wait_for_output 'loud' probe_field buffer || e2e_fail "with reporting on again the buffer holds '$E2E_LAST_OUTPUT'"
+
 e2e_log "nothing typed into a password field is collected"
 focus_window QvPasswordProbe
 type_text 'secret'

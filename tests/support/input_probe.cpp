@@ -4,7 +4,8 @@
 //   buffer=<command buffer>|word=<current word>|ran=<actions run>|shortcut=<last code>:<kind>
 // Actions: "sig" (no parameters) and "mail" (optional parameters); trigger Ctrl+Space,
 // an own shortcut F9 on "sig", a double press of Ctrl and Ctrl + left click on "mail".
-// A second window, "QvPasswordProbe", holds a password field to type into.
+// F8 switches keyboard reporting off and F7 on again. A second window, "QvPasswordProbe",
+// holds a password field to type into.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,8 +25,12 @@ class TProbeAction : public TVoduvAduderItem {
  public:
   const TActionClass& Class() const override { return TVoduvAduderItemCategory::StaticClass(); }
   uint32_t BodySize() const override { return 0; }
-  void Execute() override { ran += Command() + "(" + WideToUtf8(parameter()) + ")"; }
+  void Execute() override {
+    if (onExecute) return onExecute();
+    ran += Command() + "(" + WideToUtf8(parameter()) + ")";
+  }
   std::function<WideString()> parameter;
+  std::function<void()> onExecute;
   static inline std::string ran;
 };
 
@@ -63,6 +68,7 @@ void ShowState() {
 LRESULT CALLBACK ProbeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) PostQuitMessage(0);
   if (message == WM_TIMER && window == probe->window) ShowState();
+  if (message == WM_APP) probe->hooks->SharedBlock().SetKeyboardReporting(wParam != 0);
   if (message == WM_SETFOCUS) {
     // The password window hands the focus on to its field.
     if (HWND field = FindWindowExW(window, nullptr, L"EDIT", nullptr)) SetFocus(field);
@@ -102,6 +108,13 @@ int Run() {
     action->SetParameterMode(mode);
     action->SetShortcut(shortcut);
     action->parameter = [&manager] { return manager.Parameter(1); };
+    manager.Actions().Add(std::move(action));
+  }
+  for (const auto& [key, on] : {std::pair{VK_F7, true}, std::pair{VK_F8, false}}) {
+    auto action = std::make_unique<TProbeAction>();
+    action->SetShortcut(key);
+    // The run sequence restores the switch it found, so the change is made once the run ended.
+    action->onExecute = [&desktop, on = on] { PostMessageW(desktop.window, WM_APP, on, 0); };
     manager.Actions().Add(std::move(action));
   }
 
