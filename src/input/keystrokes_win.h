@@ -1,0 +1,52 @@
+#pragma once
+// Synthesised keyboard input: keys with modifiers, menu shortcuts and text, all tagged with
+// kQuilloraInputTag so the hook library ignores what the program types itself.
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/wide_string.h"
+#include "input/key_sender.h"
+#include "input/shortcut_sender.h"
+
+namespace quillora {
+
+class TKeystrokeSender : public IKeySender, public IShortcutSender {
+ public:
+  // Shift 1, Alt 2, Ctrl 4, as in ShortcutModifiers.
+  static constexpr TModifierSet kShift = 1;
+  static constexpr TModifierSet kAlt = 2;
+  static constexpr TModifierSet kCtrl = 4;
+
+  // Modifiers go down Ctrl, Alt, Shift before the key and come up in reverse after it; a
+  // virtual key of 0 moves only the modifiers.
+  void KeyEvent(uint16_t virtualKey, TModifierSet modifiers, bool up) override;
+  // Line breaks are Enter and tabs Tab; a character the layout types without Ctrl or Alt
+  // goes as its key, any other as Unicode input.
+  void TypeCharacter(char16_t c, bool up) override;
+  // Key in the low byte, Shift 0x2000, Ctrl 0x4000, Alt 0x8000.
+  void SendShortCut(uint16_t menuShortcut) override;
+
+  void KeyPress(uint16_t virtualKey, TModifierSet modifiers);
+  // Types each character down and up in one batch; carriage returns are dropped when
+  // skipCarriageReturns is set (a CR LF pair then gives one line break).
+  void SendText(WideStringView text, bool skipCarriageReturns);
+
+  // Whether the key is physically down at this moment.
+  static bool IsKeyDown(uint16_t virtualKey);
+  // Serves this thread's messages for the given time (notice messages untranslated).
+  static void WaitProcessingMessages(int milliseconds);
+  // Brings the window to the front even when another program's thread owns the foreground;
+  // says whether it is the foreground window afterwards.
+  static bool ForceForegroundWindow(HWND window);
+
+  // The inputs for one transition; exposed for tests.
+  static void AppendKeyEvent(std::vector<INPUT>& inputs, uint16_t virtualKey, TModifierSet modifiers, bool up);
+  static void AppendCharacter(std::vector<INPUT>& inputs, char16_t c, bool up);
+
+ private:
+  static void Send(const std::vector<INPUT>& inputs);
+};
+
+}  // namespace quillora

@@ -1,0 +1,41 @@
+#include "input/run_output_win.h"
+
+#include "input/application_profiles_win.h"
+#include "input/shortcut_code.h"
+#include "input/win/shared_block_win.h"
+
+namespace quillora {
+
+TRunOutput::TRunOutput(TKeystrokeSender& sender, TSharedBlock* block) : sender_(sender), block_(block) {}
+
+void TRunOutput::UpdateCurrentProfile() { profile_ = FindProfile(ApplicationProfiles()); }
+
+uint32_t TRunOutput::EraseKeystroke() const {
+  if (profile_) {
+    const uint32_t keystroke = profile_->EraseKeystroke();
+    // Only an ordinary key shortcut can be pressed; a mouse or double-press code can't.
+    if (ShortcutKindOf(keystroke) == ShortcutKind::Key && (keystroke & kShortcutCodeMask) != 0) return keystroke;
+  }
+  return kDefaultEraseKeystroke;
+}
+
+void TRunOutput::EraseCharacters(int count) {
+  const DecomposedShortcut erase = DecomposeShortcut(EraseKeystroke());
+  for (int i = 0; i < count; ++i) sender_.KeyPress(erase.code, erase.modifiers);
+}
+
+void TRunOutput::ReleaseHeldModifiers() {
+  if (TKeystrokeSender::IsKeyDown(VK_MENU)) {
+    sender_.KeyEvent(kUnassignedKey, 0, false);
+    sender_.KeyEvent(0, TKeystrokeSender::kAlt, true);
+    sender_.KeyEvent(kUnassignedKey, 0, true);
+  }
+  if (TKeystrokeSender::IsKeyDown(VK_SHIFT)) sender_.KeyEvent(0, TKeystrokeSender::kShift, true);
+  if (TKeystrokeSender::IsKeyDown(VK_CONTROL)) sender_.KeyEvent(0, TKeystrokeSender::kCtrl, true);
+}
+
+bool TRunOutput::SuspendKeyboardReporting(bool on) { return block_ ? block_->SetKeyboardReporting(on) : false; }
+
+void TRunOutput::Wait(int milliseconds) { TKeystrokeSender::WaitProcessingMessages(milliseconds); }
+
+}  // namespace quillora

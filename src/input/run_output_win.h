@@ -1,0 +1,39 @@
+#pragma once
+// The action manager's run output on Windows: erasing the typed command in the foreground
+// program, freeing modifiers the user still holds, pausing the hook library's key reports.
+#include "input/action_manager.h"
+#include "input/application_profiles.h"
+#include "input/keystrokes_win.h"
+
+namespace quillora {
+
+class TSharedBlock;
+
+class TRunOutput : public IRunOutput {
+ public:
+  // Without a shared block, keyboard reporting can't be switched (reported as off).
+  TRunOutput(TKeystrokeSender& sender, TSharedBlock* block);
+
+  void UpdateCurrentProfile() override;
+  void EraseCharacters(int count) override;
+  void ReleaseHeldModifiers() override;
+  bool SuspendKeyboardReporting(bool on) override;
+  void Wait(int milliseconds) override;
+
+  // The foreground program's profile as of the last update; owned by ApplicationProfiles()
+  // and valid until the profiles are edited (each run updates it first).
+  TApplicationProfile* CurrentProfile() const { return profile_; }
+  // The keystroke EraseCharacters presses once per character.
+  uint32_t EraseKeystroke() const;
+
+  // An unassigned key pressed around the Alt release, so that releasing Alt alone does not
+  // open the foreground program's menu.
+  static constexpr uint16_t kUnassignedKey = 0xFC;
+
+ private:
+  TKeystrokeSender& sender_;
+  TSharedBlock* block_;
+  TApplicationProfile* profile_ = nullptr;
+};
+
+}  // namespace quillora
