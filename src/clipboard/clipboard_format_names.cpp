@@ -1,0 +1,126 @@
+#include "clipboard/clipboard_format_names.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace quillora {
+namespace {
+
+struct TNamingServices {
+  std::mutex Lock;
+  TFormatNameSource Source;
+  TFormatRegistrar Registrar;
+  std::map<std::string, int32_t> BuiltInIds;
+};
+
+TNamingServices& Services() {
+  static TNamingServices services;
+  return services;
+}
+
+const char* PredefinedName(int32_t formatId) {
+  switch (formatId) {
+    case 1:
+      return "ANSI Text";
+    case 2:
+      return "Bitmap Picture";
+    case 3:
+      return "Meta File Picture";
+    case 4:
+      return "Symbol Link";
+    case 5:
+      return "Data Interchange Format";
+    case 6:
+      return "Tagged Image File Format (TIFF)";
+    case 7:
+      return "OEM Text";
+    case 8:
+      return "Device Independent Bitmap (DIB)";
+    case 9:
+      return "Palette";
+    case 10:
+      return "Pen Data";
+    case 11:
+      return "Resource Interchange File Format (RIFF)";
+    case 12:
+      return "Wave Audio";
+    case 13:
+      return "Unicode Text";
+    case 14:
+      return "Enhanced Metafile";
+    case 15:
+      return "File Drop";
+    case 16:
+      return "Local";
+    case 17:
+      return "CF_DIBV5";
+    case 128:
+      return "CF_OWNERDISPLAY";
+    case 129:
+      return "CF_DSPTEXT";
+    case 130:
+      return "CF_DSPBITMAP";
+    case 131:
+      return "CF_DSPMETAFILEPICT";
+    case 142:
+      return "CF_DSPENHMETAFILE";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void SetFormatNameSource(TFormatNameSource source) {
+  std::lock_guard lock(Services().Lock);
+  Services().Source = std::move(source);
+}
+
+void SetFormatRegistrar(TFormatRegistrar registrar) {
+  std::lock_guard lock(Services().Lock);
+  Services().Registrar = std::move(registrar);
+}
+
+TFormatDisplayName FormatDisplayName(int32_t formatId) {
+  if (const char* name = PredefinedName(formatId)) return {name, true};
+  TFormatNameSource source;
+  {
+    std::lock_guard lock(Services().Lock);
+    source = Services().Source;
+  }
+  // Called outside the lock: a source may itself ask for names.
+  if (source) {
+    if (std::optional<std::string> name = source(formatId)) return {std::move(*name), false};
+  }
+  return {"Unknown", false};
+}
+
+int32_t RegisterFormatName(const std::string& name) {
+  TFormatRegistrar registrar;
+  {
+    std::lock_guard lock(Services().Lock);
+    if (!Services().Registrar) {
+      auto& ids = Services().BuiltInIds;
+      const auto found = ids.find(name);
+      if (found != ids.end()) return found->second;
+      const int32_t id = kFirstRegisteredFormat + static_cast<int32_t>(ids.size());
+      ids.emplace(name, id);
+      return id;
+    }
+    registrar = Services().Registrar;
+  }
+  return registrar(name);
+}
+
+int32_t HtmlFormatId() {
+  static const int32_t id = RegisterFormatName("HTML Format");
+  return id;
+}
+
+int32_t RtfFormatId() {
+  static const int32_t id = RegisterFormatName("Rich Text Format");
+  return id;
+}
+
+}  // namespace quillora

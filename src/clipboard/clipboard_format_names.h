@@ -1,0 +1,42 @@
+#pragma once
+// Clipboard format ids and their display names, without the system: the Windows layer
+// plugs the system's name lookup and registration in at start-up.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quillora {
+
+// Predefined ids used as numbers.
+constexpr int32_t kFormatText = 1;
+constexpr int32_t kFormatDib = 8;
+constexpr int32_t kFormatUnicodeText = 13;
+constexpr int32_t kFormatHDrop = 15;
+
+// First id the built-in registrar hands out (the range of registered formats).
+constexpr int32_t kFirstRegisteredFormat = 0xC000;
+
+// Name of a format that is not predefined; none when the system does not know it.
+using TFormatNameSource = std::function<std::optional<std::string>(int32_t formatId)>;
+// Id for a format name, the same id for the same name for the life of the process.
+using TFormatRegistrar = std::function<int32_t(const std::string& name)>;
+
+// An empty function restores the built-in behaviour (no names; ids from 0xC000 per name).
+void SetFormatNameSource(TFormatNameSource source);
+void SetFormatRegistrar(TFormatRegistrar registrar);
+
+struct TFormatDisplayName {
+  std::string Name;
+  bool Predefined = false;  // taken from the table of predefined formats
+};
+
+// The table's name for predefined ids, else the name source's, else "Unknown".
+TFormatDisplayName FormatDisplayName(int32_t formatId);
+int32_t RegisterFormatName(const std::string& name);
+
+// Registered on first use.
+int32_t HtmlFormatId();
+int32_t RtfFormatId();
+
+}  // namespace quillora
