@@ -69,7 +69,7 @@ int Run(bool quick) {
       notices.push_back({kNoticeKeyDown, static_cast<uint64_t>(c >= 'a' ? c - 32 : c)});
       notices.push_back({kNoticeCharacter, static_cast<uint64_t>(c)});
     }
-    notices.push_back({i % 2 ? kNoticeMouseDown : kNoticeReset, 0});
+    notices.push_back({i % 2 ? kNoticeLeftButton : kNoticeReset, 0});
   }
   volatile uint64_t sink = 0;
   const auto [emptyMedian, emptyP99] = Measure(notices, [&](const TNotice& n) { sink = sink + n.wParam; });

@@ -32,8 +32,8 @@ bool TVoduvAduderHookPumper::HandleNotice(uint32_t message, uint64_t wParam, int
     case kNoticeKeyDown:
     case kNoticeCharacter:
     case kNoticeShortcut:
-    case kNoticeMouseDown:
-    case kNoticeMouseUp:
+    case kNoticeLeftButton:
+    case kNoticeOtherButton:
     case kNoticeActivate:
       suppress_ = false;
       break;
@@ -69,8 +69,8 @@ bool TVoduvAduderHookPumper::HandleNotice(uint32_t message, uint64_t wParam, int
     case kNoticeReset:
       ResetBoth();
       break;
-    case kNoticeMouseDown:
-    case kNoticeMouseUp:
+    case kNoticeLeftButton:
+    case kNoticeOtherButton:
       if (!context_.IsClickInsideMonitor()) ResetBoth();
       break;
     case kNoticeActivate:

@@ -4,21 +4,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "hook/shared_block_layout.h"
 #include "input/action_manager.h"
 #include "input/keyboard_processors.h"
 
 namespace quillora {
 
-// The notices posted by the hook library (and, for activation, by a second instance).
-enum TNotice : uint32_t {
-  kNoticeKeyDown = 256,
-  kNoticeCharacter = 258,
-  kNoticeShortcut = 1162,
-  kNoticeReset = 1166,
-  kNoticeMouseDown = 1262,
-  kNoticeMouseUp = 1263,
-  kNoticeActivate = 1264,
-};
+// Besides the hook library's notices: a second instance of the program asks the first to show itself.
+constexpr uint32_t kNoticeActivate = 1264;
 
 // What the pumper asks of the rest of the program.
 struct TPumperContext {

@@ -138,10 +138,10 @@ TEST_F(KeyboardProcessors, ASpaceStartsParametersOnlyForActionsThatTakeThem) {
 TEST_F(KeyboardProcessors, ClicksEndTheBuffersExceptInsideTheMonitorWindow) {
   Type(u"sig");
   clickInsideMonitor_ = true;
-  pumper_->HandleNotice(kNoticeMouseDown, 0, 0);
+  pumper_->HandleNotice(kNoticeLeftButton, 0, 0);
   EXPECT_EQ(Command(), u"sig");
   clickInsideMonitor_ = false;
-  pumper_->HandleNotice(kNoticeMouseUp, 0, 0);
+  pumper_->HandleNotice(kNoticeOtherButton, 0, 0);
   EXPECT_EQ(Command(), u"");
   EXPECT_EQ(Word(), u"");
 }
