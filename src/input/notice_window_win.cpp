@@ -1,5 +1,8 @@
 #include "input/notice_window_win.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
 
@@ -22,6 +25,13 @@ ATOM RegisterNoticeClass(WNDPROC procedure) {
   return atom;
 }
 
+// The notice windows alive now (created and destroyed on the main thread): message loops
+// check each message against them without asking the system.
+std::vector<HWND>& NoticeWindows() {
+  static std::vector<HWND> windows;
+  return windows;
+}
+
 }  // namespace
 
 TNoticeWindow::TNoticeWindow(THandler handler) : handler_(std::move(handler)) {
@@ -30,9 +40,11 @@ TNoticeWindow::TNoticeWindow(THandler handler) : handler_(std::move(handler)) {
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kNoticeWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
   if (!window_) throw Exception(u"Can't create the notice window: " + SystemErrorText(GetLastError()) + u".");
+  NoticeWindows().push_back(window_);
 }
 
 TNoticeWindow::~TNoticeWindow() {
+  std::erase(NoticeWindows(), window_);
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
 }
@@ -48,9 +60,8 @@ LRESULT CALLBACK TNoticeWindow::WindowProc(HWND window, UINT message, WPARAM wPa
 }
 
 bool DispatchNoticeDirectly(const MSG& message) {
-  if (!message.hwnd) return false;
-  wchar_t className[64] = {};
-  if (!GetClassNameW(message.hwnd, className, 64) || lstrcmpW(className, kNoticeWindowClass) != 0) return false;
+  const std::vector<HWND>& windows = NoticeWindows();
+  if (!message.hwnd || std::find(windows.begin(), windows.end(), message.hwnd) == windows.end()) return false;
   DispatchMessageW(&message);
   return true;
 }
