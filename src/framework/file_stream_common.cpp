@@ -7,9 +7,12 @@ namespace quillora {
 
 namespace {
 
-WideString TemporaryNameBeside(const WideString& path, unsigned attempt) {
+// Left over by an earlier crash, a name may be taken: the next number is tried then.
+constexpr int kTemporaryNameAttempts = 100;
+
+WideString TemporaryNameBeside(const WideString& path) {
   static std::atomic<unsigned> counter{0};
-  return path + u".~" + Utf8ToWide(std::to_string(++counter + attempt)) + u".tmp";
+  return path + u".~" + Utf8ToWide(std::to_string(++counter)) + u".tmp";
 }
 
 }  // namespace
@@ -17,12 +20,12 @@ WideString TemporaryNameBeside(const WideString& path, unsigned attempt) {
 void SaveFileAtomically(const WideString& path, const std::function<void(TStream&)>& writer) {
   std::unique_ptr<TFileStream> file;
   WideString temporary;
-  for (unsigned attempt = 0; !file; attempt += 7) {
-    temporary = TemporaryNameBeside(path, attempt);
+  for (int attempt = 1; !file; ++attempt) {
+    temporary = TemporaryNameBeside(path);
     try {
       file = TFileStream::CreateNew(temporary);
     } catch (const EFileError&) {
-      if (!FileExists(temporary) || attempt > 700) throw;  // a real failure, not a name clash
+      if (!FileExists(temporary) || attempt == kTemporaryNameAttempts) throw;  // a real failure, not a name clash
     }
   }
   try {
