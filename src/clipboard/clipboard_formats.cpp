@@ -366,7 +366,17 @@ void TSystemClipboard::AssignTo(TSystemClipboard& target) const {
 }
 
 void TSystemClipboard::UpdateDigest(IDigest& digest) const {
-  for (size_t i = 0; i < formats_.Count(); ++i) formats_.Item(i).UpdateDigest(digest);
+  // Sorted by name, so the order in which a program offered its formats doesn't matter.
+  std::vector<std::pair<std::string, const TClipboardFormat*>> sorted;
+  sorted.reserve(formats_.Count());
+  for (size_t i = 0; i < formats_.Count(); ++i) {
+    std::string name = formats_.Item(i).GetFormatName();
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    sorted.emplace_back(std::move(name), &formats_.Item(i));
+  }
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : sorted) entry.second->UpdateDigest(digest);
 }
 
 }  // namespace quillora

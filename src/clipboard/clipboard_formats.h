@@ -229,7 +229,7 @@ class TSystemClipboard {
   void LoadFromNode(INameValueTree& tree, const INameValueNodePtr& node);
   // Clears the target and gives it a copy of every format.
   void AssignTo(TSystemClipboard& target) const;
-  // Feeds every format's data in list order.
+  // Feeds every format's data, in the order of the formats' names ignoring case.
   void UpdateDigest(IDigest& digest) const;
 
  private:

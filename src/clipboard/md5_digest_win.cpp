@@ -62,4 +62,10 @@ std::array<uint8_t, 16> TMd5Digest::Finish() {
   return digest;
 }
 
+std::array<uint8_t, 16> ComputeDigest(const TSystemClipboard& snapshot) {
+  TMd5Digest digest;
+  snapshot.UpdateDigest(digest);
+  return digest.Finish();
+}
+
 }  // namespace quillora

@@ -23,4 +23,7 @@ class TMd5Digest : public IDigest {
   void* hash_ = nullptr;
 };
 
+// The MD5 of the snapshot's data, the same whatever the order of its formats.
+std::array<uint8_t, 16> ComputeDigest(const TSystemClipboard& snapshot);
+
 }  // namespace quillora

@@ -586,5 +586,25 @@ TEST(SystemClipboard, AssignToReplacesTheTargetWithACopy) {
   EXPECT_EQ(fromTarget.Fed(), fromSource.Fed());
 }
 
+TEST(SystemClipboard, DigestDoesNotDependOnTheOrderOfTheFormats) {
+  TSystemClipboard forward, backward, changed;
+  const std::vector<std::pair<int32_t, std::string>> formats = {
+      {kFormatUnicodeText, std::string("t\0e\0x\0t\0\0\0", 10)}, {kFormatText, "text"}, {kFormatDib, "bits"}};
+  for (const auto& [id, bytes] : formats) {
+    forward.Formats().Add(TClipboardFormatClassManager::Instance().CreateForFormat(id)).LoadFromMemory(bytes.data(), bytes.size());
+    changed.Formats().Add(TClipboardFormatClassManager::Instance().CreateForFormat(id)).LoadFromMemory(bytes.data(), bytes.size());
+  }
+  for (auto it = formats.rbegin(); it != formats.rend(); ++it)
+    backward.Formats().Add(TClipboardFormatClassManager::Instance().CreateForFormat(it->first)).LoadFromMemory(it->second.data(), it->second.size());
+  changed.Formats().Item(2).LoadFromMemory("BITS", 4);
+
+  TRecordingDigest a, b, c;
+  forward.UpdateDigest(a);
+  backward.UpdateDigest(b);
+  changed.UpdateDigest(c);
+  EXPECT_EQ(a.Fed(), b.Fed());
+  EXPECT_NE(a.Fed(), c.Fed());
+}
+
 }  // namespace
 }  // namespace quillora

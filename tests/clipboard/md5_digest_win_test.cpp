@@ -47,10 +47,9 @@ TEST(Md5Digest, CopiedSnapshotsDigestEqually) {
   original.Formats().Add(std::move(text));
   TSystemClipboard copy;
   original.AssignTo(copy);
-  TMd5Digest a, b;
-  original.UpdateDigest(a);
-  copy.UpdateDigest(b);
-  EXPECT_EQ(a.Finish(), b.Finish());
+  EXPECT_EQ(ComputeDigest(original), ComputeDigest(copy));
+  copy.Formats().Item(0).LoadFromMemory(u"clap", 10);
+  EXPECT_NE(ComputeDigest(original), ComputeDigest(copy));
 }
 
 }  // namespace

@@ -171,6 +171,10 @@ windows_clipboard_get() {
   wintool clipboard-get
 }
 
+windows_clipboard_formats() {
+  wintool clipboard-formats
+}
+
 windows_clipboard_set() {
   wintool clipboard-set "$1"
 }

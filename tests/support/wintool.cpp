@@ -27,6 +27,7 @@ constexpr Command kCommands[] = {
     {L"hold-desktop", 0, 0, wintool::HoldDesktop},
     {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
     {L"clipboard-set", 1, 1, wintool::SetClipboardText},
+    {L"clipboard-formats", 0, 0, wintool::PrintClipboardFormats},
 };
 
 constexpr wchar_t kUsage[] =
@@ -39,6 +40,7 @@ constexpr wchar_t kUsage[] =
     L"  hold-desktop                stay in the desktop until killed or closed\n"
     L"  clipboard-get               print the clipboard's text as UTF-8\n"
     L"  clipboard-set TEXT          put TEXT on the clipboard\n"
+    L"  clipboard-formats           list the clipboard's formats, one \"ID NAME\" per line\n"
     L"WINDOW is a window class or, failing that, an exact caption.\n"
     L"Exit code: 0 done, 1 failed, 2 usage error.";
 

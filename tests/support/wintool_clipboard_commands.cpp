@@ -80,4 +80,19 @@ int SetClipboardText(const Arguments& args) {
   return 0;
 }
 
+// clipboard-formats: one line per format on the clipboard, "<id> <name>".
+int PrintClipboardFormats(const Arguments&) {
+  std::wstring lines;
+  {
+    OpenedClipboard clipboard;
+    if (!clipboard) return 1;
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+      wchar_t name[256] = L"";
+      if (GetClipboardFormatNameW(format, name, 256) <= 0) name[0] = 0;
+      lines += std::to_wstring(format) + L" " + name + L"\n";
+    }
+  }
+  return WriteOut(ToUtf8(lines)) ? 0 : 1;
+}
+
 }  // namespace wintool

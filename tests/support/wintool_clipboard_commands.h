@@ -6,5 +6,6 @@ namespace wintool {
 
 int PrintClipboardText(const Arguments& args);
 int SetClipboardText(const Arguments& args);
+int PrintClipboardFormats(const Arguments& args);
 
 }  // namespace wintool

@@ -35,6 +35,7 @@ class TComPtr {
 
   T* Get() const { return raw_; }
   T* operator->() const { return raw_; }
+  T& operator*() const { return *raw_; }
   explicit operator bool() const { return raw_ != nullptr; }
   // For out-parameters: releases what is held and hands out the slot.
   T** Put() {

@@ -1,0 +1,64 @@
+#include "clipboard/win/clipboard_backup_win.h"
+
+#include <ole2.h>
+
+#include "clipboard/win/clipboard_win.h"
+#include "clipboard/win/data_object_win.h"
+
+namespace quillora {
+namespace {
+
+constexpr int kRestoreAttempts = 50;
+constexpr DWORD kRestoreRetryMilliseconds = 10;
+
+}  // namespace
+
+TCliboardBackup& TCliboardBackup::Instance() {
+  static TCliboardBackup backup;
+  return backup;
+}
+
+void TCliboardBackup::Forget() {
+  copy_ = nullptr;
+  ownNoted_ = false;
+}
+
+bool TCliboardBackup::Backup() {
+  Forget();
+  try {
+    backupSequence_ = GetClipboardSequenceNumber();
+    TComPtr<IDataObject> copy = CreateCommonDataObject();
+    for (const TClipboardBlock& block : ReadClipboardBlocks([](UINT) { return true; }))
+      AddGlobalData(*copy, static_cast<CLIPFORMAT>(block.Format), block.Bytes.data(), block.Bytes.size());
+    copy_ = std::move(copy);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // the caller leaves the clipboard alone
+  }
+}
+
+void TCliboardBackup::NoteOwnContent() {
+  ownSequence_ = GetClipboardSequenceNumber();
+  ownNoted_ = true;
+}
+
+void TCliboardBackup::Restore() {
+  if (!copy_) return;
+  TComPtr<IDataObject> copy = std::move(copy_);
+  const bool ours = ownNoted_ && ownSequence_ != backupSequence_ && GetClipboardSequenceNumber() == ownSequence_;
+  Forget();
+  if (!ours) return;
+  EnsureOleInitialized();
+  const uint32_t zero = 0;
+  AddGlobalData(*copy, static_cast<CLIPFORMAT>(ExcludeFromMonitorsFormat()), &zero, sizeof zero);
+  // The target may still hold the clipboard open while it reads the paste.
+  HRESULT result = OleSetClipboard(copy.Get());
+  for (int attempt = 0; result == CLIPBRD_E_CANT_OPEN && attempt < kRestoreAttempts; ++attempt) {
+    Sleep(kRestoreRetryMilliseconds);
+    result = OleSetClipboard(copy.Get());
+  }
+  CheckHResult(result, u"Restoring the clipboard");
+  CheckHResult(OleFlushClipboard(), u"Restoring the clipboard");
+}
+
+}  // namespace quillora

@@ -1,0 +1,47 @@
+#include "input/text_input_win.h"
+
+#include "clipboard/win/clipboard_backup_win.h"
+#include "clipboard/win/clipboard_win.h"
+
+namespace quillora {
+
+void TTextInput::InputText(WideStringView text, bool byClipboard, bool byKeystrokes,
+                           const TMixHotkeyCombination& pasteKeys) {
+  if (byClipboard)
+    Paste(text, pasteKeys);
+  else if (byKeystrokes)
+    sender_.SendText(text, true);
+}
+
+void TTextInput::InputText(WideStringView text, const TApplicationProfile* profile) {
+  const bool typed = profile && profile->AutoInputTextByKeystrokes();
+  InputText(text, !typed, typed, profile ? profile->PasteKeys() : TMixHotkeyCombination{});
+}
+
+void TTextInput::Paste(WideStringView text, const TMixHotkeyCombination& pasteKeys) {
+  TCliboardBackup& backup = TCliboardBackup::Instance();
+  if (!backup.Backup()) {
+    sender_.SendText(text, true);
+    return;
+  }
+  const bool placed = SetClipboardText(text);
+  backup.NoteOwnContent();
+  try {
+    if (placed) {
+      TKeystrokeSender::WaitProcessingMessages(kBeforePasteMilliseconds);
+      if (pasteKeys.Empty())
+        sender_.KeyPress(VK_INSERT, TKeystrokeSender::kShift);
+      else
+        pasteKeys.SendAll(sender_);
+      TKeystrokeSender::WaitProcessingMessages(kAfterPasteMilliseconds);
+    } else {
+      sender_.SendText(text, true);
+    }
+  } catch (...) {
+    backup.Restore();
+    throw;
+  }
+  backup.Restore();
+}
+
+}  // namespace quillora
