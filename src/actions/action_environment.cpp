@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include "actions/action_runtime.h"
+#include "framework/exception.h"
+
 namespace quillora {
 
 namespace {
@@ -20,6 +23,17 @@ std::function<void(const std::exception&)>& ErrorReporter() {
 
 IActionBodyStore* CurrentActionBodyStore() { return bodyStore; }
 void SetActionBodyStore(IActionBodyStore* store) { bodyStore = store; }
+
+namespace {
+IActionRuntime* actionRuntime = nullptr;
+}  // namespace
+
+IActionRuntime* CurrentActionRuntime() { return actionRuntime; }
+void SetActionRuntime(IActionRuntime* runtime) { actionRuntime = runtime; }
+IActionRuntime& ActionRuntime() {
+  if (!actionRuntime) throw Exception("Actions can't run here: no runtime.");
+  return *actionRuntime;
+}
 
 void ReportActionError(const std::exception& error) { ErrorReporter()(error); }
 void SetActionErrorReporter(std::function<void(const std::exception&)> reporter) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "framework/guid.h"
+#include "framework/wide_string.h"
 #include "persistence/name_value_tree.h"
 
 namespace quillora {
@@ -33,6 +34,10 @@ class IActionManager {
   // and happen once at the end.
   virtual void BeginIndexUpdate() = 0;
   virtual void EndIndexUpdate() = 0;
+  // The current run's parameters: the text typed after the command, and by index the
+  // command (0), the tokens (1..n) or "" for any other index.
+  virtual const WideString& ParameterText() const = 0;
+  virtual WideString Parameter(int index) const = 0;
 
  protected:
   ~IActionManager() = default;

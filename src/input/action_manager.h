@@ -129,8 +129,8 @@ class TVoduvAduderManager : public IActionManager {
   void SetCommand(std::optional<std::string> command);
   void SetParameters(std::optional<WideString> parameters);
   // 0: the command; 1..n: the parameter tokens; anything else: "".
-  WideString Parameter(int index) const;
-  const WideString& ParameterText() const { return parameterText_; }
+  WideString Parameter(int index) const override;
+  const WideString& ParameterText() const override { return parameterText_; }
 
  private:
   void Place(TVoduvAduderItem& item);

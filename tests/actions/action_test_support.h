@@ -54,6 +54,10 @@ class TRecordingManager : public IActionManager {
   void RebuildIndexes() override { ++rebuilds; }
   void BeginIndexUpdate() override { ++openUpdates; }
   void EndIndexUpdate() override { --openUpdates; }
+  const WideString& ParameterText() const override { return parameterText; }
+  WideString Parameter(int index) const override {
+    return index >= 0 && static_cast<size_t>(index) < parameters.size() ? parameters[index] : WideString();
+  }
 
   size_t CountOf(TItemNotification notification) const {
     size_t count = 0;
@@ -64,6 +68,8 @@ class TRecordingManager : public IActionManager {
   std::vector<std::pair<TVoduvAduderItem*, TItemNotification>> notifications;
   int rebuilds = 0;
   int openUpdates = 0;
+  WideString parameterText;
+  std::vector<WideString> parameters;  // [0] the command, then the tokens
 };
 
 // A text action with a body of its own ("Text") and a header addition ("tk_").
