@@ -35,6 +35,7 @@ struct TNoDesktop : IRunOutput, IManagerWindows, ICommandBuffer {
   void ReleaseHeldModifiers() override {}
   bool SuspendKeyboardReporting(bool) override { return true; }
   void Wait(int) override {}
+  void WaitUntilInputTaken(int) override {}
   void OpenSelector(const TVoduvAduderItemList*) override {}
   void ShowCommandError(const WideString&) override {}
   std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override { return std::nullopt; }

@@ -1,6 +1,7 @@
 #include "actions/action_item.h"
 
 #include "actions/action_item_list.h"
+#include "actions/parameter_substitution.h"
 #include "framework/exception.h"
 #include "input/shortcut_code.h"
 #include "persistence/binary_tree.h"
@@ -67,6 +68,21 @@ const TPropertyTable& TVoduvAduderItem::ItemProperties() {
 }
 
 const TPropertyTable& TVoduvAduderItem::PublishedProperties() const { return ItemProperties(); }
+
+// ---- parameters ----
+
+WideString TVoduvAduderItem::SubstituteParameters(const WideString& text) {
+  if (parameterMode_ == TParameterMode::None) return text;
+  // Without a manager there is no current run: every parameter, the command too, is empty.
+  IActionManager* manager = Manager();
+  static const WideString kNoParameters;
+  const WideString& parameterText = manager ? manager->ParameterText() : kNoParameters;
+  if (parameterMode_ == TParameterMode::Required && parameterText.empty()) return text;
+  if (text.find(u'%') == WideString::npos) return text;
+  return SubstitutePlaceholders(
+      text, parameterText, [manager](int index) { return manager ? manager->Parameter(index) : WideString(); },
+      [this](const WideString& value) { return TransformParameter(value); });
+}
 
 // ---- tree ----
 

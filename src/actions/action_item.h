@@ -61,6 +61,10 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
   virtual const TActionClass& Class() const = 0;
   virtual void Execute() {}
   virtual WideString TransformParameter(const WideString& text) { return text; }
+  // The text with the current run's parameters put into its placeholders (%*, %0..%9, %%),
+  // each inserted value through TransformParameter. Left as it is when the action takes no
+  // parameters, or requires them and none were given.
+  WideString SubstituteParameters(const WideString& text);
   virtual void SaveBody(INameValueTree& tree, const INameValueNodePtr& node);
   virtual void LoadBody(INameValueTree& tree, const INameValueNodePtr& node);
   virtual void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node);

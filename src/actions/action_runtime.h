@@ -30,7 +30,7 @@ class IActionRuntime {
   virtual WideString ExpandEnvironment(const WideString& text) = 0;
   // Hands the request to the shell and returns once the launch is handed over; failures are
   // shown by the system, not reported.
-  virtual void ShellExecute(const TShellExecuteRequest& request) = 0;
+  virtual void OpenWithShell(const TShellExecuteRequest& request) = 0;
   // The program file of the browser when it is installed.
   virtual std::optional<WideString> BrowserPath(TBrowserKind kind) = 0;
   // The system's canonical form of a URL; the text unchanged when that fails.

@@ -11,6 +11,15 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The byte of a UTF-16 unit, or none when the code page has no such character.
+std::optional<char> AnsiByteOf(char16_t unit) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit < 0x100)) return static_cast<char>(unit);
+  for (int i = 0; i < 32; ++i) {
+    if (kHighControls[i] == unit || (kHighControls[i] == 0 && unit == 0x80 + i)) return static_cast<char>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 WideString AnsiToWide(std::string_view ansi) {
@@ -30,19 +39,17 @@ WideString AnsiToWide(std::string_view ansi) {
 std::string WideToAnsi(WideStringView wide) {
   std::string out;
   out.reserve(wide.size());
+  for (char16_t unit : wide) out.push_back(AnsiByteOf(unit).value_or('?'));
+  return out;
+}
+
+std::optional<std::string> WideToAnsiExact(WideStringView wide) {
+  std::string out;
+  out.reserve(wide.size());
   for (char16_t unit : wide) {
-    if (unit < 0x80 || (unit >= 0xA0 && unit < 0x100)) {
-      out.push_back(static_cast<char>(unit));
-      continue;
-    }
-    char mapped = '?';
-    for (int i = 0; i < 32; ++i) {
-      if (kHighControls[i] == unit || (kHighControls[i] == 0 && unit == 0x80 + i)) {
-        mapped = static_cast<char>(0x80 + i);
-        break;
-      }
-    }
-    out.push_back(mapped);
+    const std::optional<char> byte = AnsiByteOf(unit);
+    if (!byte) return std::nullopt;
+    out.push_back(*byte);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // User texts are UTF-16 everywhere, on the native build too (wchar_t is 32-bit on Linux).
 // They are viewed as wchar_t only at the Win32 boundary (see win/wide_view.h).
 // 8-bit texts (names, commands) are std::string in the system code page.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ bool IsPlainText(WideStringView text);
 // the native build uses Windows-1252, the code page of the test machines.
 WideString AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(WideStringView wide);
+// The text in the system code page only when every character has a byte form of its own
+// there (no "?" and no look-alike stand-ins); otherwise none.
+std::optional<std::string> WideToAnsiExact(WideStringView wide);
 
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "actions/action_types.h"
 #include "input/shortcut_code.h"
 
 namespace quillora {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr uint32_t kUsageCountLimit = 0xFFFFFFFF;
 constexpr int kPromptDelayMilliseconds = 30;
+// A slow target may still be handling the erasing keys when the prompt would take the focus.
+constexpr int kInputTakenMaxMilliseconds = 1000;
 
 bool IsBlank(char16_t c) { return c <= 32; }
 
@@ -80,6 +83,25 @@ void TVoduvAduderManager::RebuildIndexes() {
   indexesStale_ = false;
   RegisterShortcuts();
   finder_.Build(actions_);
+  UpdateAutoCorrectSwitch();
+}
+
+void TVoduvAduderManager::SetAutoCorrectSwitch(std::function<void(bool on)> onChange) {
+  autoCorrectSwitch_ = std::move(onChange);
+  autoCorrectOn_ = HasAutoCorrectAction();
+  if (autoCorrectSwitch_) autoCorrectSwitch_(autoCorrectOn_);
+}
+
+bool TVoduvAduderManager::HasAutoCorrectAction() const {
+  const TGuid& autoCorrect = TVoduvAduderItemAutoCorrect::StaticClass().ClassID;
+  return !actions_.ForEach([&](TVoduvAduderItem& action) { return action.ClassID() != autoCorrect; });
+}
+
+void TVoduvAduderManager::UpdateAutoCorrectSwitch() {
+  const bool on = HasAutoCorrectAction();
+  if (on == autoCorrectOn_) return;
+  autoCorrectOn_ = on;
+  if (autoCorrectSwitch_) autoCorrectSwitch_(on);
 }
 
 void TVoduvAduderManager::EndIndexUpdate() {
@@ -224,7 +246,10 @@ void TVoduvAduderManager::Run(TVoduvAduderItem& action, TRunOrigin origin) {
     };
     if (action.ParameterMode() == TParameterMode::Required && parameterText_.empty()) {
       eraseTypedText();
-      if (typedLength > 0) output_.Wait(kPromptDelayMilliseconds);
+      if (typedLength > 0) {
+        output_.Wait(kPromptDelayMilliseconds);
+        output_.WaitUntilInputTaken(kInputTakenMaxMilliseconds);
+      }
       std::optional<WideString> answer = windows_.PromptForParameters(action);
       if (!answer) return;  // cancelled: nothing runs, nothing is counted
       SetParameters(*answer);

@@ -3,6 +3,7 @@
 // commands and shortcuts, runs actions through the common run sequence, counts their use,
 // keeps the most-used list and the indexes (command finder, watched shortcuts).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class IRunOutput {
   virtual bool SuspendKeyboardReporting(bool on) = 0;
   // Waits while still serving messages.
   virtual void Wait(int milliseconds) = 0;
+  // Waits at most the time given until the foreground program has taken the keystrokes sent
+  // so far, before a window of ours takes the focus from it.
+  virtual void WaitUntilInputTaken(int maxMilliseconds) = 0;
 
  protected:
   ~IRunOutput() = default;
@@ -99,6 +103,10 @@ class TVoduvAduderManager : public IActionManager {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool Enabled() const { return enabled_; }
   void SetShortcutRegistry(IShortcutRegistry* registry) { registry_ = registry; }
+  // Auto-correct is on exactly while the user's tree holds an auto-correct action: the switch
+  // is told at once and whenever that changes (copies elsewhere, loaded or not, don't count).
+  void SetAutoCorrectSwitch(std::function<void(bool on)> onChange);
+  bool AutoCorrectOn() const { return autoCorrectOn_; }
 
   // IActionManager
   void ItemNotification(TVoduvAduderItem& item, TItemNotification notification) override;
@@ -134,6 +142,8 @@ class TVoduvAduderManager : public IActionManager {
 
  private:
   void Place(TVoduvAduderItem& item);
+  bool HasAutoCorrectAction() const;
+  void UpdateAutoCorrectSwitch();
 
   IRunOutput& output_;
   IManagerWindows& windows_;
@@ -154,6 +164,8 @@ class TVoduvAduderManager : public IActionManager {
   bool indexesStale_ = false;
   bool running_ = false;
   bool openedFromMonitor_ = false;
+  std::function<void(bool)> autoCorrectSwitch_;
+  bool autoCorrectOn_ = false;
 };
 
 // Splits parameters by command-line rules: blanks separate tokens, double quotes group and

@@ -186,6 +186,23 @@ void TKeystrokeSender::WaitProcessingMessages(int milliseconds) {
   }
 }
 
+void TKeystrokeSender::WaitUntilForegroundTookInput(int maxMilliseconds) {
+  const HWND foreground = GetForegroundWindow();
+  const DWORD foregroundThread = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+  if (foregroundThread == 0 || foregroundThread == GetCurrentThreadId()) return;
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    bool pending = false;
+    {
+      // Attached, this thread sees the shared input queue's pending keys without taking them.
+      const TThreadInputAttachment attachment(GetCurrentThreadId(), foregroundThread);
+      pending = (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) != 0;
+    }
+    if (!pending || GetTickCount64() - start >= static_cast<ULONGLONG>(maxMilliseconds)) return;
+    WaitProcessingMessages(5);
+  }
+}
+
 bool TKeystrokeSender::ForceForegroundWindow(HWND window) {
   {
     const HWND foreground = GetForegroundWindow();

@@ -37,6 +37,10 @@ class TKeystrokeSender : public IKeySender, public IShortcutSender {
   static bool IsKeyDown(uint16_t virtualKey);
   // Serves this thread's messages for the given time (notice messages untranslated).
   static void WaitProcessingMessages(int milliseconds);
+  // Waits (at most the time given, serving this thread's messages) until the foreground
+  // program has taken the keystrokes sent to it so far, so that a window brought to the
+  // front next does not receive the last of them.
+  static void WaitUntilForegroundTookInput(int maxMilliseconds);
   // Brings the window to the front even when another program's thread owns the foreground;
   // says whether it is the foreground window afterwards.
   static bool ForceForegroundWindow(HWND window);

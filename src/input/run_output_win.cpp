@@ -38,4 +38,8 @@ bool TRunOutput::SuspendKeyboardReporting(bool on) { return block_ ? block_->Set
 
 void TRunOutput::Wait(int milliseconds) { TKeystrokeSender::WaitProcessingMessages(milliseconds); }
 
+void TRunOutput::WaitUntilInputTaken(int maxMilliseconds) {
+  TKeystrokeSender::WaitUntilForegroundTookInput(maxMilliseconds);
+}
+
 }  // namespace quillora

@@ -19,6 +19,7 @@ class TRunOutput : public IRunOutput {
   void ReleaseHeldModifiers() override;
   bool SuspendKeyboardReporting(bool on) override;
   void Wait(int milliseconds) override;
+  void WaitUntilInputTaken(int maxMilliseconds) override;
 
   // The foreground program's profile as of the last update; owned by ApplicationProfiles()
   // and valid until the profiles are edited (each run updates it first).

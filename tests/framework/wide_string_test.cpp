@@ -1,6 +1,9 @@
 // UTF-16 texts and their 8-bit forms.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "framework/wide_string.h"
 
 namespace quillora {
@@ -28,6 +31,18 @@ TEST(WideString, SystemCodePageIsWindows1252OnTheTestMachines) {
   EXPECT_EQ(AnsiToWide("caf\xE9 \x80 \x93q\x94"), u"caf\u00e9 \u20ac \u201cq\u201d");
   EXPECT_EQ(WideToAnsi(u"caf\u00e9 \u20ac"), "caf\xE9 \x80");
   EXPECT_EQ(WideToAnsi(u"\u4e2d"), "?");
+}
+
+TEST(WideString, ExactCodePageFormOnlyWhenEveryCharacterFits) {
+  const std::pair<WideString, std::optional<std::string>> cases[] = {
+      {u"caf\u00e9 \u20ac?", "caf\xE9 \x80?"},
+      {u"", ""},
+      {u"\u4e2d", std::nullopt},
+      {u"a\u00e9\u4e2d", std::nullopt},
+      {u"\u0100", std::nullopt},  // Ā: no best-fit "A"
+      {u"\U0001F600", std::nullopt},
+  };
+  for (const auto& [wide, ansi] : cases) EXPECT_EQ(WideToAnsiExact(wide), ansi) << WideToUtf8(wide);
 }
 
 }  // namespace

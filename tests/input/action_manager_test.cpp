@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "framework/exception.h"
+#include "actions/action_types.h"
 #include "input/action_manager.h"
 #include "input/shortcut_code.h"
 
@@ -21,6 +22,7 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
     return std::exchange(reporting, on);
   }
   void Wait(int milliseconds) override { calls.push_back("wait " + std::to_string(milliseconds)); }
+  void WaitUntilInputTaken(int) override { calls.push_back("input taken"); }
 
   void OpenSelector(const TVoduvAduderItemList* candidates) override {
     std::string entry = "selector";
@@ -158,7 +160,7 @@ TEST_F(ActionManager, RequiredParametersArePromptedForAndACancelRunsNothing) {
   TRunnable& mail = Add(manager_.Actions(), "mail", TParameterMode::Required);
   Type(u"mail");
   PressTrigger();
-  EXPECT_EQ(recorder_.calls, (Calls{"profile", "release", "erase 4", "reset", "wait 30", "prompt", "reset"}));
+  EXPECT_EQ(recorder_.calls, (Calls{"profile", "release", "erase 4", "reset", "wait 30", "input taken", "prompt", "reset"}));
   EXPECT_EQ(mail.UsageCount(), 0u);
 
   recorder_.calls.clear();
@@ -318,6 +320,27 @@ TEST_F(ActionManager, BulkChangesRebuildTheIndexesOnceAtTheEnd) {
   ASSERT_EQ(registry.written.size(), 2u);
   EXPECT_EQ(registry.written[1].Keys.back(), 0x79u);
   EXPECT_TRUE(manager_.CommandFinder().FindExact("late"));
+}
+
+TEST_F(ActionManager, AutoCorrectIsOnWhileTheTreeHoldsAnAutoCorrectAction) {
+  RegisterActionTypes();
+  std::vector<bool> switched;
+  manager_.SetAutoCorrectSwitch([&](bool on) { switched.push_back(on); });
+  TVoduvAduderItemList& root = manager_.Actions();
+  auto& category = root.Add(std::make_unique<TVoduvAduderItemCategory>());
+  category.Children().Add(std::make_unique<TVoduvAduderItemAutoCorrect>());
+  root.Add(std::make_unique<TVoduvAduderItemAutoCorrect>());
+  EXPECT_EQ(switched, (std::vector<bool>{false, true}));
+
+  // Copies outside the user's tree (a clipboard of actions, an import preview) change nothing.
+  TVoduvAduderItemList outside(nullptr, true);
+  outside.CopyFrom(root);
+  EXPECT_EQ(switched, (std::vector<bool>{false, true}));
+
+  root.DeleteAction(1);
+  EXPECT_TRUE(manager_.AutoCorrectOn());  // the one inside the category is still there
+  root.DeleteAction(0);
+  EXPECT_EQ(switched, (std::vector<bool>{false, true, false}));
 }
 
 TEST(SplitParameters, FollowsCommandLineRules) {

@@ -2,6 +2,8 @@
 // the test desktop: what arrives is read back with WM_GETTEXT.
 #include <gtest/gtest.h>
 
+#include "window_test_support.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -20,21 +22,8 @@
 namespace quillora {
 namespace {
 
-struct WindowDestroyer {
-  void operator()(HWND window) const { DestroyWindow(window); }
-};
-using TUniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
-
-// Serves this thread's messages until the condition holds or the time-out passes.
-bool PollUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-  for (;;) {
-    TKeystrokeSender::WaitProcessingMessages(0);
-    if (condition()) return true;
-    if (GetTickCount64() > deadline) return false;
-    MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  }
-}
+using test::PollUntil;
+using test::TUniqueWindow;
 
 // A top-level window with a multi-line edit, in front and focused.
 class KeystrokesTest : public ::testing::Test {

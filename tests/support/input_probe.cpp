@@ -40,6 +40,7 @@ struct TProbe : IRunOutput, IManagerWindows {
   void ReleaseHeldModifiers() override {}
   bool SuspendKeyboardReporting(bool on) override { return hooks->SharedBlock().SetKeyboardReporting(on); }
   void Wait(int) override {}
+  void WaitUntilInputTaken(int) override {}
   void OpenSelector(const TVoduvAduderItemList* candidates) override {
     TProbeAction::ran += "selector";
     for (size_t i = 0; candidates && i < candidates->Count(); ++i) TProbeAction::ran += " " + (*candidates)[i].Command();

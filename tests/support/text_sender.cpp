@@ -8,13 +8,14 @@
 //   keys SEQUENCE        press a key sequence
 //   profiles FILE        load application profiles from FILE
 //   add-profile FILE NAME typed|pasted ERASE_CODE   append a profile to FILE
+//   shell FILE           open FILE through the shell (prints 1 when the shell took it)
 //   sequence             print the clipboard's sequence number
 //   wait MS              wait, serving messages
 // TEXT understands \n, \r, \t, \\ and \u{hex} escapes.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <string>
 
 #include "clipboard/win/clipboard_win.h"
@@ -24,42 +25,10 @@
 #include "input/key_sequence.h"
 #include "input/run_output_win.h"
 #include "input/text_input_win.h"
+#include "text_escapes.h"
 
 namespace quillora {
 namespace {
-
-WideString Unescape(const WideString& text) {
-  WideString out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char16_t kind = text[++i];
-    if (kind == u'n') {
-      out += u'\n';
-    } else if (kind == u'r') {
-      out += u'\r';
-    } else if (kind == u't') {
-      out += u'\t';
-    } else if (kind == u'u' && i + 1 < text.size() && text[i + 1] == u'{') {
-      const size_t close = text.find(u'}', i);
-      if (close == WideString::npos) throw Exception("unclosed \\u{ escape");
-      const std::string hex = WideToUtf8(text.substr(i + 2, close - i - 2));
-      const char32_t code = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
-      if (code >= 0x10000) {
-        out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-      } else {
-        out += static_cast<char16_t>(code);
-      }
-      i = close;
-    } else {
-      out += kind;
-    }
-  }
-  return out;
-}
 
 int Run(int argc, wchar_t** argv) {
   InstallSystemFormatNames();
@@ -102,6 +71,16 @@ int Run(int argc, wchar_t** argv) {
       profile.EraseKeys().SetSingle(static_cast<uint32_t>(std::stoul(WideToUtf8(next(i)), nullptr, 0)));
       manager.MarkChanged();
       manager.SaveProfiles(file);
+    } else if (command == u"shell") {
+      // Only for probing how the system opens things.
+      const WideString file = next(i);
+      SHELLEXECUTEINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = SEE_MASK_NOASYNC;
+      info.lpVerb = L"open";
+      info.lpFile = AsWin(file);
+      info.nShow = SW_SHOWNORMAL;
+      std::printf("%d\n", ShellExecuteExW(&info) ? 1 : 0);
     } else if (command == u"sequence") {
       std::printf("%lu\n", static_cast<unsigned long>(GetClipboardSequenceNumber()));
     } else if (command == u"wait") {

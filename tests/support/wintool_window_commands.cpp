@@ -146,6 +146,19 @@ int PrintWindowText(const Arguments& args) {
   return WriteOut(ToUtf8(text)) ? 0 : 1;
 }
 
+// enabled WINDOW CAPTION: prints 1 when the window's child with that caption (a button,
+// say) is enabled, 0 when it is disabled.
+int PrintChildEnabled(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  HWND child = FindWindowExW(window, nullptr, nullptr, args.at(1).c_str());
+  if (!child) {
+    WriteError(L"wintool: \"" + args[0] + L"\" has no child captioned \"" + args[1] + L"\"");
+    return 1;
+  }
+  return WriteOut(IsWindowEnabled(child) ? "1" : "0") ? 0 : 1;
+}
+
 // wait-window WINDOW [TIMEOUT_MS]: waits until a visible window matches.
 int WaitForWindow(const Arguments& args) {
   const DWORD timeout = ParseMilliseconds(args, 1, kDefaultWaitMs);

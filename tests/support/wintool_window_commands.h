@@ -8,6 +8,7 @@ namespace wintool {
 using Arguments = std::vector<std::wstring>;
 
 int PrintWindowText(const Arguments& args);
+int PrintChildEnabled(const Arguments& args);
 int WaitForWindow(const Arguments& args);
 int BringToForeground(const Arguments& args);
 int AskWindowToClose(const Arguments& args);

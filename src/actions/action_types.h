@@ -1,0 +1,266 @@
+#pragma once
+// The concrete action types: typing a text, starting a program, document or folder, writing
+// a mail, opening a web address, pasting stored clipboard content, the multiple clipboard
+// and auto-correct. Running them goes through the action runtime (action_runtime.h), so
+// everything here stays free of the system.
+#include <cstdint>
+#include <memory>
+
+#include "actions/action_item.h"
+#include "actions/action_runtime.h"
+#include "clipboard/clipboard_formats.h"
+#include "persistence/binary_tree.h"
+
+namespace quillora {
+
+// Which icon an action wants; the Windows layer turns this into image-list entries (and
+// falls back to the program's generic action icon for Default and for shell paths the
+// system can't resolve).
+struct TActionIconSource {
+  enum class Kind { Default, Own, Shell, Cached } kind = Kind::Default;
+  int32_t index = -1;  // Own: index in the program's image lists; Cached: the cached kind
+  WideString path;     // Shell: the file whose icon the system shows
+  bool useAttributes = false;  // Shell: only the extension counts, the file need not exist
+};
+
+// Cached icon kinds.
+constexpr int32_t kCachedIconHtml = 0;
+constexpr int32_t kCachedIconInternetExplorer = 1;
+constexpr int32_t kCachedIconFirefox = 2;
+constexpr int32_t kCachedIconMail = 4;
+
+TActionIconSource IconSourceOf(TVoduvAduderItem& action);
+
+// Registers the nine types with ItemClasses(), in their stored order; a second call does nothing.
+void RegisterActionTypes();
+
+// ---- type text ----
+
+class TVoduvAduderItemSubstituteText : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+
+  const WideString& Text();
+  void SetText(const WideString& text);
+
+  void Execute() override;
+  void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void ReleaseBody() override { text_.clear(); }
+  uint32_t BodySize() const override;
+  void GetInfo(const TInfoLineSink& addLine) override;
+
+ private:
+  WideString text_;
+};
+
+// ---- shell-execute types ----
+
+// What the three shell-execute types share; never registered.
+class TVoduvAduderItemExecuteProgram : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+
+  // Part of the header, so that lists and icons show it without loading the body.
+  const WideString& FileNamePath() const { return fileNamePath_; }
+  void SetFileNamePath(const WideString& path) { fileNamePath_ = path; }
+  // Never stored: true for every stored action.
+  bool ExpandEnvironment() const { return expandEnvironment_; }
+  void SetExpandEnvironment(bool expand) { expandEnvironment_ = expand; }
+
+  void Execute() override;
+  void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
+  uint32_t BodySize() const override { return 0; }
+
+ protected:
+  // Environment variables first, then the parameters: a typed parameter is never expanded.
+  WideString PrepareField(const WideString& text);
+  // Adds what the type has beyond the file to the request.
+  virtual void CompleteRequest(TShellExecuteRequest&) {}
+
+ private:
+  WideString fileNamePath_;
+  bool expandEnvironment_ = true;
+};
+
+class TVoduvAduderItemLaunchApplication : public TVoduvAduderItemExecuteProgram {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+  const TPropertyTable& PublishedProperties() const override;
+
+  // 1 normal window, 2 minimised, 3 maximised.
+  int32_t WindowShowFlag() const { return windowShowFlag_; }
+  void SetWindowShowFlag(int32_t flag) { windowShowFlag_ = flag; }
+  const WideString& CommandLine();
+  void SetCommandLine(const WideString& commandLine);
+  const WideString& WorkDirectory();
+  void SetWorkDirectory(const WideString& directory);
+
+  void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void GetInfo(const TInfoLineSink& addLine) override;
+
+ protected:
+  void CompleteRequest(TShellExecuteRequest& request) override;
+
+ private:
+  int32_t windowShowFlag_ = 1;
+  WideString commandLine_;
+  WideString workDirectory_;
+};
+
+class TVoduvAduderItemOpenDocument : public TVoduvAduderItemExecuteProgram {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+  void GetInfo(const TInfoLineSink& addLine) override;
+};
+
+class TVoduvAduderItemOpenFolder : public TVoduvAduderItemExecuteProgram {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+  void GetInfo(const TInfoLineSink& addLine) override;
+};
+
+// ---- send mail ----
+
+enum class TVoduvAduderMailClientType : int32_t { mctDefault = 0, mctOutlook = 1 };
+
+class TVoduvAduderItemSendMail : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+  const TPropertyTable& PublishedProperties() const override;
+
+  TVoduvAduderMailClientType MailClientType() const { return mailClientType_; }
+  void SetMailClientType(TVoduvAduderMailClientType type) { mailClientType_ = type; }
+  // Carried along and stored; composing a mail doesn't use them.
+  TStringList& Attachments() { return attachments_; }
+
+  const WideString& Recipients();
+  void SetRecipients(const WideString& text);
+  const WideString& CC();
+  void SetCC(const WideString& text);
+  const WideString& BCC();
+  void SetBCC(const WideString& text);
+  const WideString& Subject();
+  void SetSubject(const WideString& text);
+  const WideString& Content();
+  void SetContent(const WideString& text);
+
+  // Opens a mailto link with the fields; the Outlook client choice is stored but does nothing.
+  void Execute() override;
+  void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  uint32_t BodySize() const override;
+  void GetInfo(const TInfoLineSink& addLine) override;
+
+ private:
+  TStringList attachments_;
+  TVoduvAduderMailClientType mailClientType_ = TVoduvAduderMailClientType::mctDefault;
+  WideString bcc_;
+  WideString content_;
+  WideString recipients_;
+  WideString subject_;
+  WideString cc_;
+};
+
+// ---- browse website ----
+
+enum class TVoduvAduderBrowserClientType : int32_t { bctDefault = 0, bctIE = 1, bctFireFox = 2 };
+
+class TVoduvAduderItemBrowseWebsite : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+  const TPropertyTable& PublishedProperties() const override;
+
+  const WideString& URL();
+  void SetURL(const WideString& url);
+  TVoduvAduderBrowserClientType BrowserClientType() const { return browserClientType_; }
+  void SetBrowserClientType(TVoduvAduderBrowserClientType type) { browserClientType_ = type; }
+  bool SendAsUTF8() const { return sendAsUtf8_; }
+  void SetSendAsUTF8(bool utf8) { sendAsUtf8_ = utf8; }
+
+  void Execute() override;
+  // Parameter values are form-encoded for the address.
+  WideString TransformParameter(const WideString& text) override;
+  void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  uint32_t BodySize() const override { return 0; }
+  void GetInfo(const TInfoLineSink& addLine) override;
+
+ private:
+  WideString FinishUrl(const WideString& text);
+
+  WideString url_;
+  TVoduvAduderBrowserClientType browserClientType_ = TVoduvAduderBrowserClientType::bctDefault;
+  bool sendAsUtf8_ = false;
+};
+
+// ---- clipboard content ----
+
+class TVoduvAduderItemClipboardContent : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+  const TPropertyTable& PublishedProperties() const override;
+
+  TSystemClipboard& Snapshot();
+  bool LeaveContentOnClipboard() const { return leaveContentOnClipboard_; }
+  void SetLeaveContentOnClipboard(bool leave) { leaveContentOnClipboard_ = leave; }
+
+  void Execute() override;
+  void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void ReleaseBody() override { snapshot_.Formats().Clear(); }
+  uint32_t BodySize() const override;
+  uint32_t Capabilities() const override { return kTriggered | kDescriptionInInfo; }
+
+ private:
+  TSystemClipboard snapshot_;
+  bool leaveContentOnClipboard_ = false;
+};
+
+// ---- multiple clipboard ----
+
+// Until the clip store exists, the store's settings in the header ("MC_Filter") are kept
+// as read and written back unchanged, and running the action does nothing.
+class TVoduvAduderItemMultipleClipboard : public TVoduvAduderItem {
+ public:
+  TVoduvAduderItemMultipleClipboard();
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+
+  // The kept "MC_Filter" content (its pairs and child nodes).
+  const INameValueNodePtr& FilterSettings() const { return filterSettings_; }
+
+  void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
+  void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
+  // The store keeps its clips apart from the body: every database save writes the record.
+  bool IsModified() const override { return true; }
+  uint32_t BodySize() const override { return 0; }
+  uint32_t Capabilities() const override { return kTriggered | kDescriptionInInfo; }
+
+ private:
+  TBinaryNameValueTree filterTree_;
+  INameValueNodePtr filterSettings_;
+};
+
+// ---- auto-correct ----
+
+// Its presence in the database switches auto-correct on; the manager counts these.
+class TVoduvAduderItemAutoCorrect : public TVoduvAduderItem {
+ public:
+  static const TActionClass& StaticClass();
+  const TActionClass& Class() const override { return StaticClass(); }
+  uint32_t BodySize() const override { return 0; }
+  uint32_t Capabilities() const override { return kDescriptionInInfo; }
+};
+
+}  // namespace quillora

@@ -1,0 +1,136 @@
+#include "actions/win/action_runtime_win.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "clipboard/win/clipboard_backup_win.h"
+#include "clipboard/win/clipboard_win.h"
+#include "framework/exception.h"
+#include "framework/win/wide_view.h"
+#include "input/application_profiles_win.h"
+
+namespace quillora {
+namespace {
+
+// Room the system gets for a canonical URL.
+constexpr DWORD kCanonicalUrlCapacity = 10240;
+
+const wchar_t* OrNull(const WideString& text) { return text.empty() ? nullptr : AsWin(text); }
+
+class TRegistryKey {
+ public:
+  TRegistryKey(HKEY root, const wchar_t* path) {
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+  }
+  ~TRegistryKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  TRegistryKey(const TRegistryKey&) = delete;
+  TRegistryKey& operator=(const TRegistryKey&) = delete;
+
+  // The default value as text, when there is one.
+  std::optional<WideString> DefaultText() const {
+    if (!key_) return std::nullopt;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+      return std::nullopt;
+    std::vector<wchar_t> value(size / sizeof(wchar_t) + 1);
+    if (RegQueryValueExW(key_, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS)
+      return std::nullopt;
+    WideString text = FromWin(value.data());
+    return type == REG_EXPAND_SZ ? ExpandEnvironmentWin(text) : text;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+TActionRuntimeWin::TActionRuntimeWin(TKeystrokeSender& sender, TRunOutput& output,
+                                     std::function<void()> resetKeyProcessor)
+    : sender_(sender), output_(output), input_(sender), resetKeyProcessor_(std::move(resetKeyProcessor)) {}
+
+WideString TActionRuntimeWin::ExpandEnvironment(const WideString& text) { return ExpandEnvironmentWin(text); }
+
+void TActionRuntimeWin::OpenWithShell(const TShellExecuteRequest& request) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  // Returns once the launch is handed over; the program does not wait for what it started.
+  info.fMask = SEE_MASK_NOASYNC;
+  info.lpVerb = L"open";
+  info.lpFile = AsWin(request.File);
+  info.lpParameters = OrNull(request.Parameters);
+  info.lpDirectory = OrNull(request.Directory);
+  info.nShow = request.ShowCommand;
+  // A missing program or a document without association: the system tells the user.
+  ShellExecuteExW(&info);
+}
+
+std::optional<WideString> TActionRuntimeWin::AppPath(const WideString& programName) {
+  const WideString path = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + programName;
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    auto file = TRegistryKey(root, AsWin(path)).DefaultText();
+    if (!file) continue;
+    // The value may be quoted.
+    if (file->size() >= 2 && file->front() == u'"' && file->back() == u'"') *file = file->substr(1, file->size() - 2);
+    if (!file->empty() && GetFileAttributesW(AsWin(*file)) != INVALID_FILE_ATTRIBUTES) return file;
+  }
+  return std::nullopt;
+}
+
+std::optional<WideString> TActionRuntimeWin::BrowserPath(TBrowserKind kind) {
+  return AppPath(kind == TBrowserKind::InternetExplorer ? u"IEXPLORE.EXE" : u"firefox.exe");
+}
+
+WideString TActionRuntimeWin::CanonicalizeUrl(const WideString& url) {
+  std::vector<wchar_t> buffer(kCanonicalUrlCapacity);
+  DWORD length = kCanonicalUrlCapacity;
+  // A URL the system can't canonicalise (or one too long) is used as it is.
+  if (FAILED(UrlCanonicalizeW(AsWin(url), buffer.data(), &length, 0))) return url;
+  return FromWin(buffer.data());
+}
+
+void TActionRuntimeWin::ResetKeyProcessor() {
+  if (resetKeyProcessor_) resetKeyProcessor_();
+}
+
+void TActionRuntimeWin::InputText(const WideString& text, bool byClipboard, bool byKeystrokes,
+                                  const TMixHotkeyCombination& pasteKeys) {
+  input_.InputText(text, byClipboard, byKeystrokes, pasteKeys);
+}
+
+void TActionRuntimeWin::PasteSnapshot(const TSystemClipboard& snapshot, const TMixHotkeyCombination& pasteKeys,
+                                      bool leaveOnClipboard) {
+  TCliboardBackup& backup = TCliboardBackup::Instance();
+  // Without a copy the user's clipboard would be lost for good: better not to paste.
+  if (!leaveOnClipboard && !backup.Backup())
+    throw EClipboardError(u"The clipboard could not be saved, so the stored content was not pasted.");
+  try {
+    try {
+      WriteToClipboard(snapshot, leaveOnClipboard ? TClipboardWriteKind::UserContent : TClipboardWriteKind::ProgramOwn);
+    } catch (...) {
+      // Emptied and then failed: the user's content still comes back.
+      if (!leaveOnClipboard) backup.NoteOwnContent();
+      throw;
+    }
+    if (!leaveOnClipboard) backup.NoteOwnContent();
+    TKeystrokeSender::WaitProcessingMessages(TTextInput::kBeforePasteMilliseconds);
+    if (pasteKeys.Empty())
+      sender_.KeyPress('V', TKeystrokeSender::kCtrl);
+    else
+      pasteKeys.SendAll(sender_);
+    TKeystrokeSender::WaitProcessingMessages(TTextInput::kAfterPasteMilliseconds);
+  } catch (...) {
+    if (!leaveOnClipboard) backup.Restore();
+    throw;
+  }
+  if (!leaveOnClipboard) backup.Restore();
+}
+
+}  // namespace quillora
