@@ -49,7 +49,9 @@ wine_start action_host "$QUILLORA_BUILD_DIR/tests/support/action_host.exe" \
   folder fold 0 'C:\users\Public\Folder Two' \
   mail m 1 '%1' '' '' 'Hi there' '' \
   mail price 0 'ann@example.com' 'bob' '' '' 'Price: 5€' \
-  web w 1 'localhost:8080/find?q=%*' 0
+  web w 1 'localhost:8080/find?q=%*' 0 \
+  clip stored 0 'stored € content' 0 \
+  clip kept 0 'kept on the clipboard' 1
 wait_for "host_field runs | grep -q ." || e2e_fail "the action host did not start: $(cat "$E2E_DIR/action_host.log")"
 
 e2e_log "a text action with parameters replaces the typed command"
@@ -102,4 +104,16 @@ assert_equals 'cmdline="C:\users\Public\recorder.exe" "http://localhost:8080/fin
   "$(recorded | tail -1 | cut -d'|' -f1)" "the browser's command line"
 
 # The commands were erased, nothing was typed in their place.
-assert_equals 'one=one two=two three all=one "two three" cmd=g %\nHello World!' "$(notepad_text)" "notepad's text at the end"
+assert_equals 'one=one two=two three all=one "two three" cmd=g %\nHello World!' "$(notepad_text)" "notepad's text"
+
+e2e_log "stored clipboard content is pasted and the user's clipboard comes back, unless it is to stay"
+clipboard_set 'the user copied this'
+wait_for_output 'the user copied this' windows_clipboard_get || e2e_fail "Windows sees '$E2E_LAST_OUTPUT' on the clipboard"
+run_typed 'stored'
+wait_for_output 'one=one two=two three all=one "two three" cmd=g %\nHello World!stored € content' notepad_text ||
+  e2e_fail "after the clipboard-content action notepad shows '$E2E_LAST_OUTPUT' (host error: $(host_field error))"
+wait_for_output 'the user copied this' clipboard_get || e2e_fail "afterwards the X clipboard holds '$E2E_LAST_OUTPUT'"
+run_typed 'kept'
+wait_for_output 'one=one two=two three all=one "two three" cmd=g %\nHello World!stored € contentkept on the clipboard' notepad_text ||
+  e2e_fail "after the second clipboard-content action notepad shows '$E2E_LAST_OUTPUT'"
+wait_for_output 'kept on the clipboard' clipboard_get || e2e_fail "the content to leave is not on the clipboard: '$E2E_LAST_OUTPUT'"

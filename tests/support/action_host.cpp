@@ -7,6 +7,7 @@
 //   folder   CMD MODE PATH
 //   mail     CMD MODE TO CC BCC SUBJECT BODY
 //   web      CMD MODE URL UTF8(0|1)
+//   clip     CMD MODE TEXT LEAVE(0|1)   stored clipboard content: the text as Unicode text
 // MODE is the parameter mode (0 none, 1 optional, 2 required); the text and the mail body
 // understand the escapes of text_escapes.h, paths are taken as they are. Its window
 // "QvActionHost" shows "ready|runs=<n>|error=<last error>|buffer=<typed command>".
@@ -94,6 +95,13 @@ std::unique_ptr<TVoduvAduderItem> ReadAction(int argc, wchar_t** argv, int& i) {
     mail->SetSubject(next());
     mail->SetContent(Unescape(next()));
     action = std::move(mail);
+  } else if (kind == u"clip") {
+    auto clip = std::make_unique<TVoduvAduderItemClipboardContent>();
+    const WideString text = Unescape(next()) + u'\0';
+    auto& format = clip->Snapshot().Formats().Add(std::make_unique<TClipboardFormatUnicodeText>());
+    format.LoadFromMemory(text.data(), text.size() * sizeof(char16_t));
+    clip->SetLeaveContentOnClipboard(next() == u"1");
+    action = std::move(clip);
   } else if (kind == u"web") {
     auto web = std::make_unique<TVoduvAduderItemBrowseWebsite>();
     web->SetURL(next());

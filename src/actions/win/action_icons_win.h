@@ -1,0 +1,38 @@
+#pragma once
+// The icons of actions as image-list entries: the program's own icons, the system's icons of
+// files and programs, and a few kinds looked up once and kept.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "actions/action_types.h"
+
+namespace quillora {
+
+struct TIconEntry {
+  HIMAGELIST List = nullptr;
+  int Index = -1;
+  bool operator==(const TIconEntry&) const = default;
+};
+
+struct TActionIcons {
+  TIconEntry Small;
+  TIconEntry Large;
+};
+
+// The program's own small and large icon lists; an action without an icon of its own shows
+// their generic action icon.
+void SetProgramImageLists(HIMAGELIST small, HIMAGELIST large);
+constexpr int kGenericActionIcon = 10;
+
+// The system's icons for a file: the path must exist unless useAttributes is set (then only
+// its extension counts). None when the system has no icon for it.
+TActionIcons ShellIcons(const WideString& path, bool useAttributes);
+
+// The icons for one of the cached kinds (".html" document, ".eml" document, the two
+// browsers), looked up on first use and kept for the life of the process.
+TActionIcons CachedIcons(int32_t kind);
+
+// What the action shows: its own choice resolved, else the generic action icon.
+TActionIcons ResolveActionIcons(TVoduvAduderItem& action);
+
+}  // namespace quillora
