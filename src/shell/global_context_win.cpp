@@ -1,0 +1,171 @@
+#include "shell/global_context_win.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "actions/win/action_runtime_win.h"
+#include "framework/exception.h"
+#include "framework/win/wide_view.h"
+#include "input/application_profiles_win.h"
+
+namespace quillora {
+
+namespace {
+
+// A known folder's path, or empty when the system has none.
+WideString KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owner(path, &CoTaskMemFree);
+  return SUCCEEDED(result) ? FromWin(path) : WideString();
+}
+
+WideString WithBackslash(WideString folder) {
+  if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+  return folder;
+}
+
+WideString WindowsFolder() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const UINT length = GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return FromWin(buffer.data(), length);
+    buffer.resize(length + 1);
+  }
+}
+
+WideString LoggedOnUserName() {
+  std::vector<wchar_t> buffer(1024);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (GetUserNameW(buffer.data(), &size)) return FromWin(buffer.data());
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+    buffer.resize(std::max<size_t>(size, buffer.size() * 2));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool FolderExists(const WideString& path) {
+  const DWORD attributes = GetFileAttributesW(AsWin(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+WideString EnsureEnvironmentForm(const WideString& name, const WideString& value) {
+  const WideString form = u"%" + name + u"%";
+  // An empty value (the system could not say) would only hide what the environment has.
+  if (!value.empty() && !FolderExists(ExpandEnvironmentWin(form)) && !SetEnvironmentVariableW(AsWin(name), AsWin(value)))
+    throw Exception(u"The environment variable " + name + u" could not be set: " + SystemErrorText(GetLastError()));
+  return form;
+}
+
+TEnvironmentForms EstablishEnvironmentForms() {
+  TEnvironmentForms forms;
+  const WideString windowsFolder = WindowsFolder();
+  forms.WindowsFolder = EnsureEnvironmentForm(u"WinDir", windowsFolder);
+  forms.SystemRoot = EnsureEnvironmentForm(u"SystemRoot", windowsFolder);
+  forms.ProgramFiles = EnsureEnvironmentForm(u"PROGRAMFILES", KnownFolder(FOLDERID_ProgramFiles));
+  forms.UserProfile = EnsureEnvironmentForm(u"USERPROFILE", KnownFolder(FOLDERID_Profile));
+  const WideString system32 = forms.SystemRoot + u"\\system32";
+  forms.SystemFolder = FolderExists(ExpandEnvironmentWin(system32)) ? system32 : forms.SystemRoot + u"\\system";
+  // Never a folder, so the logged-on user's name is always what it expands to.
+  forms.UserName = EnsureEnvironmentForm(u"UserName", LoggedOnUserName());
+  return forms;
+}
+
+WideString ProgramFolder() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) throw Exception(u"The program's own path is unknown: " + SystemErrorText(GetLastError()));
+    if (length < buffer.size()) {
+      const WideString path = FromWin(buffer.data(), length);
+      return path.substr(0, path.find_last_of(u'\\') + 1);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+WideString LocateDataFolder() {
+  const WideString localAppData = KnownFolder(FOLDERID_LocalAppData);
+  if (localAppData.empty()) return ProgramFolder();
+  const WideString folder =
+      WithBackslash(localAppData) + kDataFolderMaker + u"\\" + kDataFolderProgram + u"\\";
+  std::error_code error;
+  // A failure shows where the first file is saved there, with that file's name.
+  std::filesystem::create_directories(std::filesystem::path(AsWin(folder)), error);
+  return folder;
+}
+
+TVoduvAduderGlobalContext::TVoduvAduderGlobalContext() : TVoduvAduderGlobalContext(LocateDataFolder()) {}
+
+TVoduvAduderGlobalContext::TVoduvAduderGlobalContext(WideString dataFolder)
+    : dataFolder_(WithBackslash(std::move(dataFolder))), iconFileStem_(dataFolder_ + kIconFileStemName) {
+  installedPrograms_[static_cast<size_t>(TInstalledProgram::Firefox)].FileName = u"firefox.exe";
+  installedPrograms_[static_cast<size_t>(TInstalledProgram::InternetExplorer)].FileName = u"iexplore.exe";
+  forms_ = EstablishEnvironmentForms();
+}
+
+void TVoduvAduderGlobalContext::LoadSettings() {
+  preferences_.LoadPreferences(PreferencesPath());
+  UseSystemEnvironmentExpander(Profiles());
+  Profiles().LoadProfiles(ApplicationProfilesPath());
+}
+
+void TVoduvAduderGlobalContext::SaveSettings() {
+  std::exception_ptr firstError;
+  try {
+    preferences_.SavePreferences(PreferencesPath());
+  } catch (const std::exception&) {
+    firstError = std::current_exception();
+  }
+  try {
+    Profiles().SaveProfiles(ApplicationProfilesPath());
+  } catch (const std::exception&) {
+    if (!firstError) firstError = std::current_exception();
+  }
+  if (firstError) std::rethrow_exception(firstError);
+}
+
+WideString TVoduvAduderGlobalContext::InstalledProgramPath(TInstalledProgram program) {
+  TInstalledProgramRecord& record = installedPrograms_.at(static_cast<size_t>(program));
+  if (record.State == TLookupState::NotLookedUp) {
+    record.State = TLookupState::NotFound;
+    if (auto path = AppPathOf(record.FileName)) {
+      record.Path = std::move(*path);
+      record.State = TLookupState::Found;
+    }
+  }
+  return record.Path;
+}
+
+std::optional<WideString> TVoduvAduderGlobalContext::AppPathOf(const WideString& programFileName) {
+  return TActionRuntimeWin::AppPath(programFileName);
+}
+
+void TVoduvAduderGlobalContext::TrimWorkingSet() {
+  SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+}
+
+namespace {
+std::unique_ptr<TVoduvAduderGlobalContext>& ContextSlot() {
+  static std::unique_ptr<TVoduvAduderGlobalContext> context;
+  return context;
+}
+}  // namespace
+
+TVoduvAduderGlobalContext& GlobalContext() {
+  auto& slot = ContextSlot();
+  if (!slot) slot = std::make_unique<TVoduvAduderGlobalContext>();
+  return *slot;
+}
+
+void FreeGlobalContext() { ContextSlot().reset(); }
+
+}  // namespace quillora

@@ -1,0 +1,103 @@
+#pragma once
+// The process-wide context: where the data files are, the preferences and the profiles the
+// program loads at start and saves at exit, the environment forms that keep stored paths
+// valid on other machines, and the installed browsers.
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "framework/wide_string.h"
+#include "input/application_profiles.h"
+#include "shell/preferences.h"
+
+namespace quillora {
+
+// <local application data>\Marnwick\Quillora\.
+inline constexpr char16_t kDataFolderMaker[] = u"Marnwick";
+inline constexpr char16_t kDataFolderProgram[] = u"Quillora";
+// A file name that never exists: with ".html" or ".eml" appended, the shell tells the icon
+// of that file type.
+inline constexpr char16_t kIconFileStemName[] = u"qf1~c2~t3a5b6c7";
+
+// The forms ("%NAME%", or a form followed by a folder) that editors store in place of paths.
+struct TEnvironmentForms {
+  WideString ProgramFiles;   // %PROGRAMFILES%
+  WideString SystemFolder;   // %SystemRoot%\system32, or %SystemRoot%\system without it
+  WideString WindowsFolder;  // %WinDir%
+  WideString UserProfile;    // %USERPROFILE%
+  WideString SystemRoot;     // %SystemRoot%
+  WideString UserName;       // %UserName%
+};
+
+// "%" + name + "%". When the process environment does not expand it to an existing folder,
+// the variable is set to value first (unless value is empty), so that the form expands to
+// something useful.
+WideString EnsureEnvironmentForm(const WideString& name, const WideString& value);
+// Every form, setting the variables that the process environment lacks or has wrong.
+TEnvironmentForms EstablishEnvironmentForms();
+
+// Whether the path names an existing folder.
+bool FolderExists(const WideString& path);
+// The folder of the running program, ending with a backslash.
+WideString ProgramFolder();
+// The data folder, ending with a backslash, created with its parents when missing (a folder
+// that can't be created is reported by the first save in it, not here). Falls back on the
+// program folder when the system has no local application-data folder.
+WideString LocateDataFolder();
+
+enum class TInstalledProgram { Firefox = 0, InternetExplorer = 1 };
+
+class TVoduvAduderGlobalContext {
+ public:
+  // Finds (and creates) the data folder and sets up the environment forms.
+  TVoduvAduderGlobalContext();
+  // The same with a data folder of the caller's (ending with a backslash), for tests.
+  explicit TVoduvAduderGlobalContext(WideString dataFolder);
+  TVoduvAduderGlobalContext(const TVoduvAduderGlobalContext&) = delete;
+  TVoduvAduderGlobalContext& operator=(const TVoduvAduderGlobalContext&) = delete;
+
+  const WideString& DataFolder() const { return dataFolder_; }
+  const WideString& IconFileStem() const { return iconFileStem_; }
+  const TEnvironmentForms& EnvironmentForms() const { return forms_; }
+  TVoduvAduderConfig& Preferences() { return preferences_; }
+  // The process's profile manager (the one typing and pasting consult).
+  TApplicationProfileManager& Profiles() { return ApplicationProfiles(); }
+
+  WideString PreferencesPath() const { return TVoduvAduderConfig::PreferencesPath(dataFolder_); }
+  WideString ApplicationProfilesPath() const { return dataFolder_ + kApplicationProfilesFileName; }
+
+  // The preferences, then the application profiles. Nothing here fails: unreadable files
+  // leave defaults (and are kept, see TVoduvAduderConfig and TApplicationProfileManager).
+  void LoadSettings();
+  // The same files in the same order. Every file is attempted; the first error is raised
+  // afterwards.
+  void SaveSettings();
+
+  // The path of the installed program, looked up on the first request; empty when absent.
+  WideString InstalledProgramPath(TInstalledProgram program);
+  // The program file registered under the system's App Paths key for the name.
+  static std::optional<WideString> AppPathOf(const WideString& programFileName);
+  // Gives unused memory back to the system (at start and when the program loses the activation).
+  static void TrimWorkingSet();
+
+ private:
+  enum class TLookupState { NotLookedUp, Found, NotFound };
+  struct TInstalledProgramRecord {
+    TLookupState State = TLookupState::NotLookedUp;
+    WideString Path;
+    WideString FileName;
+  };
+
+  WideString dataFolder_;
+  WideString iconFileStem_;
+  TEnvironmentForms forms_;
+  TVoduvAduderConfig preferences_;
+  std::array<TInstalledProgramRecord, 2> installedPrograms_;
+};
+
+// The context of the process, created on the first call.
+TVoduvAduderGlobalContext& GlobalContext();
+// Frees the context at the very end (after SaveSettings); a later GlobalContext makes a new one.
+void FreeGlobalContext();
+
+}  // namespace quillora

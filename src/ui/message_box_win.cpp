@@ -1,0 +1,205 @@
+#include "ui/message_box_win.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "framework/exception.h"
+#include "framework/win/wide_view.h"
+#include "framework/win/worker_thread_win.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kLabelTop = 4;
+constexpr int kLabelExtraWidth = 32;
+constexpr int kIconSize = 32;
+constexpr int kButtonHeight = 23;
+constexpr int kMinButtonWidth = 75;
+constexpr int kButtonPadding = 16;
+constexpr int kButtonGap = 4;
+constexpr int kMinButtonsTop = 80;
+constexpr int kFirstButtonId = 100;
+
+HFONT DialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+const wchar_t* SystemIcon(EMessageIcon icon) {
+  switch (icon) {
+    case EMessageIcon::Information: return IDI_INFORMATION;
+    case EMessageIcon::Warning: return IDI_WARNING;
+    case EMessageIcon::Error: return IDI_ERROR;
+    case EMessageIcon::Question: return IDI_QUESTION;
+    case EMessageIcon::None: break;
+  }
+  return nullptr;
+}
+
+// The state of one shown box, reached from its window procedure.
+struct TChoiceBox {
+  int defaultIndex;
+  int cancelIndex;
+  int buttonCount;
+  std::optional<int> result;
+};
+
+LRESULT CALLBACK ChoiceBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* box = reinterpret_cast<TChoiceBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (box) {
+    switch (message) {
+      case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id >= kFirstButtonId && id < kFirstButtonId + box->buttonCount) {
+          box->result = id - kFirstButtonId;
+        } else if (id == IDCANCEL && box->cancelIndex != TCustomizeMessageBox::kNoButton) {
+          box->result = box->cancelIndex;
+        } else if (id == IDOK && box->defaultIndex != TCustomizeMessageBox::kNoButton) {
+          box->result = box->defaultIndex;
+        }
+        return 0;
+      }
+      case DM_GETDEFID:
+        if (box->defaultIndex != TCustomizeMessageBox::kNoButton)
+          return MAKELRESULT(kFirstButtonId + box->defaultIndex, DC_HASDEFID);
+        return 0;
+      case WM_NEXTDLGCTL: {
+        // Tab and the arrow keys in a window that is not a system dialog.
+        const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                         : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+        if (next) SetFocus(next);
+        return 0;
+      }
+      case WM_CLOSE:
+        // No close box; Alt+F4 counts as Esc.
+        if (box->cancelIndex != TCustomizeMessageBox::kNoButton) box->result = box->cancelIndex;
+        return 0;
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterBoxClass() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &ChoiceBoxProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = TCustomizeMessageBox::kClassName;
+    return RegisterClassExW(&windowClass);
+  }();
+  if (!atom) throw Exception(u"Can't register the message box class: " + SystemErrorText(GetLastError()) + u".");
+}
+
+// Text extents in the dialog font.
+class TTextMeasure {
+ public:
+  TTextMeasure() : dc_(GetDC(nullptr)), previous_(dc_ ? SelectObject(dc_, DialogFont()) : nullptr) {}
+  ~TTextMeasure() {
+    if (!dc_) return;
+    SelectObject(dc_, previous_);
+    ReleaseDC(nullptr, dc_);
+  }
+  TTextMeasure(const TTextMeasure&) = delete;
+  TTextMeasure& operator=(const TTextMeasure&) = delete;
+
+  SIZE Measure(const WideString& text, UINT format) const {
+    RECT bounds{0, 0, 0, 0};
+    if (dc_) DrawTextW(dc_, AsWin(text), static_cast<int>(text.size()), &bounds, DT_CALCRECT | DT_NOCLIP | format);
+    return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+struct TWindowDestroyer {
+  HWND window;
+  ~TWindowDestroyer() {
+    if (window && IsWindow(window)) {
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      DestroyWindow(window);
+    }
+  }
+};
+
+}  // namespace
+
+int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& caption,
+                                     const std::vector<WideString>& buttons, int defaultIndex, int cancelIndex,
+                                     EMessageIcon icon, HWND owner) {
+  if (buttons.empty()) throw Exception(u"A message box needs at least one button.");
+  const int count = static_cast<int>(buttons.size());
+  if (defaultIndex < kNoButton || defaultIndex >= count || cancelIndex < kNoButton || cancelIndex >= count)
+    throw Exception(u"The message box's default or cancel button is not one of its buttons.");
+  RegisterBoxClass();
+
+  // Layout: the text (with the icon at its left), then the buttons right-aligned below it.
+  const TTextMeasure measure;
+  const SIZE textSize = measure.Measure(text, DT_NOPREFIX);
+  const int labelLeft = kMargin + (icon == EMessageIcon::None ? 0 : kIconSize + kMargin);
+  const int labelWidth = textSize.cx + kLabelExtraWidth;
+  const int labelBottom = kLabelTop + std::max<int>(textSize.cy, icon == EMessageIcon::None ? 0 : kIconSize);
+  std::vector<int> widths;
+  int buttonsWidth = 0;
+  for (const WideString& button : buttons) {
+    widths.push_back(std::max<int>(kMinButtonWidth, measure.Measure(button, DT_SINGLELINE).cx + kButtonPadding));
+    buttonsWidth += widths.back();
+  }
+  buttonsWidth += kButtonGap * (count - 1);
+  const int buttonsTop = std::max(labelBottom + kMargin, kMinButtonsTop);
+  const int clientWidth = std::max(2 * kMargin + buttonsWidth + 16, labelLeft + labelWidth);
+  const int clientHeight = buttonsTop + kButtonHeight + kMargin;
+
+  constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+  constexpr DWORD exStyle = WS_EX_DLGMODALFRAME;
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+
+  TChoiceBox box{defaultIndex, cancelIndex, count, std::nullopt};
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const TWindowDestroyer destroyer{CreateWindowExW(exStyle, kClassName, AsWin(caption), style, left, top, width,
+                                                   height, owner, nullptr, instance, &box)};
+  const HWND window = destroyer.window;
+  if (!window) throw Exception(u"Can't create the message box: " + SystemErrorText(GetLastError()) + u".");
+
+  const auto child = [&](const wchar_t* className, const WideString& childText, DWORD childStyle, int x, int y, int w,
+                         int h, int id) {
+    const HWND control = CreateWindowExW(0, className, AsWin(childText), WS_CHILD | WS_VISIBLE | childStyle, x, y, w, h,
+                                         window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (!control) throw Exception(u"Can't create the message box's controls: " + SystemErrorText(GetLastError()) + u".");
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+    return control;
+  };
+  if (const wchar_t* iconName = SystemIcon(icon)) {
+    const HWND iconControl = child(L"STATIC", u"", SS_ICON, kMargin, kMargin, kIconSize, kIconSize, 0);
+    SendMessageW(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, iconName)), 0);
+  }
+  child(L"STATIC", text, SS_LEFT | SS_NOPREFIX, labelLeft, kLabelTop, labelWidth, textSize.cy, 0);
+  HWND focus = nullptr;
+  int x = clientWidth - kMargin - buttonsWidth;
+  for (int i = 0; i < count; ++i) {
+    const DWORD buttonStyle = WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    const HWND button = child(L"BUTTON", buttons[i], buttonStyle, x, buttonsTop, widths[i], kButtonHeight,
+                              kFirstButtonId + i);
+    if (i == defaultIndex || !focus) focus = button;
+    x += widths[i] + kButtonGap;
+  }
+
+  const TThreadWindowsDisabled disabled(window);
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(focus);
+  if (!RunModalLoop(window, [&box] { return box.result.has_value(); })) return cancelIndex;
+  return *box.result;
+}
+
+}  // namespace quillora

@@ -1,0 +1,241 @@
+#include "ui/progress_window_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "framework/exception.h"
+#include "framework/win/wide_view.h"
+#include "framework/win/worker_thread_win.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kMinMessageWidth = 350;
+constexpr int kMinMessageHeight = 20;
+constexpr int kProgressHeight = 18;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kButtonGap = 4;
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMilliseconds = 50;
+// A pause the task does not reach in this time is dropped: the window must stay usable.
+constexpr int kPauseTimeoutMilliseconds = 2000;
+constexpr int kPauseId = 101;
+constexpr int kCancelId = 102;
+
+void RegisterFormClass(WNDPROC procedure) {
+  static const ATOM atom = [procedure] {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = TFormSyncThreadWait::kClassName;
+    return RegisterClassExW(&windowClass);
+  }();
+  if (!atom) throw Exception(u"Can't register the wait window class: " + SystemErrorText(GetLastError()) + u".");
+}
+
+HFONT DialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+// The message's size in the dialog font, wrapped at the window's least width.
+SIZE MeasureMessage(const WideString& text) {
+  RECT bounds{0, 0, kMinMessageWidth, 0};
+  if (const HDC dc = GetDC(nullptr)) {
+    const HGDIOBJ previous = SelectObject(dc, DialogFont());
+    DrawTextW(dc, AsWin(text), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_NOCLIP);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+  }
+  return {std::max<LONG>(bounds.right, kMinMessageWidth), std::max<LONG>(bounds.bottom, kMinMessageHeight)};
+}
+
+}  // namespace
+
+TFormSyncThreadWait::TFormSyncThreadWait(TSyncThreadWaitSettings settings) : settings_(std::move(settings)) {}
+
+TFormSyncThreadWait::~TFormSyncThreadWait() {
+  DestroyForm();
+  // The worker's destructor asks the task to stop and waits for it, serving messages.
+  worker_.reset();
+}
+
+EWaitResult TFormSyncThreadWait::Execute(TTaskBody task) {
+  worker_.reset();
+  worker_ = std::make_unique<TWindowedSyncThread>(std::move(task));
+  cancelled_ = false;
+  TWorkerControl& control = worker_->Control();
+  {
+    const TThreadWindowsDisabled disabled;
+    const TWaitCursor cursor;
+    worker_->Start();
+    if (settings_.initialWaitMilliseconds > 0) control.WaitForFinish(settings_.initialWaitMilliseconds);
+  }
+  if (!control.Finished()) {
+    CreateForm();
+    struct TFormGuard {
+      TFormSyncThreadWait& form;
+      ~TFormGuard() { form.DestroyForm(); }
+    } formGuard{*this};
+    const TThreadWindowsDisabled disabled(window_);
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    const bool quit = !RunModalLoop(window_, [this, &control] { return cancelled_ || control.Finished(); });
+    if (cancelled_ || (quit && settings_.showCancel)) {
+      if (btnPause_) EnableWindow(btnPause_, FALSE);
+      if (btnCancel_) EnableWindow(btnCancel_, FALSE);
+      control.Stop(kWaitForever);
+    } else {
+      control.WaitForFinish(kWaitForever);
+    }
+  }
+  worker_->RethrowError();
+  return cancelled_ || worker_->WasCancelled() ? EWaitResult::Cancelled : EWaitResult::Finished;
+}
+
+void TFormSyncThreadWait::CreateForm() {
+  RegisterFormClass(&TFormSyncThreadWait::WindowProc);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const SIZE message = MeasureMessage(settings_.message);
+  int y = kMargin;
+  const int messageTop = y;
+  y += message.cy + kMargin;
+  const int progressTop = y;
+  if (settings_.showTotalProgress) y += kProgressHeight + kMargin;
+  const int buttonsTop = y;
+  if (settings_.showPause || settings_.showCancel) y += kButtonHeight + kMargin;
+  const int clientWidth = message.cx + 2 * kMargin;
+  const int clientHeight = y;
+
+  // Without a caption bar the window is a plain popup that is dragged by any point of it.
+  const DWORD style = WS_POPUP | WS_CLIPCHILDREN | (settings_.showCaptionBar ? WS_CAPTION : WS_DLGFRAME);
+  constexpr DWORD exStyle = WS_EX_DLGMODALFRAME;
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  window_ = CreateWindowExW(exStyle, kClassName, AsWin(settings_.caption), style, left, top, width, height, nullptr,
+                            nullptr, instance, this);
+  if (!window_) throw Exception(u"Can't create the wait window: " + SystemErrorText(GetLastError()) + u".");
+
+  const auto child = [&](const wchar_t* className, const wchar_t* text, DWORD childStyle, int x, int yy, int w, int h,
+                         int id) {
+    const HWND control = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | childStyle, x, yy, w, h, window_,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (!control) throw Exception(u"Can't create the wait window's controls: " + SystemErrorText(GetLastError()) + u".");
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+    return control;
+  };
+  labelMessage_ =
+      child(L"STATIC", AsWin(settings_.message), SS_LEFT | SS_NOPREFIX, kMargin, messageTop, message.cx, message.cy, 0);
+  if (settings_.showTotalProgress) {
+    progressBarTotal_ = child(PROGRESS_CLASSW, L"", 0, kMargin, progressTop, message.cx, kProgressHeight, 0);
+    SendMessageW(progressBarTotal_, PBM_SETRANGE32, 0, TTaskProgress::kRange);
+  }
+  // Right-aligned: Pause at the right edge, Cancel to its left.
+  int buttonRight = clientWidth - kMargin;
+  if (settings_.showPause) {
+    btnPause_ = child(L"BUTTON", kPauseCaption, BS_PUSHBUTTON | WS_TABSTOP, buttonRight - kButtonWidth, buttonsTop,
+                      kButtonWidth, kButtonHeight, kPauseId);
+    buttonRight -= kButtonWidth + kButtonGap;
+  }
+  if (settings_.showCancel)
+    btnCancel_ = child(L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, buttonRight - kButtonWidth, buttonsTop,
+                       kButtonWidth, kButtonHeight, kCancelId);
+  SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
+}
+
+void TFormSyncThreadWait::DestroyForm() {
+  if (!window_) return;
+  KillTimer(window_, kRefreshTimer);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+  window_ = labelMessage_ = progressBarTotal_ = btnPause_ = btnCancel_ = nullptr;
+}
+
+void TFormSyncThreadWait::ApplyPending() {
+  if (!worker_) return;
+  const auto update = worker_->Progress().TakePending();
+  if (!update) return;
+  if (update->caption) SetWindowTextW(window_, AsWin(*update->caption));
+  if (update->position && progressBarTotal_) SendMessageW(progressBarTotal_, PBM_SETPOS, *update->position, 0);
+}
+
+void TFormSyncThreadWait::BtnPauseClick() {
+  if (!worker_ || pausing_) return;
+  TWorkerControl& control = worker_->Control();
+  switch (control.State()) {
+    case EWorkerState::Paused:
+      control.Resume();
+      SetWindowTextW(btnPause_, kPauseCaption);
+      break;
+    case EWorkerState::Running: {
+      // The wait serves messages, so Cancel still answers meanwhile.
+      pausing_ = true;
+      EnableWindow(btnPause_, FALSE);
+      const bool paused = control.Pause(kPauseTimeoutMilliseconds);
+      pausing_ = false;
+      EnableWindow(btnPause_, TRUE);
+      if (paused && control.State() == EWorkerState::Paused) SetWindowTextW(btnPause_, kResumeCaption);
+      break;
+    }
+    case EWorkerState::Stopped:
+      break;
+  }
+}
+
+void TFormSyncThreadWait::BtnCancelClick() { cancelled_ = true; }
+
+LRESULT TFormSyncThreadWait::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kPauseId:
+          BtnPauseClick();
+          return 0;
+        case kCancelId:
+          BtnCancelClick();
+          return 0;
+        case IDCANCEL:  // Esc
+          if (settings_.showCancel && settings_.cancelOnEscape) BtnCancelClick();
+          return 0;
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == kRefreshTimer) {
+        ApplyPending();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // Only the task's end or Cancel closes the window.
+      return 0;
+    case WM_NCHITTEST:
+      if (!settings_.showCaptionBar) {
+        const LRESULT hit = DefWindowProcW(window_, message, wParam, lParam);
+        return hit == HTCLIENT ? HTCAPTION : hit;
+      }
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TFormSyncThreadWait::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    reinterpret_cast<TFormSyncThreadWait*>(create->lpCreateParams)->window_ = window;
+  }
+  auto* self = reinterpret_cast<TFormSyncThreadWait*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace quillora

@@ -1,0 +1,56 @@
+#pragma once
+// Drives a modal window of the test's main thread from a second thread, as a person would:
+// it waits for the window to appear, looks at it, and clicks or posts keys. What it saw is
+// checked on the main thread once the window has gone.
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace quillora::test {
+
+inline std::wstring WindowTextOf(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Polls (from the driving thread) until the condition holds or about ten seconds pass.
+inline bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    Sleep(10);
+  }
+  return condition();
+}
+
+inline HWND FindTopLevel(const wchar_t* className) {
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindWindowW(className, nullptr)) != nullptr && IsWindowVisible(found); });
+  return found;
+}
+
+inline HWND ButtonOf(HWND window, const wchar_t* caption) { return FindWindowExW(window, nullptr, L"Button", caption); }
+
+inline void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+// A key as the window's loop would get it; no character comes of it.
+inline void PostKey(HWND window, WPARAM key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+}
+
+// Runs the driver on its own thread; joined on destruction.
+class TDriver {
+ public:
+  explicit TDriver(std::function<void()> drive) : thread_(std::move(drive)) {}
+  ~TDriver() { thread_.join(); }
+  TDriver(const TDriver&) = delete;
+  TDriver& operator=(const TDriver&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace quillora::test
