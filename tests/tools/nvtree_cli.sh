@@ -7,14 +7,8 @@ scratch=$1
 shift
 nvtree=("$@")
 rm -rf "$scratch" && mkdir -p "$scratch"
-failures=0
-
-check() {  # check DESCRIPTION EXPECTED ACTUAL
-  if [[ $2 != "$3" ]]; then
-    printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/tools/cli_checks.sh
+source "$(dirname "$0")/cli_checks.sh"
 
 # The empty tree: magic, reserved, "meta" with version 256, an empty "root".
 printf 'BNV\x03\0\0\0\0\x04\0\0\0meta\0\0\0\0\x01\0\0\0\x07\0\0\0version\x04\0\0\0\0\x01\0\0\0\0\0\0\x04\0\0\0root\0\0\0\0\0\0\0\0\0\0\0\0' \

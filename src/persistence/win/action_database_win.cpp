@@ -1,0 +1,247 @@
+#include "persistence/win/action_database_win.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "framework/win/wide_view.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr DWORD kOpenMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DIRECT;
+constexpr DWORD kChildMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+const WideString kIndexStorage = u"sindex";
+const WideString kIndexStream = u"sindexstream";
+const WideString kEntitiesStorage = u"entities";
+// A record being replaced is written under this suffix first and renamed into place, so
+// that a crash leaves either the old record or the new one.
+constexpr char16_t kReplacementSuffix = u'~';
+
+STGOPTIONS SectorOptions() {
+  STGOPTIONS options{};
+  options.usVersion = 1;
+  options.ulSectorSize = 4096;
+  return options;
+}
+
+WideString HResultText(HRESULT result) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+  return SystemErrorText(static_cast<unsigned long>(result)) + u" (" + Utf8ToWide(code) + u")";
+}
+
+bool IsSharingFailure(HRESULT result) {
+  return result == STG_E_SHAREVIOLATION || result == STG_E_LOCKVIOLATION ||
+         result == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) || result == HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION);
+}
+
+bool IsAccessFailure(HRESULT result) {
+  return result == STG_E_ACCESSDENIED || result == E_ACCESSDENIED || result == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+}
+
+// What opening the file plainly (sharing everything) says about it, as a Win32 error code.
+DWORD ProbeFile(const WideString& path) {
+  HANDLE file = CreateFileW(AsWin(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(file);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void ThrowDatabaseOpenError(HRESULT result, const WideString& path, bool creating) {
+  const DWORD probe = ProbeFile(path);
+  if (IsSharingFailure(result) || probe == ERROR_SHARING_VIOLATION || probe == ERROR_LOCK_VIOLATION)
+    throw EDatabaseInUse(u"Database file " + path + u" is in use by a running program.");
+  if (IsAccessFailure(result) || probe == ERROR_ACCESS_DENIED)
+    throw EDatabaseAccessDenied(u"Access to database file " + path + u" is denied.");
+  if (creating) throw EDatabaseError(u"Can't create storage file\r\n" + path + u"\r\n" + HResultText(result));
+  if (probe == ERROR_FILE_NOT_FOUND || probe == ERROR_PATH_NOT_FOUND) throw EFileError(u"File " + path + u" doesn't exist");
+  throw EDatabaseCorrupt(u"Can't open storage file\r\n" + path + u"\r\nSeems it has been corrupted.");
+}
+
+TVoduvAduderStorageCOMCompound::TVoduvAduderStorageCOMCompound(WideString path) : TVoduvAduderStorage(std::move(path)) {}
+
+TVoduvAduderStorageCOMCompound::~TVoduvAduderStorageCOMCompound() {
+  try {
+    Close();
+  } catch (const std::exception& error) {
+    ReportActionError(error);
+  }
+}
+
+void TVoduvAduderStorageCOMCompound::Check(HRESULT result, const char16_t* operation) const {
+  if (FAILED(result))
+    throw EDatabaseError(WideString(u"Can't ") + operation + u" in database file " + Path() + u": " + HResultText(result) + u".");
+}
+
+void TVoduvAduderStorageCOMCompound::CreateStorageFile() {
+  STGOPTIONS options = SectorOptions();
+  TComPtr<IStorage> root;
+  const HRESULT result = StgCreateStorageEx(AsWin(Path()), STGM_CREATE | kOpenMode, STGFMT_DOCFILE, 0, &options, nullptr,
+                                            IID_IStorage, reinterpret_cast<void**>(root.Put()));
+  if (FAILED(result)) ThrowDatabaseOpenError(result, Path(), true);
+  root_ = std::move(root);
+}
+
+void TVoduvAduderStorageCOMCompound::CreateLayout() {
+  try {
+    Check(root_->CreateStorage(AsWin(kIndexStorage), STGM_CREATE | kChildMode, 0, 0, index_.Put()), u"create the index");
+    Check(index_->Commit(STGC_DEFAULT), u"create the index");
+    Check(root_->CreateStorage(AsWin(kEntitiesStorage), STGM_CREATE | kChildMode, 0, 0, entities_.Put()),
+          u"create the bodies");
+    Check(entities_->Commit(STGC_DEFAULT), u"create the bodies");
+    Check(root_->Commit(STGC_DEFAULT), u"create the layout");
+  } catch (...) {
+    CloseStorageFile();
+    throw;
+  }
+}
+
+void TVoduvAduderStorageCOMCompound::OpenStorageFile() {
+  STGOPTIONS options = SectorOptions();
+  TComPtr<IStorage> root, index, entities;
+  HRESULT result = StgOpenStorageEx(AsWin(Path()), kOpenMode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
+                                    reinterpret_cast<void**>(root.Put()));
+  if (FAILED(result)) ThrowDatabaseOpenError(result, Path(), false);
+  // A compound file without the two storages is not a database.
+  if (FAILED(root->OpenStorage(AsWin(kIndexStorage), nullptr, kChildMode, nullptr, 0, index.Put())) ||
+      FAILED(root->OpenStorage(AsWin(kEntitiesStorage), nullptr, kChildMode, nullptr, 0, entities.Put())))
+    throw EDatabaseCorrupt(u"Can't open storage file\r\n" + Path() + u"\r\nSeems it has been corrupted.");
+  root_ = std::move(root);
+  index_ = std::move(index);
+  entities_ = std::move(entities);
+}
+
+void TVoduvAduderStorageCOMCompound::CloseStorageFile() {
+  entities_ = nullptr;
+  index_ = nullptr;
+  root_ = nullptr;
+}
+
+void TVoduvAduderStorageCOMCompound::Commit() {
+  if (!root_) return;
+  Check(entities_->Commit(STGC_DEFAULT), u"commit the bodies");
+  Check(index_->Commit(STGC_DEFAULT), u"commit the index");
+  Check(root_->Commit(STGC_DEFAULT), u"commit");
+}
+
+void TVoduvAduderStorageCOMCompound::WriteStream(IStorage& storage, const WideString& name,
+                                                 const std::vector<uint8_t>& bytes) {
+  auto fill = [&](const WideString& streamName, DWORD createMode) {
+    TComPtr<IStream> stream;
+    const HRESULT result =
+        storage.CreateStream(AsWin(streamName), createMode | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put());
+    if (result == STG_E_FILEALREADYEXISTS) return false;
+    Check(result, u"create a stream");
+    for (size_t done = 0; done < bytes.size();) {
+      const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, 1u << 30));
+      ULONG written = 0;
+      Check(stream->Write(bytes.data() + done, chunk, &written), u"write a stream");
+      if (written == 0) Check(STG_E_WRITEFAULT, u"write a stream");
+      done += written;
+    }
+    Check(stream->Commit(STGC_DEFAULT), u"write a stream");
+    return true;
+  };
+  // A new record is written in place; an existing one is only replaced by a complete copy.
+  if (fill(name, STGM_FAILIFTHERE)) return;
+  const WideString replacement = name + kReplacementSuffix;
+  fill(replacement, STGM_CREATE);
+  Check(storage.DestroyElement(AsWin(name)), u"replace a stream");
+  Check(storage.RenameElement(AsWin(replacement), AsWin(name)), u"replace a stream");
+}
+
+std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadStream(IStorage& storage, const WideString& name) {
+  TComPtr<IStream> stream;
+  HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
+  // A crash between dropping the old record and renaming its replacement leaves only the latter.
+  if (result == STG_E_FILENOTFOUND)
+    result = storage.OpenStream(AsWin(name + kReplacementSuffix), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                stream.Put());
+  if (result == STG_E_FILENOTFOUND) return std::nullopt;
+  Check(result, u"open a stream");
+  STATSTG status{};
+  Check(stream->Stat(&status, STATFLAG_NONAME), u"read a stream");
+  if (status.cbSize.QuadPart > (uint64_t{1} << 31)) Check(STG_E_DOCFILECORRUPT, u"read a stream");
+  std::vector<uint8_t> bytes(static_cast<size_t>(status.cbSize.QuadPart));
+  for (size_t done = 0; done < bytes.size();) {
+    ULONG read = 0;
+    Check(stream->Read(bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &read), u"read a stream");
+    if (read == 0) throw EDatabaseCorrupt(u"A stream of database file " + Path() + u" ends early.");
+    done += read;
+  }
+  return bytes;
+}
+
+void TVoduvAduderStorageCOMCompound::DestroyStream(IStorage& storage, const WideString& name) {
+  for (const WideString& element : {name, name + kReplacementSuffix}) {
+    const HRESULT result = storage.DestroyElement(AsWin(element));
+    if (result != STG_E_FILENOTFOUND) Check(result, u"delete a stream");
+  }
+}
+
+void TVoduvAduderStorageCOMCompound::SaveIndexStream(const std::vector<uint8_t>& bytes) {
+  WriteStream(*index_, kIndexStream, bytes);
+}
+
+std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::LoadIndexStream() {
+  return ReadStream(*index_, kIndexStream);
+}
+
+void TVoduvAduderStorageCOMCompound::SaveEntity(const TGuid& identity, const std::vector<uint8_t>& bytes) {
+  WriteStream(*entities_, EntityStreamName(identity), bytes);
+}
+
+std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::LoadEntity(const TGuid& identity) {
+  return ReadStream(*entities_, EntityStreamName(identity));
+}
+
+void TVoduvAduderStorageCOMCompound::DeleteEntity(const TGuid& identity) {
+  if (entities_) DestroyStream(*entities_, EntityStreamName(identity));
+}
+
+std::vector<TGuid> TVoduvAduderStorageCOMCompound::StoredEntities() {
+  std::vector<TGuid> identities;
+  TComPtr<IEnumSTATSTG> elements;
+  Check(entities_->EnumElements(0, nullptr, 0, elements.Put()), u"list the bodies");
+  STATSTG status;
+  for (;;) {
+    const HRESULT result = elements->Next(1, &status, nullptr);
+    if (result != S_OK) {
+      Check(result, u"list the bodies");
+      break;
+    }
+    const WideString name = FromWin(status.pwcsName);
+    CoTaskMemFree(status.pwcsName);
+    // 16 name characters, maybe followed by the suffix of a replacement.
+    if (status.type != STGTY_STREAM || name.size() < 16 || (name.size() == 17 && name[16] != kReplacementSuffix) ||
+        name.size() > 17)
+      continue;
+    TGuid identity;
+    bool valid = true;
+    for (size_t i = 0; i < 16; ++i) {
+      valid = valid && name[i] >= 0x4000 && name[i] <= 0x40FF;
+      identity.Bytes[i] = static_cast<uint8_t>(name[i] - 0x4000);
+    }
+    if (valid) identities.push_back(identity);
+  }
+  return identities;
+}
+
+void TVoduvAduderStorageCOMCompound::CopyInto(const WideString& path) {
+  STGOPTIONS options = SectorOptions();
+  TComPtr<IStorage> copy;
+  const HRESULT result = StgCreateStorageEx(AsWin(path), STGM_CREATE | kOpenMode, STGFMT_DOCFILE, 0, &options, nullptr,
+                                            IID_IStorage, reinterpret_cast<void**>(copy.Put()));
+  if (FAILED(result)) ThrowDatabaseOpenError(result, path, true);
+  const HRESULT copied = root_->CopyTo(0, nullptr, nullptr, copy.Get());
+  if (FAILED(copied)) throw EDatabaseError(u"Can't copy database file " + Path() + u" to " + path + u": " + HResultText(copied) + u".");
+  const HRESULT committed = copy->Commit(STGC_DEFAULT);
+  if (FAILED(committed)) throw EDatabaseError(u"Can't write file " + path + u": " + HResultText(committed) + u".");
+}
+
+}  // namespace quillora

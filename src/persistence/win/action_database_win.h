@@ -1,0 +1,47 @@
+#pragma once
+// The action database on the system's structured storage: a compound file (4096-byte
+// sectors, direct mode, opened shared with nobody) with the storage "sindex" holding the
+// stream "sindexstream" and the storage "entities" holding one stream per action body.
+#include <objidl.h>
+
+#include "framework/win/com.h"
+#include "persistence/action_database.h"
+
+namespace quillora {
+
+class TVoduvAduderStorageCOMCompound : public TVoduvAduderStorage {
+ public:
+  explicit TVoduvAduderStorageCOMCompound(WideString path);
+  ~TVoduvAduderStorageCOMCompound() override;
+
+ protected:
+  void SaveIndexStream(const std::vector<uint8_t>& bytes) override;
+  std::optional<std::vector<uint8_t>> LoadIndexStream() override;
+  void SaveEntity(const TGuid& identity, const std::vector<uint8_t>& bytes) override;
+  std::optional<std::vector<uint8_t>> LoadEntity(const TGuid& identity) override;
+  void DeleteEntity(const TGuid& identity) override;
+  std::vector<TGuid> StoredEntities() override;
+  void Commit() override;
+  void CreateStorageFile() override;
+  void CreateLayout() override;
+  void OpenStorageFile() override;
+  void CloseStorageFile() override;
+  bool StorageFileOpen() const override { return static_cast<bool>(root_); }
+  void CopyInto(const WideString& path) override;
+
+ private:
+  void WriteStream(IStorage& storage, const WideString& name, const std::vector<uint8_t>& bytes);
+  std::optional<std::vector<uint8_t>> ReadStream(IStorage& storage, const WideString& name);
+  void DestroyStream(IStorage& storage, const WideString& name);
+  void Check(HRESULT result, const char16_t* operation) const;
+
+  TComPtr<IStorage> root_;
+  TComPtr<IStorage> index_;
+  TComPtr<IStorage> entities_;
+};
+
+// How a failed open of a database file is reported: in use, access denied, missing or
+// corrupt (the last only when the file could be reached and still didn't open).
+[[noreturn]] void ThrowDatabaseOpenError(HRESULT result, const WideString& path, bool creating);
+
+}  // namespace quillora

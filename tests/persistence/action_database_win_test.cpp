@@ -1,0 +1,316 @@
+// The action database as a compound file: its layout seen through the raw structured-storage
+// API, bodies read only when used, how failures to open are told apart, the backup, and the
+// recovery that keeps a damaged file aside.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "actions/action_item_list.h"
+#include "actions/action_types.h"
+#include "framework/win/wide_view.h"
+#include "persistence/win/action_database_win.h"
+#include "tree_test_support.h"
+
+namespace quillora {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+// The elements of a storage: name -> true for a storage, false for a stream.
+std::map<WideString, bool> ElementsOf(IStorage& storage) {
+  std::map<WideString, bool> elements;
+  TComPtr<IEnumSTATSTG> enumerator;
+  EXPECT_HRESULT_SUCCEEDED(storage.EnumElements(0, nullptr, 0, enumerator.Put()));
+  STATSTG status;
+  while (enumerator->Next(1, &status, nullptr) == S_OK) {
+    elements[FromWin(status.pwcsName)] = status.type == STGTY_STORAGE;
+    CoTaskMemFree(status.pwcsName);
+  }
+  return elements;
+}
+
+TComPtr<IStorage> OpenRaw(const WideString& path) {
+  TComPtr<IStorage> root;
+  EXPECT_HRESULT_SUCCEEDED(StgOpenStorageEx(AsWin(path), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, STGFMT_DOCFILE, 0,
+                                            nullptr, nullptr, IID_IStorage, reinterpret_cast<void**>(root.Put())));
+  return root;
+}
+
+TComPtr<IStorage> SubStorage(IStorage& parent, const WideString& name) {
+  TComPtr<IStorage> child;
+  EXPECT_HRESULT_SUCCEEDED(parent.OpenStorage(AsWin(name), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                              child.Put()));
+  return child;
+}
+
+// A whole action as a copy stores it: header and body, children included.
+std::vector<uint8_t> FullForm(TVoduvAduderItem& action) {
+  TBinaryNameValueTree tree;
+  action.SaveFull(tree, tree.GetRoot());
+  return tree.SaveToBytes();
+}
+
+class ActionDatabaseFile : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterActionTypes(); }
+  void TearDown() override { SetActionBodyStore(nullptr); }
+
+  template <class T>
+  T& Add(TVoduvAduderItemList& list, const std::string& command) {
+    auto action = std::make_unique<T>();
+    action->NewIdentity();
+    action->SetCommand(command);
+    action->SetDescription(u"about " + Utf8ToWide(command) + u" \u00e9\u20ac");
+    action->MarkModified();
+    return static_cast<T&>(list.Add(std::move(action)));
+  }
+  TVoduvAduderItemSubstituteText& AddText(TVoduvAduderItemList& list, const std::string& command, const WideString& text) {
+    auto& action = Add<TVoduvAduderItemSubstituteText>(list, command);
+    action.SetText(text);
+    return action;
+  }
+  // A saved database with a category of two texts and one text at the top.
+  void SaveSample() {
+    auto& category = Add<TVoduvAduderItemCategory>(root_, "cat");
+    AddText(category.Children(), "c1", u"child one");
+    AddText(category.Children(), "c2", u"child two");
+    AddText(root_, "top", u"top text");
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(true);
+    ASSERT_TRUE(storage.Save(root_));
+  }
+  std::vector<std::string> LoadedCommands(TVoduvAduderStorage& storage) {
+    TVoduvAduderItemList list(nullptr, true);
+    storage.LoadIndex(list);
+    std::vector<std::string> commands;
+    list.ForEach([&](TVoduvAduderItem& action) { return commands.push_back(action.Command()), true; });
+    return commands;
+  }
+
+  ScratchFolder folder_;
+  WideString path_ = folder_.File("user.qdb");
+  WideString backup_ = BackupPathOf(path_);
+  TVoduvAduderItemList root_{nullptr, true};
+};
+
+TEST_F(ActionDatabaseFile, TheFileHasTheIndexAndOneBodyStreamPerAction) {
+  SaveSample();
+  std::map<WideString, bool> expectedBodies;
+  root_.ForEach([&](TVoduvAduderItem& action) { return expectedBodies[EntityStreamName(action.Identity())] = false, true; });
+
+  TComPtr<IStorage> root = OpenRaw(path_);
+  EXPECT_EQ(ElementsOf(*root), (std::map<WideString, bool>{{u"entities", true}, {u"sindex", true}}));
+  EXPECT_EQ(ElementsOf(*SubStorage(*root, u"sindex")), (std::map<WideString, bool>{{u"sindexstream", false}}));
+  EXPECT_EQ(ElementsOf(*SubStorage(*root, u"entities")), expectedBodies);
+  root = nullptr;
+
+  // Sector shift 12 in the header: 4096-byte sectors.
+  const std::vector<uint8_t> bytes = ReadBytes(folder_.Path("user.qdb"));
+  ASSERT_GT(bytes.size(), 0x20u);
+  EXPECT_EQ(bytes[0x1E] | bytes[0x1F] << 8, 12);
+}
+
+TEST_F(ActionDatabaseFile, AllNineTypesComeBackAndBodiesAreReadOnlyWhenUsed) {
+  Add<TVoduvAduderItemSubstituteText>(root_, "text").SetText(u"typed \u00e9\r\nline two");
+  auto& launch = Add<TVoduvAduderItemLaunchApplication>(root_, "launch");
+  launch.SetFileNamePath(u"C:\\Programs\\tool.exe");
+  launch.SetCommandLine(u"--open %1");
+  launch.SetWorkDirectory(u"C:\\Work");
+  launch.SetWindowShowFlag(3);
+  Add<TVoduvAduderItemOpenDocument>(root_, "doc").SetFileNamePath(u"C:\\Docs\\report.txt");
+  Add<TVoduvAduderItemOpenFolder>(root_, "folder").SetFileNamePath(u"C:\\Docs");
+  auto& mail = Add<TVoduvAduderItemSendMail>(root_, "mail");
+  mail.SetRecipients(u"a@example.org");
+  mail.SetSubject(u"Subject \u20ac");
+  mail.SetContent(u"Body");
+  auto& web = Add<TVoduvAduderItemBrowseWebsite>(root_, "web");
+  web.SetURL(u"http://example.org/?q=%1");
+  web.SetSendAsUTF8(true);
+  Add<TVoduvAduderItemClipboardContent>(root_, "clip").SetLeaveContentOnClipboard(true);
+  Add<TVoduvAduderItemMultipleClipboard>(root_, "multi");
+  Add<TVoduvAduderItemAutoCorrect>(root_, "auto");
+  std::vector<std::vector<uint8_t>> expected;
+  for (size_t i = 0; i < root_.Count(); ++i) expected.push_back(FullForm(root_[i]));
+  {
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(true);
+    ASSERT_TRUE(storage.Save(root_));
+  }
+
+  TVoduvAduderStorageCOMCompound storage(path_);
+  storage.Open(false);
+  TVoduvAduderItemList loaded(nullptr, true);
+  storage.LoadIndex(loaded);
+  EXPECT_EQ(storage.BodyLoads(), 0u);
+  ASSERT_EQ(loaded.Count(), 9u);
+  SetActionBodyStore(&storage);
+  for (size_t i = 0; i < loaded.Count(); ++i) {
+    EXPECT_EQ(loaded[i].TypeName(), root_[i].TypeName());
+    EXPECT_FALSE(loaded[i].IsBodyLoaded()) << loaded[i].TypeName();
+    const uint64_t before = storage.BodyLoads();
+    EXPECT_EQ(FullForm(loaded[i]), expected[i]) << loaded[i].TypeName();
+    EXPECT_EQ(storage.BodyLoads(), before + 1) << loaded[i].TypeName();
+  }
+}
+
+TEST_F(ActionDatabaseFile, DeletingACategoryRemovesTheBodiesOfItsWholeSubtree) {
+  SaveSample();
+  std::vector<WideString> gone;
+  root_[0].Children().ForEach([&](TVoduvAduderItem& a) { return gone.push_back(EntityStreamName(a.Identity())), true; });
+  gone.push_back(EntityStreamName(root_[0].Identity()));
+  const WideString kept = EntityStreamName(root_[1].Identity());
+  {
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(false);
+    storage.DeleteItem(root_[0]);
+    root_.RemoveAt(0);
+    ASSERT_TRUE(storage.Save(root_));
+    EXPECT_EQ(LoadedCommands(storage), std::vector<std::string>{"top"});
+  }
+  TComPtr<IStorage> root = OpenRaw(path_);
+  EXPECT_EQ(ElementsOf(*SubStorage(*root, u"entities")), (std::map<WideString, bool>{{kept, false}}));
+}
+
+TEST_F(ActionDatabaseFile, CompactingGivesBackTheSpaceOfDeletedBodies) {
+  for (int i = 0; i < 200; ++i) AddText(root_, "t" + std::to_string(i), WideString(2000, u'a' + i % 26));
+  TVoduvAduderStorageCOMCompound storage(path_);
+  storage.Open(true);
+  ASSERT_TRUE(storage.Save(root_));
+  while (root_.Count() > 1) {
+    storage.DeleteItem(root_[1]);
+    root_.RemoveAt(1);
+  }
+  ASSERT_TRUE(storage.Save(root_));
+  const auto before = std::filesystem::file_size(folder_.Path("user.qdb"));
+  storage.Compact();
+  EXPECT_LT(std::filesystem::file_size(folder_.Path("user.qdb")), before / 4);
+  EXPECT_EQ(LoadedCommands(storage), std::vector<std::string>{"t0"});
+  SetActionBodyStore(&storage);
+  TVoduvAduderItemList loaded(nullptr, true);
+  storage.LoadIndex(loaded);
+  EXPECT_EQ(dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[0]).Text(), WideString(2000, u'a'));
+}
+
+TEST_F(ActionDatabaseFile, AFileHeldByAnotherProgramIsInUseNotCorrupt) {
+  SaveSample();
+  {
+    // The running program's own open.
+    TVoduvAduderStorageCOMCompound running(path_);
+    running.Open(false);
+    TVoduvAduderStorageCOMCompound second(path_);
+    EXPECT_THROW(second.Open(false), EDatabaseInUse);
+  }
+  HANDLE held = CreateFileW(AsWin(path_), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  TVoduvAduderStorageCOMCompound storage(path_);
+  try {
+    storage.Open(false);
+    ADD_FAILURE() << "opened a file held open elsewhere";
+  } catch (const EDatabaseInUse& error) {
+    EXPECT_NE(error.Message().find(path_), WideString::npos);
+    EXPECT_NE(error.Message().find(u"in use by a running program"), WideString::npos);
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "wrong kind of error: " << error.what();
+  }
+  CloseHandle(held);
+  EXPECT_EQ(LoadedCommands((storage.Open(false), storage)), (std::vector<std::string>{"cat", "c1", "c2", "top"}));
+}
+
+TEST_F(ActionDatabaseFile, WhatIsNotADatabaseIsCorrupt) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"a text file", {'h', 'e', 'l', 'l', 'o', '\r', '\n'}}, {"an empty file", {}}};
+  for (const auto& c : cases) {
+    WriteBytes(folder_.Path("user.qdb"), c.bytes);
+    TVoduvAduderStorageCOMCompound storage(path_);
+    try {
+      storage.Open(false);
+      ADD_FAILURE() << c.what << " opened";
+    } catch (const EDatabaseCorrupt& error) {
+      EXPECT_NE(error.Message().find(path_), WideString::npos) << c.what;
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << c.what << ": wrong kind of error: " << error.what();
+    }
+  }
+  // A compound file without the two storages.
+  {
+    TComPtr<IStorage> other;
+    ASSERT_HRESULT_SUCCEEDED(StgCreateStorageEx(AsWin(path_), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                                STGFMT_DOCFILE, 0, nullptr, nullptr, IID_IStorage,
+                                                reinterpret_cast<void**>(other.Put())));
+  }
+  TVoduvAduderStorageCOMCompound storage(path_);
+  EXPECT_THROW(storage.Open(false), EDatabaseCorrupt);
+}
+
+TEST_F(ActionDatabaseFile, TheBackupIsSwappedInOnlyWhenComplete) {
+  SaveSample();
+  TVoduvAduderStorageCOMCompound storage(path_);
+  storage.Open(false);
+  ASSERT_TRUE(storage.Save(root_, backup_, false));
+  const std::vector<uint8_t> firstBackup = ReadBytes(folder_.Path("user.qdb.bak"));
+  AddText(root_, "later", u"added later");
+
+  // The new copy can't be swapped in (the old one is held open): the old backup stays, no
+  // temporary file is left, and the save reports it.
+  HANDLE blocker = CreateFileW(AsWin(backup_), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(storage.Save(root_, backup_), Exception);
+  CloseHandle(blocker);
+  EXPECT_EQ(ReadBytes(folder_.Path("user.qdb.bak")), firstBackup);
+  EXPECT_EQ(folder_.EntryCount(), 2u);
+  EXPECT_TRUE(root_[2].IsModified()) << "a failed save is not counted as saved";
+
+  ASSERT_TRUE(storage.Save(root_, backup_));
+  EXPECT_EQ(folder_.EntryCount(), 2u);
+  TVoduvAduderStorageCOMCompound copy(backup_);
+  copy.Open(false);
+  // The backup holds what was committed before this save.
+  EXPECT_EQ(LoadedCommands(copy), (std::vector<std::string>{"cat", "c1", "c2", "top"}));
+  EXPECT_EQ(LoadedCommands(storage), (std::vector<std::string>{"cat", "c1", "c2", "top", "later"}));
+}
+
+TEST_F(ActionDatabaseFile, ADamagedIndexIsNeverSavedOverAndIsKeptAsideOnRecovery) {
+  SaveSample();
+  {
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(false);
+    ASSERT_TRUE(storage.Save(root_, backup_, false));
+    ASSERT_TRUE(storage.Save(root_, backup_, false));
+  }
+  {
+    TComPtr<IStorage> root = OpenRaw(path_);
+    TComPtr<IStorage> indexStorage = SubStorage(*root, u"sindex");
+    TComPtr<IStream> index;
+    ASSERT_HRESULT_SUCCEEDED(indexStorage->CreateStream(
+        L"sindexstream", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, index.Put()));
+    ASSERT_HRESULT_SUCCEEDED(index->Write("BNV\x03garbage", 11, nullptr));
+  }
+  const std::vector<uint8_t> damaged = ReadBytes(folder_.Path("user.qdb"));
+  const std::vector<uint8_t> backupBytes = ReadBytes(folder_.Path("user.qdb.bak"));
+
+  TVoduvAduderStorageCOMCompound storage(path_);
+  storage.Open(false);
+  TVoduvAduderItemList loaded(nullptr, true);
+  EXPECT_THROW(storage.LoadIndex(loaded), EDatabaseCorrupt);
+  EXPECT_THROW(storage.Save(loaded, backup_), EDatabaseCorrupt);
+  EXPECT_THROW(storage.Backup(backup_), EDatabaseCorrupt);
+  EXPECT_EQ(ReadBytes(folder_.Path("user.qdb.bak")), backupBytes);
+
+  const WideString aside = storage.RecoverFromBackup(backup_);
+  EXPECT_EQ(aside, path_ + u".corrupt-1");
+  EXPECT_EQ(ReadBytes(std::filesystem::path(aside)), damaged);
+  EXPECT_EQ(LoadedCommands(storage), (std::vector<std::string>{"cat", "c1", "c2", "top"}));
+
+  EXPECT_EQ(storage.CreateAnew(), path_ + u".corrupt-2");
+  EXPECT_TRUE(LoadedCommands(storage).empty());
+  EXPECT_TRUE(storage.Save(root_));
+}
+
+}  // namespace
+}  // namespace quillora

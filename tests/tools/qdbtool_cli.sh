@@ -1,0 +1,79 @@
+#!/bin/bash
+# qdbtool as a process: adding, listing, exporting and importing actions, and its refusal to
+# touch a database that a running program holds open.
+#
+#   qdbtool_cli.sh SCRATCH_DIR HOLDER_EXE QDBTOOL_COMMAND...   (commands may start with an emulator)
+# HOLDER_EXE is db_crash_worker.exe: a program that keeps a database open while it saves.
+set -u
+scratch=$1
+holder=$2
+shift 2
+qdbtool=("$@")
+emulator=("${qdbtool[@]:0:${#qdbtool[@]}-1}")
+rm -rf "$scratch" && mkdir -p "$scratch"
+# shellcheck source=tests/tools/cli_checks.sh
+source "$(dirname "$0")/cli_checks.sh"
+check_error() {  # check_error DESCRIPTION PATTERN   (the message may span lines)
+  tr '\r\n' '  ' <"$scratch/err" | grep -q "$2" || {
+    printf 'FAILED: %s: standard error does not match %s: %s\n' "$1" "$2" "$(cat "$scratch/err")" >&2
+    failures=$((failures + 1))
+  }
+}
+
+db=$scratch/user.qdb
+"${qdbtool[@]}" add-text "$db" sig "Best regards, wörld" 2>"$scratch/err"
+check "add-text creates the database" 0 $?
+"${qdbtool[@]}" add-text "$db" addr "1 Main Street" --category Letters 2>"$scratch/err"
+check "add-text into a new category" 0 $?
+"${qdbtool[@]}" add-text "$db" date "today" --category Letters 2>"$scratch/err"
+check "add-text into the same category" 0 $?
+
+expected_list=$'sig\tType text\tBest regards, wörld\nLetters\tCategory\t\n  addr\tType text\t1 Main Street\n  date\tType text\ttoday'
+out=$("${qdbtool[@]}" list "$db" 2>"$scratch/err")
+check "list status" 0 $?
+check "list shows the tree" "$expected_list" "$(tr -d '\r' <<<"$out")"
+
+for format in binary xml zip; do
+  "${qdbtool[@]}" export "$db" "$scratch/export.$format" --format $format 2>"$scratch/err"
+  check "export as $format" 0 $?
+  "${qdbtool[@]}" import "$scratch/copy-$format.qdb" "$scratch/export.$format" 2>"$scratch/err"
+  check "import of $format into a new database" 0 $?
+  out=$("${qdbtool[@]}" list "$scratch/copy-$format.qdb" 2>"$scratch/err")
+  check "the $format copy lists the same tree" "$expected_list" "$(tr -d '\r' <<<"$out")"
+done
+check "a zip export is a zip file" "PK" "$(head -c 2 "$scratch/export.zip")"
+
+"${qdbtool[@]}" import "$db" "$scratch/export.binary" 2>"$scratch/err"
+check "import appends" 0 $?
+out=$("${qdbtool[@]}" list "$db" 2>"$scratch/err")
+check "the imported actions follow the old ones" "$expected_list"$'\n'"$expected_list" "$(tr -d '\r' <<<"$out")"
+
+# A running program holds its database open: qdbtool refuses it and leaves it alone.
+held=$scratch/held.qdb
+"${emulator[@]}" "$holder" "$held" "$scratch/journal" 8 2>"$scratch/holder-err" &
+holder_pid=$!
+for _ in $(seq 300); do grep -q saved "$scratch/journal" 2>/dev/null && break; sleep 0.1; done
+"${qdbtool[@]}" list "$held" >/dev/null 2>"$scratch/err"
+check "status for a database in use" 1 $?
+check_error "a database in use" 'held\.qdb is in use by a running program'
+"${qdbtool[@]}" add-text "$held" x y >/dev/null 2>"$scratch/err"
+check "add-text status for a database in use" 1 $?
+wait $holder_pid
+check "the holder went on saving undisturbed" 0 $?
+
+printf 'not a database\r\n' >"$scratch/text.qdb"
+"${qdbtool[@]}" list "$scratch/text.qdb" >/dev/null 2>"$scratch/err"
+check "status for a text file" 1 $?
+check_error "a text file" 'text\.qdb.*corrupted'
+
+"${qdbtool[@]}" list "$scratch/missing.qdb" >/dev/null 2>"$scratch/err"
+check "status for a missing database" 1 $?
+check_error "a missing database" "missing\.qdb doesn't exist"
+
+"${qdbtool[@]}" export "$db" "$scratch/x" --format rtf >/dev/null 2>&1
+check "status for an unknown format" 2 $?
+"${qdbtool[@]}" frobnicate >/dev/null 2>&1
+check "status for a bad command line" 2 $?
+
+((failures == 0)) && echo "qdbtool command line: all checks passed"
+exit $((failures > 0))
