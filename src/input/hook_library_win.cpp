@@ -1,6 +1,7 @@
 #include "input/hook_library_win.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
@@ -8,11 +9,16 @@
 namespace quillora {
 
 WideString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  WideString folder = FromWin(path, length);
-  folder.resize(folder.find_last_of(u"\\/") + 1);
-  return folder;
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) throw Exception(u"The program's own path is unknown: " + SystemErrorText(GetLastError()));
+    if (length < buffer.size()) {
+      const WideString path = FromWin(buffer.data(), length);
+      return path.substr(0, path.find_last_of(u"\\/") + 1);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 THookLibrary::THookLibrary(const WideString& folder) {

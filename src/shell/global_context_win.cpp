@@ -79,19 +79,6 @@ TEnvironmentForms EstablishEnvironmentForms() {
   return forms;
 }
 
-WideString ProgramFolder() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) throw Exception(u"The program's own path is unknown: " + SystemErrorText(GetLastError()));
-    if (length < buffer.size()) {
-      const WideString path = FromWin(buffer.data(), length);
-      return path.substr(0, path.find_last_of(u'\\') + 1);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 WideString LocateDataFolder() {
   const WideString localAppData = KnownFolder(FOLDERID_LocalAppData);
   if (localAppData.empty()) return ProgramFolder();

@@ -8,6 +8,7 @@
 
 #include "framework/wide_string.h"
 #include "input/application_profiles.h"
+#include "input/hook_library_win.h"  // ProgramFolder
 #include "shell/preferences.h"
 
 namespace quillora {
@@ -38,8 +39,6 @@ TEnvironmentForms EstablishEnvironmentForms();
 
 // Whether the path names an existing folder.
 bool FolderExists(const WideString& path);
-// The folder of the running program, ending with a backslash.
-WideString ProgramFolder();
 // The data folder, ending with a backslash, created with its parents when missing (a folder
 // that can't be created is reported by the first save in it, not here). Falls back on the
 // program folder when the system has no local application-data folder.

@@ -1,0 +1,249 @@
+#include "shell/application_win.h"
+
+#include <vector>
+
+#include "framework/exception.h"
+#include "framework/file_stream.h"
+#include "framework/win/wide_view.h"
+#include "input/application_profiles_win.h"
+#include "input/hook_library_win.h"
+#include "shell/autorun_win.h"
+#include "ui/message_box_win.h"
+#include "ui/parameter_prompt_win.h"
+#include "ui/progress_window_win.h"
+
+namespace quillora {
+namespace {
+
+// The wait window shows only for work that takes longer than this.
+constexpr int kWaitWindowDelayMilliseconds = 800;
+
+WideString ProgramPath() {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return FromWin(path.data(), length);
+    path.resize(path.size() * 2);
+  }
+}
+
+[[noreturn]] void Fatal(const WideString& text, const WideString& caption, int exitCode) {
+  TCustomizeMessageBox::ShowChoice(text, caption, {u"OK"}, 0, 0, EMessageIcon::Error);
+  throw EProgramExit(exitCode);
+}
+
+// Asks whether to go on; the second answer ends the program.
+void ConfirmOrExit(const WideString& text, const WideString& yes) {
+  if (TCustomizeMessageBox::ShowChoice(text, u"Error", {yes, u"&No, exit program"}, 0, 1, EMessageIcon::Error) != 0)
+    throw EProgramExit(1);
+}
+
+WideString MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return Utf8ToWide(e.what());
+  }
+}
+
+bool IsInUseOrDenied(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EDatabaseInUse&) {
+    return true;
+  } catch (const EDatabaseAccessDenied&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TVoduvAduderApplication::TVoduvAduderApplication(TVoduvAduderGlobalContext& context)
+    : context_(context),
+      pumper_(processors_,
+              [this] {
+                TPumperContext pumperContext;
+                pumperContext.IsSelectorShowing = [this] { return busy_; };
+                pumperContext.HandleShortcut = [this](uint32_t code, int32_t kind) {
+                  try {
+                    manager_.HandleShortcut(code, kind);
+                  } catch (const std::exception& error) {
+                    ShowCommandError(Utf8ToWide(error.what()));
+                  }
+                };
+                pumperContext.IsPasswordFieldFocused = [] { return IsPasswordFieldFocused(); };
+                pumperContext.Activate = [this] { Activate(); };
+                return pumperContext;
+              }(),
+              nullptr),
+      hooks_(pumper_),
+      output_(sender_, &hooks_.SharedBlock()),
+      manager_(output_, *this, pumper_),
+      runtime_(sender_, output_, [this] { pumper_.Reset(); }) {
+  processors_.Finder = &manager_.CommandFinder();
+  manager_.SetShortcutRegistry(&hooks_.SharedBlock());
+  SetActionRuntime(&runtime_);
+}
+
+TVoduvAduderApplication::~TVoduvAduderApplication() {
+  SetActionBodyStore(nullptr);
+  SetActionRuntime(nullptr);
+}
+
+void TVoduvAduderApplication::SetEnabled(bool enabled) {
+  manager_.SetEnabled(enabled);
+  ApplyPreferences();
+}
+
+bool TVoduvAduderApplication::IsRecognitionActive() const {
+  return IsEnabled() && context_.Preferences().EnableCommand;
+}
+
+void TVoduvAduderApplication::StartHooks() {
+  try {
+    hooks_.Start(ProgramFolder());
+  } catch (const std::exception&) {
+    Fatal(u"Can't load critical dll.\r\n" + ProgramFolder() + u"qvh.dll\r\n\r\nPlease reinstall Quillora", u"Fatal error",
+          2);
+  }
+  hooksStarted_ = true;
+  ApplyPreferences();
+}
+
+void TVoduvAduderApplication::StopHooks() {
+  if (hooksStarted_) hooks_.Stop();
+  hooksStarted_ = false;
+  SetActionBodyStore(nullptr);
+  if (storage_) storage_->Close();
+}
+
+void TVoduvAduderApplication::ApplyPreferences() {
+  const TVoduvAduderConfig& preferences = context_.Preferences();
+  ApplyAutoRun(preferences.AutoRun, ProgramPath());
+  manager_.SetGlobalShortcuts(preferences.MainHotkey, preferences.SecondaryHotkey, preferences.ToggleEnableHotkey);
+  manager_.RegisterShortcuts();
+  if (!preferences.BackupUserDatabase) DeleteFileIfPresent(BackupPath());
+}
+
+std::exception_ptr TVoduvAduderApplication::TryOpenAndLoad() {
+  try {
+    storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(DatabasePath());
+    storage_->Open(true);
+    LoadActions();
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+void TVoduvAduderApplication::LoadActions() {
+  // The index goes into a list of its own on the worker; the live tree changes on this
+  // thread only.
+  TVoduvAduderItemList loaded(nullptr, true);
+  TSyncThreadWaitSettings settings;
+  settings.message = u"Please wait while loading user database...";
+  settings.initialWaitMilliseconds = kWaitWindowDelayMilliseconds;
+  TFormSyncThreadWait wait(settings);
+  busy_ = true;
+  try {
+    wait.Execute([&](TTaskContext&) { storage_->LoadIndex(loaded); });
+  } catch (...) {
+    busy_ = false;
+    throw;
+  }
+  busy_ = false;
+  SetActionBodyStore(storage_.get());
+  std::vector<std::unique_ptr<TVoduvAduderItem>> actions;
+  actions.reserve(loaded.Count());
+  while (!loaded.Empty()) actions.push_back(loaded.Extract(loaded.Count() - 1));
+  TVoduvAduderItemList& root = manager_.Actions();
+  root.BeginUpdate();
+  root.Clear();
+  for (auto it = actions.rbegin(); it != actions.rend(); ++it) root.Add(std::move(*it));
+  root.EndUpdate();
+}
+
+void TVoduvAduderApplication::LoadDatabase() {
+  if (busy_) return;
+  std::exception_ptr error = TryOpenAndLoad();
+  if (!error) return;
+  const WideString path = DatabasePath();
+  // A file another program holds, or one we may not read, is not damaged: never replace it.
+  if (IsInUseOrDenied(error)) Fatal(MessageOf(error), u"Error", 1);
+
+  const WideString intro = u"Can not load database file\r\n" + path + u"\r\nMaybe it has been corrupted.\r\n";
+  if (context_.Preferences().BackupUserDatabase && FileExists(BackupPath())) {
+    ConfirmOrExit(intro + u"Do you want to recover it from the backup file?\r\n\r\n", u"&Yes, recover it");
+    try {
+      if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(path);
+      storage_->Close();
+      storage_->RecoverFromBackup(BackupPath());
+      LoadActions();
+      return;
+    } catch (const std::exception&) {
+      // The backup is no better: offer a new database.
+    }
+  }
+  ConfirmOrExit(intro + u"Do you want to create a new database file?\r\n\r\n", u"&Yes, create database");
+  try {
+    if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(path);
+    storage_->Close();
+    storage_->CreateAnew();
+    LoadActions();
+  } catch (const std::exception&) {
+    Fatal(u"Can not create the new database file.", u"Fatal error", 1);
+  }
+}
+
+bool TVoduvAduderApplication::SaveDatabase() {
+  if (busy_ || !storage_ || !storage_->IsOpen()) return false;
+  TSyncThreadWaitSettings settings;
+  settings.message = u"Please wait while saving user database...";
+  settings.showTotalProgress = true;
+  settings.initialWaitMilliseconds = kWaitWindowDelayMilliseconds;
+  TFormSyncThreadWait wait(settings);
+  const WideString backup = context_.Preferences().BackupUserDatabase ? BackupPath() : WideString();
+  const size_t total = manager_.Actions().CountAll();
+  bool saved = false;
+  busy_ = true;
+  try {
+    wait.Execute([&](TTaskContext& task) {
+      task.SetTotal(static_cast<int64_t>(total));
+      storage_->OnProgress = [&task](TVoduvAduderStorage&, size_t done) {
+        task.SetTotalPosition(static_cast<int64_t>(done));
+      };
+      saved = storage_->Save(manager_.Actions(), backup);
+    });
+  } catch (...) {
+    storage_->OnProgress = nullptr;
+    busy_ = false;
+    throw;
+  }
+  storage_->OnProgress = nullptr;
+  busy_ = false;
+  return saved;
+}
+
+void TVoduvAduderApplication::Activate() {
+  if (!mainWindow_) return;
+  if (!IsWindowVisible(mainWindow_)) ShowWindow(mainWindow_, SW_SHOW);
+  TKeystrokeSender::ForceForegroundWindow(mainWindow_);
+}
+
+void TVoduvAduderApplication::OpenSelector(const TVoduvAduderItemList*) {
+  // The action selector arrives with its own windows.
+}
+
+void TVoduvAduderApplication::ShowCommandError(const WideString&) {
+  // Shown by the monitor window, which arrives with its own windows.
+}
+
+std::optional<WideString> TVoduvAduderApplication::PromptForParameters(TVoduvAduderItem& action) {
+  return quillora::PromptForParameters(action);
+}
+
+}  // namespace quillora

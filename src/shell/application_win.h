@@ -1,0 +1,88 @@
+#pragma once
+// The program's application object: it owns the hooks, the action manager and the open user
+// database, loads the database with its recovery path and saves it with a backup.
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+
+#include "actions/win/action_runtime_win.h"
+#include "input/action_manager.h"
+#include "input/hook_pumper.h"
+#include "input/input_hooks_win.h"
+#include "input/run_output_win.h"
+#include "persistence/win/action_database_win.h"
+#include "shell/global_context_win.h"
+
+namespace quillora {
+
+// Ends the program with the exit code, after the user has been told why.
+class EProgramExit : public std::exception {
+ public:
+  explicit EProgramExit(int code) : code_(code) {}
+  int Code() const { return code_; }
+  const char* what() const noexcept override { return "the program ends"; }
+
+ private:
+  int code_;
+};
+
+class TVoduvAduderApplication : public IManagerWindows {
+ public:
+  explicit TVoduvAduderApplication(TVoduvAduderGlobalContext& context);
+  ~TVoduvAduderApplication();
+  TVoduvAduderApplication(const TVoduvAduderApplication&) = delete;
+  TVoduvAduderApplication& operator=(const TVoduvAduderApplication&) = delete;
+
+  TVoduvAduderManager& Manager() { return manager_; }
+  bool IsEnabled() const { return manager_.Enabled(); }
+  void SetEnabled(bool enabled);
+  bool IsRecognitionActive() const;
+
+  // Loads the hook library and starts the hooks; a missing library ends the program (2).
+  void StartHooks();
+  void StopHooks();
+  // Makes the preferences take effect: autorun, global shortcuts, the backup file.
+  void ApplyPreferences();
+
+  WideString DatabasePath() const { return context_.DataFolder() + u"user.qdb"; }
+  WideString BackupPath() const { return BackupPathOf(DatabasePath()); }
+  // Opens the database, recovering it from the backup or creating it anew when the user
+  // agrees (a refusal ends the program, 1), and loads the actions behind the wait window.
+  void LoadDatabase();
+  // Backs the database up and saves the actions; false when no save could run.
+  bool SaveDatabase();
+
+  // A second instance asked this one to come forward.
+  void Activate();
+  void SetMainWindow(HWND window) { mainWindow_ = window; }
+
+  // IManagerWindows
+  void OpenSelector(const TVoduvAduderItemList* candidates) override;
+  void ShowCommandError(const WideString& text) override;
+  std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) override;
+  void ToggleEnabled() override { SetEnabled(!IsEnabled()); }
+  bool IsSelectorShowing() const override { return false; }
+
+ private:
+  // Opens and loads; the error of the first step that failed, else none.
+  std::exception_ptr TryOpenAndLoad();
+  void LoadActions();
+
+  TVoduvAduderGlobalContext& context_;
+  TProcessorContext processors_;
+  TVoduvAduderHookPumper pumper_;
+  TInputHooks hooks_;
+  TKeystrokeSender sender_;
+  TRunOutput output_;
+  TVoduvAduderManager manager_;
+  TActionRuntimeWin runtime_;
+  std::unique_ptr<TVoduvAduderStorageCOMCompound> storage_;
+  HWND mainWindow_ = nullptr;
+  // Loading or saving is under way: key notices are dropped meanwhile, so the main thread
+  // never reads the action tree while the worker writes it.
+  bool busy_ = false;
+  bool hooksStarted_ = false;
+};
+
+}  // namespace quillora
