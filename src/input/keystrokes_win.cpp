@@ -212,6 +212,8 @@ bool TKeystrokeSender::ForceForegroundWindow(HWND window) {
     SetForegroundWindow(window);
     SetActiveWindow(window);
   }
+  // Detaching can leave no foreground window at all (seen under Wine): ask once more, plainly.
+  if (GetForegroundWindow() != window) SetForegroundWindow(window);
   return GetForegroundWindow() == window;
 }
 

@@ -30,13 +30,17 @@ close_program() {
   finish "$1" 0 "closing the program"
 }
 
-e2e_log "a second start ends at once with status 0 and leaves the first running"
+e2e_log "a second start ends at once with status 0 and brings the first forward"
 reset_quillora_data
 start_quillora
 first=$E2E_STARTED_PID
+start_notepad
+focus_window Notepad
+assert_equals 0 "$(wintool is-foreground TFormMain)" "the main window in front before the second start"
 "$WINELOADER" "$program" >"$E2E_DIR/second.log" 2>&1
 assert_equals 0 "$?" "the second start's exit status"
 kill -0 "$first" 2>/dev/null || e2e_fail "the first instance ended"
+wait_for_output 1 wintool is-foreground TFormMain || e2e_fail "the first instance did not come forward"
 close_program "$first"
 [[ -f $data/user.qdb ]] || e2e_fail "no database was saved at exit"
 

@@ -159,6 +159,13 @@ int PrintChildEnabled(const Arguments& args) {
   return WriteOut(IsWindowEnabled(child) ? "1" : "0") ? 0 : 1;
 }
 
+// is-foreground WINDOW: prints 1 when the window is the foreground window, else 0.
+int PrintIsForeground(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  return WriteOut(GetForegroundWindow() == window ? "1" : "0") ? 0 : 1;
+}
+
 // wait-window WINDOW [TIMEOUT_MS]: waits until a visible window matches.
 int WaitForWindow(const Arguments& args) {
   const DWORD timeout = ParseMilliseconds(args, 1, kDefaultWaitMs);
