@@ -186,20 +186,21 @@ void TKeystrokeSender::WaitProcessingMessages(int milliseconds) {
   }
 }
 
-void TKeystrokeSender::WaitUntilForegroundTookInput(int maxMilliseconds) {
+void TKeystrokeSender::WaitUntilForegroundTookInput(int messages, int maxMilliseconds) {
   const HWND foreground = GetForegroundWindow();
   const DWORD foregroundThread = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
   if (foregroundThread == 0 || foregroundThread == GetCurrentThreadId()) return;
   const ULONGLONG start = GetTickCount64();
-  for (;;) {
-    bool pending = false;
-    {
-      // Attached, this thread sees the shared input queue's pending keys without taking them.
-      const TThreadInputAttachment attachment(GetCurrentThreadId(), foregroundThread);
-      pending = (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) != 0;
-    }
-    if (!pending || GetTickCount64() - start >= static_cast<ULONGLONG>(maxMilliseconds)) return;
-    WaitProcessingMessages(5);
+  // A message sent to the window is answered only when its thread asks for its next message:
+  // each answer means one more of its queued messages was handled (or the queue is empty,
+  // and then the answers come at once).
+  for (int answered = 0; answered < messages; ++answered) {
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    if (elapsed >= static_cast<ULONGLONG>(maxMilliseconds)) return;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(foreground, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL,
+                             static_cast<UINT>(static_cast<ULONGLONG>(maxMilliseconds) - elapsed), &result))
+      return;
   }
 }
 

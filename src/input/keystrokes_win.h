@@ -40,7 +40,8 @@ class TKeystrokeSender : public IKeySender, public IShortcutSender {
   // Waits (at most the time given, serving this thread's messages) until the foreground
   // program has taken the keystrokes sent to it so far, so that a window brought to the
   // front next does not receive the last of them.
-  static void WaitUntilForegroundTookInput(int maxMilliseconds);
+  // messages: at least as many as the keystrokes sent (each key's down, up and character).
+  static void WaitUntilForegroundTookInput(int messages, int maxMilliseconds);
   // Brings the window to the front even when another program's thread owns the foreground;
   // says whether it is the foreground window afterwards.
   static bool ForceForegroundWindow(HWND window);

@@ -22,6 +22,7 @@ uint32_t TRunOutput::EraseKeystroke() const {
 void TRunOutput::EraseCharacters(int count) {
   const DecomposedShortcut erase = DecomposeShortcut(EraseKeystroke());
   for (int i = 0; i < count; ++i) sender_.KeyPress(erase.code, erase.modifiers);
+  erasedSinceWait_ += count;
 }
 
 void TRunOutput::ReleaseHeldModifiers() {
@@ -39,7 +40,9 @@ bool TRunOutput::SuspendKeyboardReporting(bool on) { return block_ ? block_->Set
 void TRunOutput::Wait(int milliseconds) { TKeystrokeSender::WaitProcessingMessages(milliseconds); }
 
 void TRunOutput::WaitUntilInputTaken(int maxMilliseconds) {
-  TKeystrokeSender::WaitUntilForegroundTookInput(maxMilliseconds);
+  // Erasing one character is up to four key transitions (with the modifier) and a character.
+  TKeystrokeSender::WaitUntilForegroundTookInput(erasedSinceWait_ * 5 + 4, maxMilliseconds);
+  erasedSinceWait_ = 0;
 }
 
 }  // namespace quillora

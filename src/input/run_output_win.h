@@ -35,6 +35,8 @@ class TRunOutput : public IRunOutput {
   TKeystrokeSender& sender_;
   TSharedBlock* block_;
   TApplicationProfile* profile_ = nullptr;
+  // Characters erased since the last wait for the target to take them.
+  int erasedSinceWait_ = 0;
 };
 
 }  // namespace quillora
