@@ -28,7 +28,7 @@ class TInputQueueShare {
 // Under Wine, forcing can leave no foreground window at all (separating the input shared
 // with the old foreground thread takes it along); asking plainly always works there.
 void BringToFront(HWND window) {
-  if (!TKeystrokeSender::ForceForegroundWindow(window)) SetForegroundWindow(window);
+  TKeystrokeSender::ForceForegroundWindow(window);
 }
 
 // How long a busy program may take to handle being brought back to the front, and one

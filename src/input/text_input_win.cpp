@@ -18,6 +18,16 @@ void TTextInput::InputText(WideStringView text, const TApplicationProfile* profi
   InputText(text, !typed, typed, profile ? profile->PasteKeys() : TMixHotkeyCombination{});
 }
 
+void TTextInput::PressPasteKeys(const TMixHotkeyCombination& pasteKeys, uint16_t defaultKey,
+                                TModifierSet defaultModifiers) {
+  TKeystrokeSender::WaitProcessingMessages(kBeforePasteMilliseconds);
+  if (pasteKeys.Empty())
+    sender_.KeyPress(defaultKey, defaultModifiers);
+  else
+    pasteKeys.SendAll(sender_);
+  TKeystrokeSender::WaitProcessingMessages(kAfterPasteMilliseconds);
+}
+
 void TTextInput::Paste(WideStringView text, const TMixHotkeyCombination& pasteKeys) {
   TCliboardBackup& backup = TCliboardBackup::Instance();
   if (!backup.Backup()) {
@@ -28,12 +38,7 @@ void TTextInput::Paste(WideStringView text, const TMixHotkeyCombination& pasteKe
   backup.NoteOwnContent();
   try {
     if (placed) {
-      TKeystrokeSender::WaitProcessingMessages(kBeforePasteMilliseconds);
-      if (pasteKeys.Empty())
-        sender_.KeyPress(VK_INSERT, TKeystrokeSender::kShift);
-      else
-        pasteKeys.SendAll(sender_);
-      TKeystrokeSender::WaitProcessingMessages(kAfterPasteMilliseconds);
+      PressPasteKeys(pasteKeys, VK_INSERT, TKeystrokeSender::kShift);
     } else {
       sender_.SendText(text, true);
     }

@@ -24,6 +24,10 @@ class TTextInput {
   // As the target program's profile says; without a profile pasted with Shift+Insert.
   void InputText(WideStringView text, const TApplicationProfile* profile);
 
+  // With the clipboard already holding the program's content: waits, presses the paste keys
+  // (the default key when there are none) and gives the target its time to take the paste.
+  void PressPasteKeys(const TMixHotkeyCombination& pasteKeys, uint16_t defaultKey, TModifierSet defaultModifiers);
+
  private:
   void Paste(WideStringView text, const TMixHotkeyCombination& pasteKeys);
 

@@ -147,7 +147,7 @@ void TFormQAInputParam::FormShow() {
   SetWindowTextW(window_, kCaption);
   // Under Wine, forcing can leave no foreground window at all when another thread of ours
   // had it (separating the shared input takes it along); asking plainly always works there.
-  if (!TKeystrokeSender::ForceForegroundWindow(window_)) SetForegroundWindow(window_);
+  TKeystrokeSender::ForceForegroundWindow(window_);
   SetFocus(editParam_);
   // Selected, so that typing replaces the previous answer.
   SendMessageW(editParam_, EM_SETSEL, 0, -1);

@@ -54,7 +54,7 @@ class TRegistryKey {
 
 TActionRuntimeWin::TActionRuntimeWin(TKeystrokeSender& sender, TRunOutput& output,
                                      std::function<void()> resetKeyProcessor)
-    : sender_(sender), output_(output), input_(sender), resetKeyProcessor_(std::move(resetKeyProcessor)) {}
+    : output_(output), input_(sender), resetKeyProcessor_(std::move(resetKeyProcessor)) {}
 
 WideString TActionRuntimeWin::ExpandEnvironment(const WideString& text) { return ExpandEnvironmentWin(text); }
 
@@ -120,12 +120,7 @@ void TActionRuntimeWin::PasteSnapshot(const TSystemClipboard& snapshot, const TM
       throw;
     }
     if (!leaveOnClipboard) backup.NoteOwnContent();
-    TKeystrokeSender::WaitProcessingMessages(TTextInput::kBeforePasteMilliseconds);
-    if (pasteKeys.Empty())
-      sender_.KeyPress('V', TKeystrokeSender::kCtrl);
-    else
-      pasteKeys.SendAll(sender_);
-    TKeystrokeSender::WaitProcessingMessages(TTextInput::kAfterPasteMilliseconds);
+    input_.PressPasteKeys(pasteKeys, 'V', TKeystrokeSender::kCtrl);
   } catch (...) {
     if (!leaveOnClipboard) backup.Restore();
     throw;

@@ -32,7 +32,6 @@ class TActionRuntimeWin : public IActionRuntime {
   static std::optional<WideString> AppPath(const WideString& programName);
 
  private:
-  TKeystrokeSender& sender_;
   TRunOutput& output_;
   TTextInput input_;
   std::function<void()> resetKeyProcessor_;
