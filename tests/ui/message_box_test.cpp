@@ -18,7 +18,9 @@ namespace {
 using test::ButtonOf;
 using test::Click;
 using test::FindTopLevel;
+using test::TakeQuit;
 using test::TDriver;
+using test::TKeyNoticeRecorder;
 using test::WindowTextOf;
 
 const std::vector<WideString> kRecoverButtons = {u"&Yes, recover it", u"&No, exit program"};
@@ -170,22 +172,16 @@ TEST(MessageBoxTest, AQuitAnswersTheCancelButtonAndIsLeftForTheThreadsLoop) {
     answer = TCustomizeMessageBox::ShowChoice(u"Save changes?", u"Quillora", kYesNoCancel, 0, 2);
   }
   EXPECT_EQ(answer, 2);
-  MSG message;
-  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(message.wParam, 5u);
+  EXPECT_EQ(TakeQuit(), std::optional<WPARAM>(5));
 }
 
 TEST(MessageBoxTest, HookNoticesReachTheirWindowUntranslatedWhileItIsShown) {
-  std::vector<UINT> seen;
-  const TNoticeWindow notices([&](UINT message, WPARAM, LPARAM) {
-    if (message == WM_KEYDOWN || message == WM_CHAR) seen.push_back(message);
-    return message == WM_KEYDOWN || message == WM_CHAR;
-  });
-  const HWND target = notices.Handle();
+  TKeyNoticeRecorder notices;
+  std::vector<UINT>& seen = notices.seen;
   {
     const TDriver driver([&] {
       const HWND box = FindTopLevel(TCustomizeMessageBox::kClassName);
-      PostMessageW(target, WM_KEYDOWN, 'A', 0x001E0001);
+      notices.PostKeyNotice();
       // Behind the notice in the queue: once the box has gone, the notice has been handled.
       if (box) Click(ButtonOf(box, L"OK"));
     });

@@ -23,7 +23,9 @@ namespace {
 using test::ButtonOf;
 using test::Click;
 using test::FindTopLevel;
+using test::TakeQuit;
 using test::TDriver;
+using test::TKeyNoticeRecorder;
 using test::WaitFor;
 using test::WindowTextOf;
 
@@ -251,9 +253,7 @@ TEST(WaitWindowTest, TheTasksErrorIsRaisedOnTheCallersThreadWithItsMessage) {
 TEST(WaitWindowTest, AQuitArrivingDuringAWaitIsLeftForTheThreadsLoop) {
   PostQuitMessage(7);
   ServeMessagesFor(TMilliseconds(30));
-  MSG message;
-  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(message.wParam, 7u);
+  EXPECT_EQ(TakeQuit(), std::optional<WPARAM>(7));
 }
 
 TEST(WaitWindowTest, ATaskRunsCodeOnTheMainThreadWhileTheWindowWaits) {
@@ -288,21 +288,15 @@ TEST(WaitWindowTest, AQuitEndsTheWaitStopsTheTaskAndIsLeftForTheThreadsLoop) {
   EXPECT_EQ(form.Execute(task.Body()), EWaitResult::Cancelled);
   EXPECT_TRUE(task.leftBody);
   EXPECT_FALSE(task.released);
-  MSG message;
-  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(message.wParam, 3u);
+  EXPECT_EQ(TakeQuit(), std::optional<WPARAM>(3));
 }
 
 TEST(WaitWindowTest, HookNoticesReachTheirWindowUntranslatedInEveryWait) {
   // A key notice posted the way the hook library posts it; translated, it would also bring a
   // WM_CHAR (a second typed character).
-  std::vector<UINT> seen;
-  const TNoticeWindow notices([&](UINT message, WPARAM, LPARAM) {
-    if (message == WM_KEYDOWN || message == WM_CHAR) seen.push_back(message);
-    return message == WM_KEYDOWN || message == WM_CHAR;
-  });
-  const HWND target = notices.Handle();
-  const auto postNotice = [target] { PostMessageW(target, WM_KEYDOWN, 'A', 0x001E0001); };
+  TKeyNoticeRecorder notices;
+  std::vector<UINT>& seen = notices.seen;
+  const auto postNotice = [&notices] { notices.PostKeyNotice(); };
   const auto noticeHandled = [&seen] { return !seen.empty(); };
 
   struct TCase {

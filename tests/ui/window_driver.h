@@ -7,7 +7,11 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <optional>
 #include <thread>
+#include <vector>
+
+#include "input/notice_window_win.h"
 
 namespace quillora::test {
 
@@ -52,5 +56,32 @@ class TDriver {
  private:
   std::thread thread_;
 };
+
+// A notice window that records the key notices it receives. Posted untranslated, a key
+// notice arrives alone; translated, a WM_CHAR would follow it (a second typed character).
+class TKeyNoticeRecorder {
+ public:
+  TKeyNoticeRecorder()
+      : window_([this](UINT message, WPARAM, LPARAM) {
+          const bool key = message == WM_KEYDOWN || message == WM_CHAR;
+          if (key) seen.push_back(message);
+          return key;
+        }) {}
+  HWND Handle() const { return window_.Handle(); }
+  // Posted the way the hook library posts a key notice.
+  void PostKeyNotice() const { PostMessageW(Handle(), WM_KEYDOWN, 'A', 0x001E0001); }
+
+  std::vector<UINT> seen;
+
+ private:
+  TNoticeWindow window_;
+};
+
+// The exit code of a WM_QUIT waiting in this thread's queue (taken from it), or none.
+inline std::optional<WPARAM> TakeQuit() {
+  MSG message;
+  if (!PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return std::nullopt;
+  return message.wParam;
+}
 
 }  // namespace quillora::test
