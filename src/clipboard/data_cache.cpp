@@ -34,8 +34,43 @@ void TDataCacheManager::Register(IDataCacheEntry& entry) {
   item.Entry = &entry;
   item.RegisteredAt = static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  item.Sequence = nextSequence_++;
   entries_.push_back(item);
   index_.emplace(&entry, std::prev(entries_.end()));
+  // It may hold data already: the next load asks everybody.
+  Track(entries_.back());
+  unsized_ = true;
+}
+
+void TDataCacheManager::Track(TDataChacheItem& item) {
+  if (item.TrackedAt != kNotTracked) return;
+  item.TrackedAt = tracked_.size();
+  tracked_.push_back(&item);
+  trackedTotal_ += item.Size;
+}
+
+void TDataCacheManager::Untrack(TDataChacheItem& item) {
+  if (item.TrackedAt == kNotTracked) return;
+  TDataChacheItem* last = tracked_.back();
+  tracked_[item.TrackedAt] = last;
+  last->TrackedAt = item.TrackedAt;
+  tracked_.pop_back();
+  item.TrackedAt = kNotTracked;
+  trackedTotal_ -= item.Size;
+}
+
+void TDataCacheManager::Resize(TDataChacheItem& item) {
+  const uint32_t before = item.Size;
+  UpdateSize(item);
+  if (item.TrackedAt != kNotTracked) trackedTotal_ = trackedTotal_ - before + item.Size;
+}
+
+void TDataCacheManager::DropCandidate(TDataChacheItem& item) {
+  if (!trimming_) return;
+  const auto found = std::find(candidates_.begin(), candidates_.end(), &item);
+  if (found == candidates_.end()) return;
+  *found = nullptr;
+  trimTotal_ -= item.Size;
 }
 
 void TDataCacheManager::Unregister(IDataCacheEntry& entry) {
@@ -43,7 +78,8 @@ void TDataCacheManager::Unregister(IDataCacheEntry& entry) {
   if (found == index_.end()) return;
   TDataChacheItem* item = &*found->second;
   // An Unload may destroy other objects while a trim holds them as candidates.
-  std::erase(candidates_, item);
+  DropCandidate(*item);
+  Untrack(*item);
   std::erase(pinned_, item);
   entries_.erase(found->second);
   index_.erase(found);
@@ -53,7 +89,7 @@ void TDataCacheManager::Pin(TDataChacheItem& item) {
   // Loading a pinned entry again renews its pin rather than taking a second place.
   std::erase(pinned_, &item);
   // Pinned data stays loaded, also against a trim that is running already.
-  std::erase(candidates_, &item);
+  DropCandidate(item);
   item.Flags |= kPinnedFlag;
   pinned_.push_back(&item);
   if (pinned_.size() > static_cast<size_t>(pinCapacity_)) {
@@ -63,18 +99,21 @@ void TDataCacheManager::Pin(TDataChacheItem& item) {
 }
 
 void TDataCacheManager::NotifyLoaded(IDataCacheEntry& entry) {
-  if (pinCapacity_ > 0) {
-    if (TDataChacheItem* item = Find(entry)) Pin(*item);
-  }
-  Trim();
+  TDataChacheItem* item = Find(entry);
+  if (!item) return Trim();
+  Track(*item);
+  Resize(*item);
+  if (pinCapacity_ > 0) Pin(*item);
+  if (unsized_ || trackedTotal_ > limit_) Trim();
 }
 
 void TDataCacheManager::NotifyUnloaded(IDataCacheEntry& entry) {
+  TDataChacheItem* item = Find(entry);
+  if (!item) return;
+  Untrack(*item);
   if (pinCapacity_ <= 0) return;
-  if (TDataChacheItem* item = Find(entry)) {
-    item->Flags &= ~kPinnedFlag;
-    std::erase(pinned_, item);
-  }
+  item->Flags &= ~kPinnedFlag;
+  std::erase(pinned_, item);
 }
 
 void TDataCacheManager::SetLimit(uint32_t bytes) {
@@ -99,36 +138,49 @@ void TDataCacheManager::Trim() {
     }
   } endTrim{*this};
 
+  // Ask every entry that may hold data; those that hold none leave the tracked ones.
+  for (size_t i = tracked_.size(); i-- > 0;) {
+    TDataChacheItem& item = *tracked_[i];
+    if (item.Entry->IsLoaded()) {
+      Resize(item);
+    } else {
+      Untrack(item);
+    }
+  }
+  unsized_ = false;
+
   uint64_t pinnedTotal = 0;
   if (pinCapacity_ >= 1) {
     for (TDataChacheItem* item : pinned_) {
-      UpdateSize(*item);
+      Resize(*item);
       pinnedTotal += item->Size;
     }
   }
-
-  for (TDataChacheItem& item : entries_) {
-    if (item.Entry->IsLoaded() && (item.Flags & kPinnedFlag) == 0) candidates_.push_back(&item);
-  }
-  for (TDataChacheItem* item : candidates_) UpdateSize(*item);
-  // Largest first: each position takes in turn every later candidate that is larger.
-  for (size_t i = 0; i < candidates_.size(); ++i) {
-    for (size_t j = i + 1; j < candidates_.size(); ++j) {
-      if (Compare(*candidates_[j], *candidates_[i]) > 0) std::swap(candidates_[i], candidates_[j]);
+  trimTotal_ = pinnedTotal;
+  for (TDataChacheItem* item : tracked_) {
+    if ((item->Flags & kPinnedFlag) == 0) {
+      candidates_.push_back(item);
+      trimTotal_ += item->Size;
     }
   }
-
-  auto candidateTotal = [this] {
-    uint64_t total = 0;
-    for (const TDataChacheItem* item : candidates_) total += item->Size;
-    return total;
-  };
-  // Ordered largest first, a zero at the front means nothing left is worth unloading.
-  while (!candidates_.empty() && candidates_.front()->Size != 0 && limit_ < pinnedTotal + candidateTotal()) {
+  if (limit_ >= trimTotal_) return;
+  // Registration order, then largest first: each position takes in turn every later
+  // candidate that is larger. Only the positions that are unloaded get ordered.
+  std::sort(candidates_.begin(), candidates_.end(),
+            [](const TDataChacheItem* a, const TDataChacheItem* b) { return a->Sequence < b->Sequence; });
+  for (size_t position = 0; position < candidates_.size() && limit_ < trimTotal_; ++position) {
+    if (!candidates_[position]) continue;
+    for (size_t j = position + 1; j < candidates_.size(); ++j) {
+      if (candidates_[j] && Compare(*candidates_[j], *candidates_[position]) > 0)
+        std::swap(candidates_[position], candidates_[j]);
+    }
+    // Ordered largest first, a zero here means nothing left is worth unloading.
+    TDataChacheItem* largest = candidates_[position];
+    if (largest->Size == 0) break;
     // Taken off the list first: the Unload may unregister, and so free, its own record.
-    IDataCacheEntry* entry = candidates_.front()->Entry;
-    candidates_.erase(candidates_.begin());
-    entry->Unload();
+    candidates_[position] = nullptr;
+    trimTotal_ -= largest->Size;
+    largest->Entry->Unload();
   }
 }
 

@@ -27,6 +27,13 @@ class IDataCacheEntry {
 
 // Main thread only. Trims run inside NotifyLoaded and SetLimit; an Unload that throws ends
 // the trim and the error reaches their caller.
+//
+// Thousands of entries register and load one after another, so a load must not cost a walk
+// over all of them. The cache keeps the entries that may hold data (registered, or loaded
+// since they were last seen unloaded) with the size each last reported, and their total. A
+// load asks only the loaded entry for its size and trims only when that total exceeds the
+// limit or some entry's size was never asked; a trim asks every such entry again. An entry
+// must therefore report its loads through NotifyLoaded, as the interface says.
 class TDataCacheManager {
  public:
   static constexpr uint32_t kDefaultLimit = 10485760;
@@ -65,7 +72,10 @@ class TDataCacheManager {
     uint32_t Size = 0;          // refreshed by UpdateSize before every decision
     uint64_t RegisteredAt = 0;  // steady-clock milliseconds; informational only
     uint32_t Flags = 0;
+    uint64_t Sequence = 0;            // registration order
+    size_t TrackedAt = kNotTracked;   // place in tracked_
   };
+  static constexpr size_t kNotTracked = static_cast<size_t>(-1);
 
   // -1, 0 or 1; candidates that compare greater are unloaded first. By size here.
   virtual int Compare(const TDataChacheItem& a, const TDataChacheItem& b) const;
@@ -75,12 +85,23 @@ class TDataCacheManager {
   TDataChacheItem* Find(const IDataCacheEntry& entry) const;
   void Pin(TDataChacheItem& item);
   void Trim();
+  void Track(TDataChacheItem& item);
+  void Untrack(TDataChacheItem& item);
+  // Asks the entry for its size and keeps the tracked total in step.
+  void Resize(TDataChacheItem& item);
+  // Takes the item out of a running trim's candidates.
+  void DropCandidate(TDataChacheItem& item);
 
   std::list<TDataChacheItem> entries_;  // registration order
   // Thousands of actions register: finding an entry must not walk the list.
   std::unordered_map<const IDataCacheEntry*, std::list<TDataChacheItem>::iterator> index_;
   std::vector<TDataChacheItem*> pinned_;                   // oldest pin first
   std::vector<TDataChacheItem*> candidates_;               // filled only while trimming
+  std::vector<TDataChacheItem*> tracked_;                  // entries that may hold data, any order
+  uint64_t trackedTotal_ = 0;                              // their sizes as last asked
+  bool unsized_ = false;                                   // some tracked size was never asked
+  uint64_t trimTotal_ = 0;                                 // pinned and candidates, while trimming
+  uint64_t nextSequence_ = 0;
   uint32_t limit_;
   int pinCapacity_;
   bool trimming_ = false;

@@ -49,11 +49,12 @@ WideString EntityStreamName(const TGuid& identity) {
 
 WideString BackupPathOf(const WideString& databasePath) { return databasePath + u".bak"; }
 
-WideString AsideNameFor(const WideString& path, const std::function<bool(const WideString&)>& exists) {
+WideString AsideNameFor(const WideString& path, const std::function<bool(const WideString&)>& exists,
+                        const WideString& suffix) {
   for (unsigned n = 1;; ++n) {
-    WideString candidate = path + u".corrupt-" + Utf8ToWide(std::to_string(n));
+    WideString candidate = path + suffix + Utf8ToWide(std::to_string(n));
     if (!exists(candidate)) return candidate;
-    if (n == 100000) throw EFileError(u"No free name to keep the damaged file " + path + u" aside.");
+    if (n == 100000) throw EFileError(u"No free name to keep the file " + path + u" aside.");
   }
 }
 
@@ -113,6 +114,7 @@ void TVoduvAduderStorage::LoadIndex(TVoduvAduderItemList& list) {
   std::lock_guard lock(mutex_);
   TBodyStoreScope scope(this);
   list.Clear();
+  missingBodies_ = 0;
   try {
     if (!StorageFileOpen()) throw Exception(u"the file is not open");
     if (std::optional<std::vector<uint8_t>> bytes = LoadIndexStream()) {
@@ -122,13 +124,10 @@ void TVoduvAduderStorage::LoadIndex(TVoduvAduderItemList& list) {
     }
     const std::vector<TGuid> stored = StoredEntities();
     stored_ = std::set<TGuid>(stored.begin(), stored.end());
-    size_t missing = 0;
     list.ForEach([&](TVoduvAduderItem& action) {
-      missing += !action.Identity().IsNull() && !stored_.count(action.Identity());
+      missingBodies_ += !action.Identity().IsNull() && !stored_.count(action.Identity());
       return true;
     });
-    if (missing)
-      throw Exception(Utf8ToWide(std::to_string(missing)) + u" of its actions have lost their bodies");
   } catch (const std::exception& error) {
     list.Clear();
     indexFailed_ = true;

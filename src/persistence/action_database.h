@@ -46,8 +46,9 @@ class EDatabaseAccessDenied : public EDatabaseError {
 WideString EntityStreamName(const TGuid& identity);
 // "user.qdb" -> "user.qdb.bak".
 WideString BackupPathOf(const WideString& databasePath);
-// The first "<path>.corrupt-<n>" (n from 1) for which exists is false.
-WideString AsideNameFor(const WideString& path, const std::function<bool(const WideString&)>& exists);
+// The first "<path><suffix><n>" (n from 1) for which exists is false.
+WideString AsideNameFor(const WideString& path, const std::function<bool(const WideString&)>& exists,
+                        const WideString& suffix = u".corrupt-");
 // Copies a file's bytes so that the target is either wholly old or wholly new.
 void CopyFileAtomically(const WideString& from, const WideString& to);
 
@@ -75,11 +76,13 @@ class TVoduvAduderStorage : public IActionBodyStore {
   // ---- index ----
   // Replaces the list's actions. Any failure is EDatabaseCorrupt, and from then on this
   // storage refuses to save or back up until the index loads or the file is recovered or made anew.
-  // An index naming an action whose body record is missing counts as such a failure: the
-  // file was damaged (a crash in the middle of a write), and its backup is the better copy.
+  // An action whose body record is missing keeps its defaults; MissingBodies tells how many
+  // there were, so the caller can offer the backup (a crash in the middle of a write can leave
+  // such a file, and so can a file written elsewhere without records).
   void LoadIndex(TVoduvAduderItemList& list);
   void SaveIndex(TVoduvAduderItemList& list);
   bool IndexFailed() const { return indexFailed_; }
+  size_t MissingBodies() const { return missingBodies_; }
 
   // ---- bodies ----
   bool LoadBody(TVoduvAduderItem& action);
@@ -144,6 +147,7 @@ class TVoduvAduderStorage : public IActionBodyStore {
   mutable std::recursive_mutex mutex_;
   bool saving_ = false;
   bool indexFailed_ = false;
+  size_t missingBodies_ = 0;
   std::set<TGuid> pendingDeletes_;
   // The body records in the file, so that a save writes one for every action it indexes.
   std::set<TGuid> stored_;

@@ -167,36 +167,63 @@ void TVoduvAduderApplication::LoadActions() {
   root.EndUpdate();
 }
 
+bool TVoduvAduderApplication::RecoverAndLoad() {
+  try {
+    if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(DatabasePath());
+    storage_->Close();
+    storage_->RecoverFromBackup(BackupPath());
+    LoadActions();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+WideString TVoduvAduderApplication::DamagedIntro() const {
+  return u"Can not load database file\r\n" + DatabasePath() + u"\r\nMaybe it has been corrupted.\r\n";
+}
+
+bool TVoduvAduderApplication::HasBackup() const {
+  return context_.Preferences().BackupUserDatabase && FileExists(BackupPath());
+}
+
 void TVoduvAduderApplication::LoadDatabase() {
   if (busy_) return;
   std::exception_ptr error = TryOpenAndLoad();
-  if (!error) return;
-  const WideString path = DatabasePath();
-  // A file another program holds, or one we may not read, is not damaged: never replace it.
-  if (IsInUseOrDenied(error)) Fatal(MessageOf(error), u"Error", 1);
-
-  const WideString intro = u"Can not load database file\r\n" + path + u"\r\nMaybe it has been corrupted.\r\n";
-  if (context_.Preferences().BackupUserDatabase && FileExists(BackupPath())) {
-    ConfirmOrExit(intro + u"Do you want to recover it from the backup file?\r\n\r\n", u"&Yes, recover it");
-    try {
-      if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(path);
-      storage_->Close();
-      storage_->RecoverFromBackup(BackupPath());
-      LoadActions();
-      return;
-    } catch (const std::exception&) {
-      // The backup is no better: offer a new database.
+  if (!error) {
+    if (!storage_->MissingBodies() || !HasBackup() || OfferBackupForMissingBodies()) return;
+  } else {
+    // A file another program holds, or one we may not read, is not damaged: never replace it.
+    if (IsInUseOrDenied(error)) Fatal(MessageOf(error), u"Error", 1);
+    if (HasBackup()) {
+      ConfirmOrExit(DamagedIntro() + u"Do you want to recover it from the backup file?\r\n\r\n", u"&Yes, recover it");
+      if (RecoverAndLoad()) return;
     }
   }
-  ConfirmOrExit(intro + u"Do you want to create a new database file?\r\n\r\n", u"&Yes, create database");
+  // The backup is no better: offer a new database (the damaged one is kept aside).
+  ConfirmOrExit(DamagedIntro() + u"Do you want to create a new database file?\r\n\r\n", u"&Yes, create database");
   try {
-    if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(path);
+    if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(DatabasePath());
     storage_->Close();
     storage_->CreateAnew();
     LoadActions();
   } catch (const std::exception&) {
     Fatal(u"Can not create the new database file.", u"Fatal error", 1);
   }
+}
+
+bool TVoduvAduderApplication::OfferBackupForMissingBodies() {
+  const WideString text = Utf8ToWide(std::to_string(storage_->MissingBodies())) +
+                          u" actions in database file\r\n" + DatabasePath() +
+                          u"\r\nhave lost their contents. Maybe the file has been damaged.\r\n"
+                          u"Do you want to recover it from the backup file?\r\n\r\n";
+  if (TCustomizeMessageBox::ShowChoice(text, u"Error", {u"&Yes, recover it", u"&No, keep it"}, 0, 1,
+                                       EMessageIcon::Warning) == 0)
+    return RecoverAndLoad();
+  // The next save backs this file up over the better backup: keep that one aside first.
+  CopyFileAtomically(BackupPath(), AsideNameFor(BackupPath(), [](const WideString& name) { return FileExists(name); },
+                                                u".kept-"));
+  return true;
 }
 
 bool TVoduvAduderApplication::SaveDatabase() {

@@ -68,6 +68,13 @@ class TVoduvAduderApplication : public IManagerWindows {
   // Opens and loads; the error of the first step that failed, else none.
   std::exception_ptr TryOpenAndLoad();
   void LoadActions();
+  bool HasBackup() const;
+  WideString DamagedIntro() const;
+  // Replaces the database with its backup and loads it; false when that failed.
+  bool RecoverAndLoad();
+  // Some actions lost their body records: recover from the backup or keep the file as it is
+  // (the backup then kept aside); false when the recovery failed.
+  bool OfferBackupForMissingBodies();
 
   TVoduvAduderGlobalContext& context_;
   TProcessorContext processors_;

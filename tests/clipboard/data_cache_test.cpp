@@ -41,6 +41,7 @@ class TFakeEntry final : public IDataCacheEntry {
   }
   bool IsLoaded() const override { return loaded_; }
   uint32_t BodySize() const override {
+    ++sizeQuestions;
     if (sizeError) sizeError();
     return size;
   }
@@ -50,6 +51,7 @@ class TFakeEntry final : public IDataCacheEntry {
   uint32_t size;
   std::function<void()> onUnload;   // runs before the data is dropped; may throw
   std::function<void()> sizeError;  // throws from BodySize when set
+  mutable int sizeQuestions = 0;
 
  private:
   TDataCacheManager& cache_;
@@ -403,6 +405,26 @@ TEST(DataCacheTrim, TheOrderComesFromCompare) {
   scene.Add("c", 200).MarkLoaded();
   cache.SetLimit(450);
   EXPECT_EQ(scene.unloads, (Names{"a", "c"}));
+}
+
+TEST(DataCacheTrim, LoadingEntriesOneByOneAsksOnlyTheLoadedOneWhileEverythingFits) {
+  // A database's bodies read one after another: asking every loaded entry at every load
+  // would cost n^2 questions.
+  constexpr int kEntries = 2000;
+  TDataCacheManagerBySize cache(kEntries * 10);
+  TScene scene(cache);
+  std::vector<TFakeEntry*> entries;
+  for (int i = 0; i < kEntries; ++i) entries.push_back(&scene.Add("e" + std::to_string(i), 10));
+  for (TFakeEntry* entry : entries) entry->Load();
+  EXPECT_TRUE(scene.unloads.empty());
+  int questions = 0;
+  for (const TFakeEntry* entry : entries) questions += entry->sizeQuestions;
+  EXPECT_LT(questions, 4 * kEntries);
+
+  // One more byte: the trim asks everybody again and unloads one unpinned entry.
+  scene.Add("extra", 1).Load();
+  ASSERT_EQ(scene.unloads.size(), 1u);
+  EXPECT_EQ(scene.unloads.front(), "e0") << "equal sizes go in registration order";
 }
 
 // ---- the process-wide caches ----

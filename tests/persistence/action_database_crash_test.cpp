@@ -51,8 +51,8 @@ struct TLoadedAction {
 };
 
 // Opens the database and reads every action's command and text (the body read on demand
-// while the database is open); the first failure to open or read is returned as text. A
-// missing body record is no such failure: the program would go on without the body.
+// while the database is open); the first failure to open or read is returned as text, and so
+// are missing body records, for which the program offers the backup.
 std::string LoadEverything(const WideString& path, std::vector<TLoadedAction>& actions) {
   actions.clear();
   try {
@@ -60,6 +60,7 @@ std::string LoadEverything(const WideString& path, std::vector<TLoadedAction>& a
     storage.Open(false);
     TVoduvAduderItemList list(nullptr, true);
     storage.LoadIndex(list);
+    if (storage.MissingBodies()) return std::to_string(storage.MissingBodies()) + " body records are missing";
     struct TCurrentStore {
       explicit TCurrentStore(IActionBodyStore* store) { SetActionBodyStore(store); }
       ~TCurrentStore() { SetActionBodyStore(nullptr); }

@@ -194,7 +194,7 @@ TEST_F(DatabaseSaving, AnIndexThatFailedToLoadIsNeverSavedOver) {
   EXPECT_TRUE(storage_.Save(loaded));
 }
 
-TEST_F(DatabaseSaving, EveryIndexedActionHasABodyRecordOrTheIndexIsDamaged) {
+TEST_F(DatabaseSaving, EveryIndexedActionHasABodyRecordAndMissingOnesAreCounted) {
   AddText(root_, "a", u"changed");
   // Never marked modified: it still needs a record, since the index will name it.
   auto unchanged = std::make_unique<TVoduvAduderItemSubstituteText>();
@@ -207,9 +207,18 @@ TEST_F(DatabaseSaving, EveryIndexedActionHasABodyRecordOrTheIndexIsDamaged) {
   TVoduvAduderItemList loaded(nullptr, true);
   storage_.LoadIndex(loaded);
   EXPECT_EQ(loaded.Count(), 2u);
+  EXPECT_EQ(storage_.MissingBodies(), 0u);
   storage_.elements.erase(EntityStreamName(unchangedIdentity));
-  EXPECT_THROW(storage_.LoadIndex(loaded), EDatabaseCorrupt);
-  EXPECT_TRUE(storage_.IndexFailed());
+  // The action stays with its defaults; the count lets the program offer the backup.
+  storage_.LoadIndex(loaded);
+  EXPECT_EQ(loaded.Count(), 2u);
+  EXPECT_EQ(storage_.MissingBodies(), 1u);
+  EXPECT_FALSE(storage_.IndexFailed());
+  // The next save gives it a record again.
+  ASSERT_TRUE(storage_.Save(loaded));
+  EXPECT_TRUE(storage_.elements.count(EntityStreamName(unchangedIdentity)));
+  storage_.LoadIndex(loaded);
+  EXPECT_EQ(storage_.MissingBodies(), 0u);
 }
 
 TEST_F(DatabaseSaving, BodiesAreReadOnlyWhenUsed) {
