@@ -17,6 +17,7 @@ constexpr int32_t kOwnIconMultipleClipboard = 12;
 constexpr int32_t kOwnIconAutoCorrect = 13;
 
 constexpr char kFilterNode[] = "MC_Filter";
+constexpr char kStorePathPair[] = "StorePath";
 
 const WideString& OrNotSpecified(const WideString& text) { return text.empty() ? kNotSpecified : text; }
 
@@ -492,7 +493,12 @@ uint32_t TVoduvAduderItemClipboardContent::BodySize() const {
 
 // ---- multiple clipboard ----
 
-TVoduvAduderItemMultipleClipboard::TVoduvAduderItemMultipleClipboard() : filterSettings_(filterTree_.GetRoot()) {}
+TVoduvAduderItemMultipleClipboard::TVoduvAduderItemMultipleClipboard()
+    : filterSettings_(filterTree_.GetRoot()), store_(std::make_unique<TMultiClipboardFilter>()) {
+  MultiClipboardManager().AddStore(*store_);
+}
+
+TVoduvAduderItemMultipleClipboard::~TVoduvAduderItemMultipleClipboard() = default;
 
 const TActionClass& TVoduvAduderItemMultipleClipboard::StaticClass() {
   static const TActionClass actionClass =
@@ -506,14 +512,40 @@ void TVoduvAduderItemMultipleClipboard::SaveHeader(INameValueTree& tree, const I
   filter->SetName(kFilterNode);
   node->AddNode(filter);
   CopyNodeContent(*filterSettings_, tree, filter);
+  if (!store_->StorePath().empty()) {
+    filter->DeletePair(kStorePathPair);
+    store_->SaveConfig(tree, filter);
+  }
 }
 
 void TVoduvAduderItemMultipleClipboard::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
   TVoduvAduderItem::LoadHeader(tree, node);
   // A fresh node each time, so that a second load doesn't mix with what the first kept.
   INameValueNodePtr settings = filterTree_.CreateNode();
-  if (const INameValueNodePtr filter = node->FindNode(kFilterNode)) CopyNodeContent(*filter, filterTree_, settings);
+  const INameValueNodePtr filter = node->FindNode(kFilterNode);
+  if (filter) CopyNodeContent(*filter, filterTree_, settings);
   filterSettings_ = std::move(settings);
+  store_->SetStorePath({});
+  if (filter) store_->LoadConfig(tree, filter);
+}
+
+int32_t TVoduvAduderItemMultipleClipboard::HandleEvent(int32_t event, int32_t a, int32_t b) {
+  switch (event) {
+    case kEventDatabaseLoaded:
+      store_->Load();
+      return 0;
+    case kEventShuttingDown:
+      try {
+        store_->Save();
+      } catch (...) {
+        store_->EmptyTrash();
+        throw;
+      }
+      store_->EmptyTrash();
+      return 0;
+    default:
+      return TVoduvAduderItem::HandleEvent(event, a, b);
+  }
 }
 
 // ---- auto-correct ----

@@ -9,6 +9,7 @@
 #include "actions/action_item.h"
 #include "actions/action_runtime.h"
 #include "clipboard/clipboard_formats.h"
+#include "clipboard/multi_clipboard_store.h"
 #include "persistence/binary_tree.h"
 
 namespace quillora {
@@ -229,19 +230,28 @@ class TVoduvAduderItemClipboardContent : public TVoduvAduderItem {
 
 // ---- multiple clipboard ----
 
-// Until the clip store exists, the store's settings in the header ("MC_Filter") are kept
-// as read and written back unchanged, and running the action does nothing.
+// Owns one clip store, registered with the process-wide multiple clipboard manager for the
+// action's life. The header's "MC_Filter" holds the store's settings; pairs it doesn't know
+// are kept as read and written back unchanged.
 class TVoduvAduderItemMultipleClipboard : public TVoduvAduderItem {
  public:
+  // Events of HandleEvent: the database was loaded (the store loads), the program shuts down
+  // (the store saves, then empties its trash can).
+  static constexpr int32_t kEventDatabaseLoaded = 1;
+  static constexpr int32_t kEventShuttingDown = 2;
+
   TVoduvAduderItemMultipleClipboard();
+  ~TVoduvAduderItemMultipleClipboard() override;
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
 
   // The kept "MC_Filter" content (its pairs and child nodes).
   const INameValueNodePtr& FilterSettings() const { return filterSettings_; }
+  TMultiClipboardFilter& Store() { return *store_; }
 
   void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
   void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
+  int32_t HandleEvent(int32_t event, int32_t a, int32_t b) override;
   // The store keeps its clips apart from the body: every database save writes the record.
   bool IsModified() const override { return true; }
   uint32_t BodySize() const override { return 0; }
@@ -250,6 +260,7 @@ class TVoduvAduderItemMultipleClipboard : public TVoduvAduderItem {
  private:
   TBinaryNameValueTree filterTree_;
   INameValueNodePtr filterSettings_;
+  std::unique_ptr<TMultiClipboardFilter> store_;
 };
 
 // ---- auto-correct ----

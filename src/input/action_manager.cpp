@@ -302,6 +302,7 @@ void TVoduvAduderManager::ItemNotification(TVoduvAduderItem& item, TItemNotifica
       Place(item);
       break;
     case TItemNotification::Used:
+      ++runs_;
       if (item.UsageCount() != kUsageCountLimit) item.SetUsageCount(item.UsageCount() + 1);
       Place(item);
       break;

@@ -95,6 +95,7 @@ class TVoduvAduderManager : public IActionManager {
   ~TVoduvAduderManager();
 
   TVoduvAduderItemList& Actions() { return actions_; }
+  const TVoduvAduderItemList& Actions() const { return actions_; }
   TVoduvAduderMRUList& MostUsed() { return mostUsed_; }
   const TVoduvAduderCommandFinder& CommandFinder() const { return finder_; }
 
@@ -107,6 +108,8 @@ class TVoduvAduderManager : public IActionManager {
   // is told at once and whenever that changes (copies elsewhere, loaded or not, don't count).
   void SetAutoCorrectSwitch(std::function<void(bool on)> onChange);
   bool AutoCorrectOn() const { return autoCorrectOn_; }
+  // Runs since the manager was made: a change means usage counts to save.
+  uint64_t Runs() const { return runs_; }
 
   // IActionManager
   void ItemNotification(TVoduvAduderItem& item, TItemNotification notification) override;
@@ -166,6 +169,7 @@ class TVoduvAduderManager : public IActionManager {
   bool openedFromMonitor_ = false;
   std::function<void(bool)> autoCorrectSwitch_;
   bool autoCorrectOn_ = false;
+  uint64_t runs_ = 0;
 };
 
 // Splits parameters by command-line rules: blanks separate tokens, double quotes group and

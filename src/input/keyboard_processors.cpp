@@ -95,8 +95,16 @@ WideString AdaptReplacementCase(const TAutoCorrectEntry& entry, const WideString
   WideString replacement = entry.Replacement;
   if (entry.CaseSensitive || typedWord.empty() || replacement.empty() || IsUpperChar(replacement[0]))
     return replacement;
-  if (typedWord == ToUpperText(typedWord)) return ToUpperText(replacement);
-  replacement = ToLowerText(replacement);
+  // Capitals typed on purpose: two letters at least, none of them small ("2" or "A" is no
+  // sign of it).
+  int letters = 0;
+  bool smallLetter = false;
+  for (const char16_t c : typedWord) {
+    if (ToUpperChar(c) != c) smallLetter = true;
+    if (ToUpperChar(c) != c || ToLowerChar(c) != c) ++letters;
+  }
+  if (letters >= 2 && !smallLetter) return ToUpperText(replacement);
+  // The replacement's own capitals ("iPhone") stay; only a capital first letter is added.
   if (IsUpperChar(typedWord[0])) replacement[0] = ToUpperChar(replacement[0]);
   return replacement;
 }

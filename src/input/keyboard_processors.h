@@ -97,7 +97,8 @@ class IAutoCorrect {
   ~IAutoCorrect() = default;
 };
 
-// The replacement in the case the user typed the word: all capitals, or a capital first letter.
+// The replacement in the case the user typed the word: all capitals (a word of two letters or
+// more, all capitals), or a capital first letter; the replacement's own capitals stay.
 WideString AdaptReplacementCase(const TAutoCorrectEntry& entry, const WideString& typedWord);
 
 // The current word, replaced by its auto-correct entry when a terminator follows it.

@@ -20,7 +20,10 @@ void TTextInput::InputText(WideStringView text, const TApplicationProfile* profi
 
 void TTextInput::PressPasteKeys(const TMixHotkeyCombination& pasteKeys, uint16_t defaultKey,
                                 TModifierSet defaultModifiers) {
-  TKeystrokeSender::WaitProcessingMessages(kBeforePasteMilliseconds);
+  // Until the target has handled what was sent before (the erasing keys), at most the
+  // pause before pasting: a fixed pause would be most of an expansion's time.
+  TKeystrokeSender::WaitProcessingMessages(0);
+  TKeystrokeSender::WaitUntilForegroundTookInput(kPasteSettleRoundTrips, kBeforePasteMilliseconds);
   if (pasteKeys.Empty())
     sender_.KeyPress(defaultKey, defaultModifiers);
   else

@@ -10,8 +10,9 @@ namespace quillora {
 
 class TTextInput {
  public:
-  // Pause between putting the text on the clipboard and pressing the paste keys.
+  // Longest pause between putting the text on the clipboard and pressing the paste keys.
   static constexpr int kBeforePasteMilliseconds = 50;
+  static constexpr int kPasteSettleRoundTrips = 4;
   // Time the target gets to take the paste before the user's clipboard comes back.
   static constexpr int kAfterPasteMilliseconds = 500;
 

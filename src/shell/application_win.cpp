@@ -64,6 +64,8 @@ bool IsInUseOrDenied(const std::exception_ptr& error) {
 
 TVoduvAduderApplication::TVoduvAduderApplication(TVoduvAduderGlobalContext& context)
     : context_(context),
+      autoCorrectInput_([this]() -> TAutoCorrectManager& { return AutoCorrectList(); },
+                        [this](const WideString& error) { ShowCommandError(error); }),
       pumper_(processors_,
               [this] {
                 TPumperContext pumperContext;
@@ -79,13 +81,19 @@ TVoduvAduderApplication::TVoduvAduderApplication(TVoduvAduderGlobalContext& cont
                 pumperContext.Activate = [this] { Activate(); };
                 return pumperContext;
               }(),
-              nullptr),
+              &autoCorrectInput_),
       hooks_(pumper_),
       output_(sender_, &hooks_.SharedBlock()),
       manager_(output_, *this, pumper_),
       runtime_(sender_, output_, [this] { pumper_.Reset(); }) {
   processors_.Finder = &manager_.CommandFinder();
   manager_.SetShortcutRegistry(&hooks_.SharedBlock());
+  autoCorrectInput_.Connect(output_, sender_);
+  // Told the state at once, then each change: the word buffer runs only while auto-correct is on.
+  manager_.SetAutoCorrectSwitch([this](bool on) {
+    pumper_.CharProcessor().Enable(on);
+    pumper_.CharProcessor().SetAutoCorrectActive(on);
+  });
   SetActionRuntime(&runtime_);
 }
 
@@ -97,6 +105,15 @@ TVoduvAduderApplication::~TVoduvAduderApplication() {
 void TVoduvAduderApplication::SetEnabled(bool enabled) {
   manager_.SetEnabled(enabled);
   ApplyPreferences();
+}
+
+void TVoduvAduderApplication::ToggleEnabled() {
+  if (shell_.SetSystemEnabled) return shell_.SetSystemEnabled(!IsEnabled());
+  SetEnabled(!IsEnabled());
+}
+
+bool TVoduvAduderApplication::HasUnsavedChanges() const {
+  return manager_.Runs() != savedRuns_ || manager_.Actions().CountModified() > 0;
 }
 
 bool TVoduvAduderApplication::IsRecognitionActive() const {
@@ -127,6 +144,7 @@ void TVoduvAduderApplication::ApplyPreferences() {
   manager_.SetGlobalShortcuts(preferences.MainHotkey, preferences.SecondaryHotkey, preferences.ToggleEnableHotkey);
   manager_.RegisterShortcuts();
   if (!preferences.BackupUserDatabase) DeleteFileIfPresent(BackupPath());
+  if (shell_.RefreshShell) shell_.RefreshShell();
 }
 
 std::exception_ptr TVoduvAduderApplication::TryOpenAndLoad() {
@@ -235,6 +253,7 @@ bool TVoduvAduderApplication::SaveDatabase() {
   TFormSyncThreadWait wait(settings);
   const WideString backup = context_.Preferences().BackupUserDatabase ? BackupPath() : WideString();
   const size_t total = manager_.Actions().CountAll();
+  const uint64_t runs = manager_.Runs();
   bool saved = false;
   busy_ = true;
   try {
@@ -252,10 +271,24 @@ bool TVoduvAduderApplication::SaveDatabase() {
   }
   storage_->OnProgress = nullptr;
   busy_ = false;
+  if (saved) savedRuns_ = runs;
   return saved;
 }
 
+TAutoCorrectManager& TVoduvAduderApplication::AutoCorrectList() {
+  if (!autoCorrect_) {
+    autoCorrect_ = std::make_unique<TAutoCorrectManager>();
+    autoCorrect_->LoadFromFile(AutoCorrectPath());
+  }
+  return *autoCorrect_;
+}
+
+void TVoduvAduderApplication::SaveAutoCorrectList() {
+  if (autoCorrect_) autoCorrect_->SaveIfModified(AutoCorrectPath());
+}
+
 void TVoduvAduderApplication::Activate() {
+  if (shell_.Activate) return shell_.Activate();
   if (!mainWindow_) return;
   if (!IsWindowVisible(mainWindow_)) ShowWindow(mainWindow_, SW_SHOW);
   TKeystrokeSender::ForceForegroundWindow(mainWindow_);

@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "actions/win/action_runtime_win.h"
+#include "autocorrect/autocorrect.h"
+#include "autocorrect/autocorrect_input_win.h"
 #include "input/action_manager.h"
 #include "input/hook_pumper.h"
 #include "input/input_hooks_win.h"
@@ -53,15 +56,32 @@ class TVoduvAduderApplication : public IManagerWindows {
   // Backs the database up and saves the actions; false when no save could run.
   bool SaveDatabase();
 
+  // The auto-correct list, created and loaded from "autocorrect.dat" on the first call. A
+  // file that can't be read raises its error on that call only; the list stays empty then.
+  TAutoCorrectManager& AutoCorrectList();
+  // Writes the list back when it was created and has changed.
+  void SaveAutoCorrectList();
+  WideString AutoCorrectPath() const { return context_.DataFolder() + kAutoCorrectFileName; }
+
+  // Actions ran or changed since the last save.
+  bool HasUnsavedChanges() const;
+
   // A second instance asked this one to come forward.
   void Activate();
   void SetMainWindow(HWND window) { mainWindow_ = window; }
+  // The main window's side of switching the system on and off, and of new preferences.
+  struct TShellHandlers {
+    std::function<void(bool enabled)> SetSystemEnabled;
+    std::function<void()> RefreshShell;
+    std::function<void()> Activate;
+  };
+  void SetShellHandlers(TShellHandlers handlers) { shell_ = std::move(handlers); }
 
   // IManagerWindows
   void OpenSelector(const TVoduvAduderItemList* candidates) override;
   void ShowCommandError(const WideString& text) override;
   std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) override;
-  void ToggleEnabled() override { SetEnabled(!IsEnabled()); }
+  void ToggleEnabled() override;
   bool IsSelectorShowing() const override { return false; }
 
  private:
@@ -78,6 +98,9 @@ class TVoduvAduderApplication : public IManagerWindows {
 
   TVoduvAduderGlobalContext& context_;
   TProcessorContext processors_;
+  std::unique_ptr<TAutoCorrectManager> autoCorrect_;
+  // Ahead of the pumper, which keeps its address.
+  TAutoCorrectInput autoCorrectInput_;
   TVoduvAduderHookPumper pumper_;
   TInputHooks hooks_;
   TKeystrokeSender sender_;
@@ -86,6 +109,8 @@ class TVoduvAduderApplication : public IManagerWindows {
   TActionRuntimeWin runtime_;
   std::unique_ptr<TVoduvAduderStorageCOMCompound> storage_;
   HWND mainWindow_ = nullptr;
+  TShellHandlers shell_;
+  uint64_t savedRuns_ = 0;
   // Loading or saving is under way: key notices are dropped meanwhile, so the main thread
   // never reads the action tree while the worker writes it.
   bool busy_ = false;

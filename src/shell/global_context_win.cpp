@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/win/action_runtime_win.h"
+#include "clipboard/multi_clipboard_store.h"
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
@@ -103,6 +104,7 @@ void TVoduvAduderGlobalContext::LoadSettings() {
   preferences_.LoadPreferences(PreferencesPath());
   UseSystemEnvironmentExpander(Profiles());
   Profiles().LoadProfiles(ApplicationProfilesPath());
+  ClipboardFormatProfiles().LoadFromFile(ClipboardFormatProfilesPath());
 }
 
 void TVoduvAduderGlobalContext::SaveSettings() {
@@ -114,6 +116,11 @@ void TVoduvAduderGlobalContext::SaveSettings() {
   }
   try {
     Profiles().SaveProfiles(ApplicationProfilesPath());
+  } catch (const std::exception&) {
+    if (!firstError) firstError = std::current_exception();
+  }
+  try {
+    ClipboardFormatProfiles().SaveToFile(ClipboardFormatProfilesPath());
   } catch (const std::exception&) {
     if (!firstError) firstError = std::current_exception();
   }

@@ -64,6 +64,7 @@ class TVoduvAduderGlobalContext {
 
   WideString PreferencesPath() const { return TVoduvAduderConfig::PreferencesPath(dataFolder_); }
   WideString ApplicationProfilesPath() const { return dataFolder_ + kApplicationProfilesFileName; }
+  WideString ClipboardFormatProfilesPath() const { return dataFolder_ + u"AppClipsProfiles.dat"; }
 
   // The preferences, then the application profiles. Nothing here fails: unreadable files
   // leave defaults (and are kept, see TVoduvAduderConfig and TApplicationProfileManager).

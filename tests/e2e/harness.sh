@@ -122,6 +122,11 @@ start_quillora() {
   wintool wait-window TFormMain $((E2E_TIMEOUT * 1000)) || e2e_fail "Quillora's main window did not appear"
 }
 
+# Ends the program the way File > Exit does (closing its window only hides it to the tray).
+exit_quillora() {
+  wintool command TFormMain 104
+}
+
 # The program's data folder in the prefix, as Linux sees it.
 quillora_data_dir() {
   echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Marnwick/Quillora"

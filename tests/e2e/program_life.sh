@@ -26,7 +26,7 @@ finish() {
   assert_equals "$2" "$?" "$3: the exit status"
 }
 close_program() {
-  wintool close TFormMain || e2e_fail "could not close the main window"
+  exit_quillora || e2e_fail "could not ask the program to exit"
   finish "$1" 0 "closing the program"
 }
 

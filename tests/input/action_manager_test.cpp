@@ -97,6 +97,7 @@ TEST_F(ActionManager, ATypedCommandRunsThroughTheWholeSequenceInOrder) {
   EXPECT_EQ(recorder_.calls, (Calls{"profile", "reporting off", "release", "erase 3", "reset", "release",
                                     "execute sig", "reporting on", "reset"}));
   EXPECT_EQ(sig.UsageCount(), 1u);
+  EXPECT_EQ(manager_.Runs(), 1u);
   EXPECT_EQ(manager_.MostUsed().IndexOf(sig), 0);
 }
 

@@ -226,8 +226,16 @@ TEST(ReplacementCase, FollowsTheTypedWord) {
       {{u"teh", u"the", true}, u"TEH", u"the"},
       {{u"ibm", u"IBM", false}, u"ibm", u"IBM"},   // a capital replacement stays
       {{u"\u00e9t\u00e9", u"\u00e9t\u00e9s", false}, u"\u00c9T\u00c9", u"\u00c9T\u00c9S"},
-      {{u"x", u"miXeD", false}, u"x", u"mixed"},
       {{u"x", u"MiXeD", false}, u"x", u"MiXeD"},
+      // The replacement's own capitals stay; a capital typed first is added to them.
+      {{u"ipone", u"iPhone", false}, u"ipone", u"iPhone"},
+      {{u"ipone", u"iPhone", false}, u"Ipone", u"IPhone"},
+      {{u"ipone", u"iPhone", false}, u"IPONE", u"IPHONE"},
+      // A word without letters, or a single capital, says nothing about capitals.
+      {{u"2", u"two", false}, u"2", u"two"},
+      {{u"1st", u"first", false}, u"1ST", u"FIRST"},
+      {{u"a", u"an", false}, u"A", u"An"},
+      {{u"(c)", u"\u00a9 copyright", false}, u"(C)", u"\u00a9 copyright"},
   };
   for (const auto& [entry, typed, expected] : cases) EXPECT_EQ(AdaptReplacementCase(entry, typed), expected);
 }

@@ -25,6 +25,9 @@ constexpr Command kCommands[] = {
     {L"is-foreground", 1, 1, wintool::PrintIsForeground},
     {L"foreground", 1, 1, wintool::BringToForeground},
     {L"close", 1, 1, wintool::AskWindowToClose},
+    {L"command", 2, 2, wintool::PostMenuCommand},
+    {L"tray-icon", 2, 2, wintool::PrintTrayIconCentre},
+    {L"window-centre", 1, 1, wintool::PrintWindowCentre},
     {L"windows", 0, 0, wintool::ListWindows},
     {L"hold-desktop", 0, 0, wintool::HoldDesktop},
     {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
@@ -40,6 +43,9 @@ constexpr wchar_t kUsage[] =
     L"  is-foreground WINDOW        print 1 if it is the foreground window, else 0\n"
     L"  foreground WINDOW           make the window the foreground window\n"
     L"  close WINDOW                send the window WM_CLOSE\n"
+    L"  command WINDOW ID           post the window the menu command ID (WM_COMMAND)\n"
+    L"  tray-icon WINDOW ID         print the screen centre \"x y\" of the window's tray icon ID\n"
+    L"  window-centre WINDOW        print the screen centre \"x y\" of the window\n"
     L"  windows                     list the top-level windows\n"
     L"  hold-desktop                stay in the desktop until killed or closed\n"
     L"  clipboard-get               print the clipboard's text as UTF-8\n"

@@ -1,6 +1,7 @@
 #include "wintool_window_commands.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cwchar>
 #include <iterator>
@@ -200,6 +201,52 @@ int AskWindowToClose(const Arguments& args) {
   HWND window = RequireWindow(args.at(0));
   if (!window) return 1;
   return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+}
+
+// command WINDOW ID: a menu command, as choosing the menu entry would send it.
+int PostMenuCommand(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  const unsigned long id = std::wcstoul(args.at(1).c_str(), nullptr, 10);
+  return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) ? 0 : 1;
+}
+
+// tray-icon WINDOW ID: "x y" of the centre of the window's notification-area icon on the screen.
+int PrintTrayIconCentre(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  NOTIFYICONIDENTIFIER icon{};
+  icon.cbSize = sizeof(icon);
+  icon.hWnd = window;
+  icon.uID = static_cast<UINT>(std::wcstoul(args.at(1).c_str(), nullptr, 10));
+  RECT rect{};
+  if (FAILED(Shell_NotifyIconGetRect(&icon, &rect))) {
+    // Wine draws the icons into its task bar's right end and can't tell their places: with
+    // the program's the only icon in the test desktop, it is the rightmost one.
+    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    RECT bar{};
+    if (!taskbar || !GetWindowRect(taskbar, &bar)) {
+      WriteError(L"wintool: the icon's place is unknown and there is no task bar");
+      return 1;
+    }
+    const int size = GetSystemMetrics(SM_CXSMICON) + 4;
+    rect = RECT{bar.right - size, bar.top, bar.right, bar.bottom};
+  }
+  return WriteOut(std::to_string((rect.left + rect.right) / 2) + " " + std::to_string((rect.top + rect.bottom) / 2) +
+                  "\n")
+             ? 0
+             : 1;
+}
+
+// window-centre WINDOW: "x y" of the window's centre on the screen, for a click into it.
+int PrintWindowCentre(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  RECT rect;
+  if (!window || !GetWindowRect(window, &rect)) return 1;
+  return WriteOut(std::to_string((rect.left + rect.right) / 2) + " " + std::to_string((rect.top + rect.bottom) / 2) +
+                  "\n")
+             ? 0
+             : 1;
 }
 
 // windows: one line per top-level window, for diagnosing a failed scenario.

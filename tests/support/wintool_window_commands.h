@@ -13,6 +13,9 @@ int PrintIsForeground(const Arguments& args);
 int WaitForWindow(const Arguments& args);
 int BringToForeground(const Arguments& args);
 int AskWindowToClose(const Arguments& args);
+int PostMenuCommand(const Arguments& args);
+int PrintTrayIconCentre(const Arguments& args);
+int PrintWindowCentre(const Arguments& args);
 int ListWindows(const Arguments& args);
 int HoldDesktop(const Arguments& args);
 

@@ -28,7 +28,7 @@ check "add-text into a new category" 0 $?
 "${qdbtool[@]}" add-text "$db" date "today" --category Letters 2>"$scratch/err"
 check "add-text into the same category" 0 $?
 
-expected_list=$'sig\tType text\tBest regards, wörld\nLetters\tCategory\t\n  addr\tType text\t1 Main Street\n  date\tType text\ttoday'
+expected_list=$'sig\tType text\tBest regards, wörld\tused 0\nLetters\tCategory\t\tused 0\n  addr\tType text\t1 Main Street\tused 0\n  date\tType text\ttoday\tused 0'
 out=$("${qdbtool[@]}" list "$db" 2>"$scratch/err")
 check "list status" 0 $?
 check "list shows the tree" "$expected_list" "$(tr -d '\r' <<<"$out")"

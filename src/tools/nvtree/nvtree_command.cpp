@@ -2,6 +2,7 @@
 
 #include "framework/exception.h"
 #include "persistence/tree_factory.h"
+#include "tools/nvtree/clip_listing.h"
 #include "tools/nvtree/tree_conversion.h"
 #include "tools/nvtree/tree_text_dump.h"
 
@@ -12,6 +13,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: nvtree dump FILE\n"
     "       nvtree convert --to binary|xml|singlezip IN OUT\n"
+    "       nvtree clips STORE_FOLDER\n"
     "Prints a name-value tree file of any format as indented text, or writes it in another format.\n"
     "Values cross to and from XML as hexadecimal raw data.\n";
 
@@ -40,6 +42,10 @@ int Convert(const std::string& targetFormat, const WideString& input, const Wide
 int RunNvTree(const std::vector<WideString>& arguments, std::ostream& out, std::ostream& err) {
   try {
     if (arguments.size() == 2 && arguments[0] == u"dump") return Dump(arguments[1], out);
+    if (arguments.size() == 2 && arguments[0] == u"clips") {
+      ListClipStore(arguments[1], out);
+      return 0;
+    }
     if (arguments.size() == 5 && arguments[0] == u"convert" && arguments[1] == u"--to") {
       const std::string format = WideToUtf8(arguments[2]);
       if (format == "binary" || format == "xml" || format == "singlezip")

@@ -2,17 +2,28 @@
 //   qdbtool list DB
 //   qdbtool export DB FILE [--format binary|xml|zip]
 //   qdbtool import DB FILE
-//   qdbtool add-text DB COMMAND TEXT [--category NAME]
+//   qdbtool add-text DB COMMAND TEXT [--category NAME] [--parameters none|optional|required]
+//   qdbtool add-autocorrect DB
+//   qdbtool autocorrect-add FILE WORD REPLACEMENT [--case-sensitive]
+//   qdbtool add-multiclip DB STORE_FOLDER [--category NAME[:RULE,...]]...
+// add-multiclip adds a multiple clipboard action keeping its clips in STORE_FOLDER and
+// creates (or, by name, updates) categories in that store's index, in the order given. A
+// RULE is types=T+T... (text, html, rtf, image, files, others), duplicates, manual (no
+// automatic capture), count=N, age=MINUTES, disk=KB (the purge), include=PROGRAM or
+// exclude=PROGRAM (a full path; may be given more than once).
 // Errors go to standard error naming the file (exit 1); a bad command line exits 2. The
 // database is opened shared with nobody, so a database a running program holds is refused.
 #include <windows.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
+#include "autocorrect/autocorrect.h"
+#include "clipboard/multi_clipboard_store.h"
 #include "framework/win/wide_view.h"
 #include "persistence/tree_factory.h"
 #include "persistence/win/action_database_win.h"
@@ -25,7 +36,12 @@ constexpr const char* kUsage =
     "usage: qdbtool list DB\n"
     "       qdbtool export DB FILE [--format binary|xml|zip]\n"
     "       qdbtool import DB FILE\n"
-    "       qdbtool add-text DB COMMAND TEXT [--category NAME]\n";
+    "       qdbtool add-text DB COMMAND TEXT [--category NAME] [--parameters none|optional|required]\n"
+    "       qdbtool add-autocorrect DB\n"
+    "       qdbtool autocorrect-add FILE WORD REPLACEMENT [--case-sensitive]\n"
+    "       qdbtool add-multiclip DB STORE_FOLDER [--category NAME[:RULE,...]]...\n"
+    "         RULE: types=text+html+rtf+image+files+others, duplicates, manual, count=N,\n"
+    "               age=MINUTES, disk=KB, include=PROGRAM, exclude=PROGRAM\n";
 
 struct EUsage {};
 
@@ -79,8 +95,78 @@ void List(TVoduvAduderItemList& list, int depth) {
   for (size_t i = 0; i < list.Count(); ++i) {
     TVoduvAduderItem& action = list[i];
     std::cout << std::string(2 * depth, ' ') << (action.Command().empty() ? "-" : WideToUtf8(AnsiToWide(action.Command())))
-              << "\t" << action.TypeName() << "\t" << WideToUtf8(action.ShortDescription()) << "\n";
+              << "\t" << action.TypeName() << "\t" << WideToUtf8(action.ShortDescription()) << "\tused "
+              << action.UsageCount() << "\n";
     if (TVoduvAduderItemList* children = action.ChildrenIfAny()) List(*children, depth + 1);
+  }
+}
+
+std::vector<WideString> Split(const WideString& text, char16_t separator) {
+  std::vector<WideString> parts;
+  size_t start = 0;
+  for (size_t end; (end = text.find(separator, start)) != WideString::npos; start = end + 1)
+    parts.push_back(text.substr(start, end - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+int32_t RuleNumber(const WideString& value) {
+  if (value.empty() || value.size() > 9 || value.find_first_not_of(u"0123456789") != WideString::npos) throw EUsage{};
+  return std::stoi(WideToUtf8(value));
+}
+
+// One "--category NAME[:RULE,...]" of add-multiclip: the category of that caption among the
+// root's, created when missing, gets the rules.
+void ApplyCategorySpec(TMultiClipboardFilter& store, const WideString& spec) {
+  const size_t colon = spec.find(u':');
+  const WideString name = spec.substr(0, colon);
+  if (name.empty()) throw EUsage{};
+  TMultiClipboardList& root = store.RootCategory().List();
+  TMultiClipboardCategory* category = nullptr;
+  for (TMultiClipboardCategory* child : root.ChildCategories())
+    if (child->GetCaption() == name) category = child;
+  if (!category) {
+    auto created = std::make_unique<TMultiClipboardCategory>();
+    created->SetCaption(name);
+    category = static_cast<TMultiClipboardCategory*>(&root.Add(std::move(created)));
+  }
+  TMultiClipboardList& list = category->List();
+  if (colon == WideString::npos) return;
+  for (const WideString& rule : Split(spec.substr(colon + 1), u',')) {
+    const size_t equals = rule.find(u'=');
+    const WideString key = rule.substr(0, equals);
+    const WideString value = equals == WideString::npos ? WideString() : rule.substr(equals + 1);
+    if (key == u"duplicates") {
+      list.SetOptions(list.Options() | kListAllowDuplicates);
+    } else if (key == u"manual") {
+      list.SetOptions(list.Options() & ~kListAutoCapture);
+    } else if (key == u"types") {
+      static const std::pair<const char16_t*, uint8_t> kTypes[] = {{u"others", kContentOthers}, {u"html", kContentHtml},
+                                                                    {u"rtf", kContentRtf},       {u"text", kContentText},
+                                                                    {u"image", kContentImage},   {u"files", kContentFiles}};
+      uint8_t mask = 0;
+      for (const WideString& type : Split(value, u'+')) {
+        const auto found = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& t) { return type == t.first; });
+        if (found == std::end(kTypes)) throw EUsage{};
+        mask |= static_cast<uint8_t>(1u << found->second);
+      }
+      list.SetContentTypes(mask);
+    } else if (key == u"count") {
+      list.SetPurgeType(TClipPurgeType::ByCount);
+      list.SetMaxCount(RuleNumber(value));
+    } else if (key == u"age") {
+      list.SetPurgeType(TClipPurgeType::ByAge);
+      list.SetMaxAgeMinutes(RuleNumber(value));
+    } else if (key == u"disk") {
+      list.SetPurgeType(TClipPurgeType::ByDiskUsage);
+      list.SetMaxDiskUsageKb(RuleNumber(value));
+    } else if (key == u"include" && !value.empty()) {
+      list.IncludedPrograms().Add(value);
+    } else if (key == u"exclude" && !value.empty()) {
+      list.ExcludedPrograms().Add(value);
+    } else {
+      throw EUsage{};
+    }
   }
 }
 
@@ -110,8 +196,10 @@ int Run(const std::vector<WideString>& words) {
     database.Root().LoadFull(*tree, tree->GetRoot());
     database.Save();
   } else if (command == u"add-text") {
-    const TArguments arguments = Parse(rest, {u"category"});
+    const TArguments arguments = Parse(rest, {u"category", u"parameters"});
     if (arguments.positional.size() != 3) throw EUsage{};
+    const WideString parameters = arguments.Option(u"parameters", u"none");
+    if (parameters != u"none" && parameters != u"optional" && parameters != u"required") throw EUsage{};
     TOpenDatabase database(arguments.positional[0], true);
     TVoduvAduderItemList* list = &database.Root();
     const WideString category = arguments.Option(u"category", {});
@@ -134,9 +222,49 @@ int Run(const std::vector<WideString>& words) {
     action->SetCommand(WideToAnsi(arguments.positional[1]));
     action->SetText(arguments.positional[2]);
     action->SetDescription(arguments.positional[2]);
+    action->SetParameterMode(parameters == u"required"   ? TParameterMode::Required
+                             : parameters == u"optional" ? TParameterMode::Optional
+                                                         : TParameterMode::None);
     action->MarkModified();
     list->Add(std::move(action));
     database.Save();
+  } else if (command == u"add-autocorrect") {
+    // The action whose presence switches auto-correct on.
+    const TArguments arguments = Parse(rest, {});
+    if (arguments.positional.size() != 1) throw EUsage{};
+    TOpenDatabase database(arguments.positional[0], true);
+    auto action = std::make_unique<TVoduvAduderItemAutoCorrect>();
+    action->NewIdentity();
+    action->MarkModified();
+    database.Root().Add(std::move(action));
+    database.Save();
+  } else if (command == u"add-multiclip") {
+    const TArguments arguments = Parse(rest, {u"category"});
+    if (arguments.positional.size() != 2) throw EUsage{};
+    auto action = std::make_unique<TVoduvAduderItemMultipleClipboard>();
+    TMultiClipboardFilter& store = action->Store();
+    store.SetStorePath(arguments.positional[1]);
+    // The categories live in the store's own index, next to its clips; an existing store
+    // keeps its clips.
+    store.Load();
+    for (const auto& [name, value] : arguments.options) ApplyCategorySpec(store, value);
+    store.SaveIndexFile();
+    TOpenDatabase database(arguments.positional[0], true);
+    action->NewIdentity();
+    action->MarkModified();
+    database.Root().Add(std::move(action));
+    database.Save();
+  } else if (command == u"autocorrect-add") {
+    // An entry of an auto-correct list file (created when missing).
+    std::vector<WideString> words = rest;
+    const bool caseSensitive = std::erase(words, WideString(u"--case-sensitive")) > 0;
+    const TArguments arguments = Parse(words, {});
+    if (arguments.positional.size() != 3) throw EUsage{};
+    TAutoCorrectManager list;
+    list.LoadFromFile(arguments.positional[0]);
+    list.Items().Add(
+        std::make_unique<TAutoCorrectItem>(arguments.positional[1], arguments.positional[2], caseSensitive));
+    list.SaveToFile(arguments.positional[0]);
   } else {
     throw EUsage{};
   }

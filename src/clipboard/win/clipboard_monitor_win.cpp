@@ -1,0 +1,373 @@
+#include "clipboard/win/clipboard_monitor_win.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "clipboard/clip.h"
+#include "clipboard/md5_digest_win.h"
+#include "clipboard/multi_clipboard_store.h"
+#include "clipboard/win/clipboard_win.h"
+#include "framework/exception.h"
+#include "framework/win/wide_view.h"
+
+namespace quillora {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"QvClipboardMonitor";
+constexpr UINT_PTR kCaptureTimerId = 302;
+// Posted by the watchdog: the monitor is no longer at the head of the chain.
+constexpr UINT kRejoinMessage = WM_APP + 0x302;
+
+class TOwnedHandle {
+ public:
+  explicit TOwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~TOwnedHandle() {
+    if (handle_) CloseHandle(handle_);
+  }
+  TOwnedHandle(const TOwnedHandle&) = delete;
+  TOwnedHandle& operator=(const TOwnedHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// The clipboard open on this thread for the object's life; one try, never a wait.
+class TClipboardOpenOnce {
+ public:
+  explicit TClipboardOpenOnce(HWND window) {
+    // Another program has it open: OpenClipboard could block for seconds under some systems.
+    if (GetOpenClipboardWindow()) return;
+    open_ = OpenClipboard(window) != 0;
+  }
+  ~TClipboardOpenOnce() {
+    if (open_) CloseClipboard();
+  }
+  TClipboardOpenOnce(const TClipboardOpenOnce&) = delete;
+  TClipboardOpenOnce& operator=(const TClipboardOpenOnce&) = delete;
+  bool IsOpen() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
+std::optional<uint32_t> ClipboardDword(UINT format) {
+  if (!format || !IsClipboardFormatAvailable(format)) return std::nullopt;
+  const HANDLE handle = GetClipboardData(format);
+  if (!handle) return std::nullopt;
+  const void* data = GlobalLock(handle);
+  if (!data) return std::nullopt;
+  std::optional<uint32_t> value;
+  if (GlobalSize(handle) >= sizeof(uint32_t)) {
+    uint32_t v = 0;
+    std::memcpy(&v, data, sizeof v);
+    value = v;
+  }
+  GlobalUnlock(handle);
+  return value;
+}
+
+void DebugText(const WideString& text) {
+  const WideString line = u"Quillora clipboard: " + text + u"\n";
+  OutputDebugStringW(AsWin(line));
+}
+
+// The clips' view of the live clipboard.
+class TSystemClipboardReader final : public IClipboardReader {
+ public:
+  void ReadClipboard(TMultiClipboard& clip) override {
+    try {
+      quillora::ReadFromClipboard(clip);
+    } catch (...) {
+      readFailed = true;
+      throw;
+    }
+  }
+  TClipDigest ComputeDigest(const TSystemClipboard& formats) const override { return quillora::ComputeDigest(formats); }
+
+  // A read failed during the current capture (the clip was dropped, nothing stored).
+  bool readFailed = false;
+};
+
+TSystemClipboardReader& SystemReader() {
+  static TSystemClipboardReader reader;
+  return reader;
+}
+
+std::unique_ptr<TClipboardCaptureService>& ServiceSlot() {
+  static std::unique_ptr<TClipboardCaptureService> service;
+  return service;
+}
+
+}  // namespace
+
+// ---- TMultiClipboardMonitor
+
+TMultiClipboardMonitor::TMultiClipboardMonitor(TEvents events, TMilliseconds watchdogInterval)
+    : events_(std::move(events)), watchdogInterval_(watchdogInterval) {}
+
+TMultiClipboardMonitor::~TMultiClipboardMonitor() {
+  StopWatchdog();
+  if (window_) {
+    Leave();
+    DestroyWindow(window_);
+  }
+}
+
+void TMultiClipboardMonitor::Start() {
+  if (window_) return;
+  static const ATOM windowClass = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassW(&wc);
+  }();
+  if (!windowClass) throw Exception(u"Registering the clipboard monitor's window class failed.");
+  // A hidden top-level window: message-only windows are not clipboard viewers everywhere.
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Quillora clipboard monitor", WS_POPUP, 0, 0, 0, 0,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (!window_) throw Exception(u"Creating the clipboard monitor's window failed.");
+  Join();
+  StartWatchdog();
+}
+
+void TMultiClipboardMonitor::Stop() {
+  if (!window_) return;
+  StopWatchdog();
+  KillTimer(window_, kCaptureTimerId);
+  Leave();
+  const HWND window = window_;
+  window_ = nullptr;
+  DestroyWindow(window);
+}
+
+void TMultiClipboardMonitor::TWindowTimer::Start(TMilliseconds delay) {
+  if (monitor_.window_)
+    SetTimer(monitor_.window_, kCaptureTimerId, static_cast<UINT>(std::max<int64_t>(delay.count(), 1)), nullptr);
+}
+
+void TMultiClipboardMonitor::TWindowTimer::Stop() {
+  if (monitor_.window_) KillTimer(monitor_.window_, kCaptureTimerId);
+}
+
+void TMultiClipboardMonitor::Join() {
+  joining_ = true;
+  SetLastError(0);
+  nextViewer_ = SetClipboardViewer(window_);
+  joining_ = false;
+}
+
+void TMultiClipboardMonitor::Leave() {
+  if (window_) ChangeClipboardChain(window_, nextViewer_);
+  nextViewer_ = nullptr;
+}
+
+void TMultiClipboardMonitor::Rejoin() {
+  watchdog_.RejoinHandled();
+  if (!window_ || GetClipboardViewer() == window_) return;
+  Leave();
+  Join();
+  ++rejoins_;
+}
+
+void TMultiClipboardMonitor::StartWatchdog() {
+  {
+    std::lock_guard<std::mutex> lock(watchdogLock_);
+    watchdogStop_ = false;
+  }
+  watchdogThread_ = std::thread([this] { WatchdogBody(); });
+}
+
+void TMultiClipboardMonitor::StopWatchdog() {
+  if (!watchdogThread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(watchdogLock_);
+    watchdogStop_ = true;
+  }
+  watchdogWake_.notify_all();
+  watchdogThread_.join();
+}
+
+void TMultiClipboardMonitor::WatchdogBody() {
+  const HWND window = window_;
+  std::unique_lock<std::mutex> lock(watchdogLock_);
+  while (!watchdogWake_.wait_for(lock, watchdogInterval_, [this] { return watchdogStop_; })) {
+    // Only asks; the window belongs to the main thread, which rejoins.
+    if (watchdog_.ShouldRequestRejoin(reinterpret_cast<uintptr_t>(GetClipboardViewer()),
+                                      reinterpret_cast<uintptr_t>(window)))
+      if (!PostMessageW(window, kRejoinMessage, 0, 0)) watchdog_.RejoinHandled();
+  }
+}
+
+LRESULT CALLBACK TMultiClipboardMonitor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TMultiClipboardMonitor*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  // The window is known as window_ only once CreateWindowExW has returned.
+  if (self && self->window_ == window) return self->Handle(message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TMultiClipboardMonitor::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DRAWCLIPBOARD:
+      // Sent to a new viewer at once: no change.
+      if (joining_) return 0;
+      if (events_.Changed) {
+        try {
+          events_.Changed();
+        } catch (const Exception& error) {
+          DebugText(error.Message());
+        }
+      }
+      if (nextViewer_) SendMessageW(nextViewer_, message, wParam, lParam);
+      return 0;
+    case WM_CHANGECBCHAIN:
+      if (reinterpret_cast<HWND>(wParam) == nextViewer_)
+        nextViewer_ = reinterpret_cast<HWND>(lParam);
+      else if (nextViewer_)
+        SendMessageW(nextViewer_, message, wParam, lParam);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kCaptureTimerId) {
+        KillTimer(window_, kCaptureTimerId);
+        if (events_.TimerElapsed) events_.TimerElapsed();
+        return 0;
+      }
+      break;
+    case kRejoinMessage:
+      Rejoin();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+// ---- Owner and privacy
+
+WideString ProcessImagePath(DWORD processId) {
+  TOwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process.Get()) return {};
+  std::vector<wchar_t> buffer(32768);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  if (!QueryFullProcessImageNameW(process.Get(), 0, buffer.data(), &size)) return {};
+  return FromWin(buffer.data(), size);
+}
+
+bool OpenClipboardIsPrivate() {
+  static const UINT canIncludeInHistory = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory");
+  static const UINT canUploadToCloud = RegisterClipboardFormatW(L"CanUploadToCloudClipboard");
+  if (IsClipboardFormatAvailable(ExcludeFromMonitorsFormat())) return true;
+  for (const UINT format : {canIncludeInHistory, canUploadToCloud})
+    if (ClipboardDword(format) == 0u) return true;
+  return false;
+}
+
+// ---- TClipboardCaptureService
+
+TClipboardCaptureService::TClipboardCaptureService(TMultiClipboardManager& manager, TClipboardCaptureFeedback feedback,
+                                                   TMilliseconds watchdogInterval)
+    : manager_(manager),
+      feedback_(std::move(feedback)),
+      monitor_({[this] { OnChange(); }, [this] { schedule_.TimerFired(); }}, watchdogInterval),
+      schedule_(SteadyClock(), monitor_.CaptureTimer(),
+                {[this] { return CaptureNow(); },
+                 [this](const WideString& error) {
+                   DebugText(error);
+                   if (feedback_.CaptureFailed) feedback_.CaptureFailed(error);
+                 },
+                 [](const WideString& error) { DebugText(u"capture given up: " + error); }}) {
+  schedule_.SetDelay(manager_.CaptureDelay());
+  manager_.SetClipboardReader(&SystemReader());
+  manager_.OnCaptureBegin = [this] {
+    if (feedback_.CaptureBegin) feedback_.CaptureBegin();
+  };
+  manager_.OnCaptureEnd = [this](const TMultiClipboard* clip) {
+    if (feedback_.CaptureEnd) feedback_.CaptureEnd(clip);
+  };
+  manager_.OnStoresChanged = [this] { UpdateMonitor(); };
+  manager_.OnCaptureDelayChanged = [this](int delay) { schedule_.SetDelay(delay); };
+  UpdateMonitor();
+}
+
+TClipboardCaptureService::~TClipboardCaptureService() {
+  manager_.OnStoresChanged = nullptr;
+  manager_.OnCaptureDelayChanged = nullptr;
+  manager_.OnCaptureBegin = nullptr;
+  manager_.OnCaptureEnd = nullptr;
+  if (manager_.ClipboardReader() == &SystemReader()) manager_.SetClipboardReader(nullptr);
+  schedule_.Cancel();
+  monitor_.Stop();
+}
+
+void TClipboardCaptureService::UpdateMonitor() {
+  if (manager_.StoreCount() > 0) {
+    monitor_.Start();
+  } else {
+    schedule_.Cancel();
+    monitor_.Stop();
+  }
+}
+
+void TClipboardCaptureService::OnChange() {
+  if (!manager_.Enabled()) return;
+  DWORD ownerProcess = 0;
+  if (const HWND owner = GetClipboardOwner()) GetWindowThreadProcessId(owner, &ownerProcess);
+  if (ownerProcess == GetCurrentProcessId()) return;
+  // The program's own writes carry the marker, whoever owns the clipboard afterwards.
+  if (IsClipboardFormatAvailable(ExcludeFromMonitorsFormat())) return;
+  if (feedback_.ChangeNoticed) feedback_.ChangeNoticed();
+  schedule_.ClipboardChanged();
+}
+
+TCaptureAttempt TClipboardCaptureService::CaptureNow() {
+  if (!manager_.Enabled() || manager_.StoreCount() == 0) return {};
+  TMultiClipboardInfo info;
+  {
+    TClipboardOpenOnce clipboard(monitor_.Window());
+    if (!clipboard.IsOpen()) return {ECaptureOutcome::ClipboardBusy, u"The clipboard is held open by another program."};
+    if (OpenClipboardIsPrivate()) return {};
+    std::vector<int32_t> formats;
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
+      formats.push_back(static_cast<int32_t>(format));
+    info.ContentType = DetectContentTypeOfFormatIds(formats);
+    HWND owner = GetClipboardOwner();
+    if (!owner) owner = GetForegroundWindow();
+    DWORD ownerProcess = 0;
+    if (owner) GetWindowThreadProcessId(owner, &ownerProcess);
+    if (ownerProcess == GetCurrentProcessId()) return {};
+    if (ownerProcess) info.OwnerFile = ProcessImagePath(ownerProcess);
+  }
+  SystemReader().readFailed = false;
+  try {
+    manager_.CaptureIntoStores(info);
+  } catch (const Exception& error) {
+    // A clipboard that couldn't be read left nothing in the stores: worth another try. Any
+    // other failure (a data file or the index not written) is the schedule's to report.
+    if (SystemReader().readFailed) return {ECaptureOutcome::ClipboardBusy, error.Message()};
+    throw;
+  }
+  return {};
+}
+
+// ---- The program's start and end
+
+void StartClipboardCapture(TClipboardCaptureFeedback feedback) {
+  // The manager first, so that it outlives the service at the process's end.
+  TMultiClipboardManager& manager = MultiClipboardManager();
+  auto& service = ServiceSlot();
+  service.reset();
+  service = std::make_unique<TClipboardCaptureService>(manager, std::move(feedback));
+}
+
+void StopClipboardCapture() { ServiceSlot().reset(); }
+
+TClipboardCaptureService* ClipboardCaptureService() { return ServiceSlot().get(); }
+
+}  // namespace quillora

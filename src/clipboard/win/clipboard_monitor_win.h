@@ -1,0 +1,140 @@
+#pragma once
+// The clipboard monitor: a hidden window of the main thread in the clipboard viewer chain,
+// the capture timer on that window, and the service that turns a change into clips of the
+// stores (through the process-wide multiple clipboard manager). A clipboard that another
+// program holds open is never waited for: the capture is tried again on the timer.
+#include <windows.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "clipboard/capture_schedule.h"
+#include "framework/wide_string.h"
+#include "framework/worker_task.h"
+
+namespace quillora {
+
+class TMultiClipboard;
+class TMultiClipboardManager;
+
+// The hidden window in the viewer chain and its watchdog. Start and Stop on the thread that
+// is to own the window (the main thread).
+class TMultiClipboardMonitor {
+ public:
+  struct TEvents {
+    std::function<void()> Changed;       // the clipboard changed (never while joining)
+    std::function<void()> TimerElapsed;  // the capture timer went off
+  };
+  static constexpr TMilliseconds kWatchdogInterval{10000};
+
+  explicit TMultiClipboardMonitor(TEvents events, TMilliseconds watchdogInterval = kWatchdogInterval);
+  ~TMultiClipboardMonitor();
+  TMultiClipboardMonitor(const TMultiClipboardMonitor&) = delete;
+  TMultiClipboardMonitor& operator=(const TMultiClipboardMonitor&) = delete;
+
+  void Start();
+  void Stop();
+  bool Running() const { return window_ != nullptr; }
+  HWND Window() const { return window_; }
+  // The window that follows this one in the chain.
+  HWND NextViewer() const { return nextViewer_; }
+  // Times the watchdog found another window at the head and the monitor joined again.
+  int Rejoins() const { return rejoins_; }
+
+  // The capture timer: a timer of the window, so it runs inside whatever loop serves the
+  // thread (no wait of its own).
+  ICaptureTimer& CaptureTimer() { return timer_; }
+
+ private:
+  class TWindowTimer final : public ICaptureTimer {
+   public:
+    explicit TWindowTimer(TMultiClipboardMonitor& monitor) : monitor_(monitor) {}
+    void Start(TMilliseconds delay) override;
+    void Stop() override;
+
+   private:
+    TMultiClipboardMonitor& monitor_;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Join();
+  void Leave();
+  void Rejoin();
+  void StartWatchdog();
+  void StopWatchdog();
+  void WatchdogBody();
+
+  TEvents events_;
+  TMilliseconds watchdogInterval_;
+  TWindowTimer timer_{*this};
+  HWND window_ = nullptr;
+  HWND nextViewer_ = nullptr;
+  bool joining_ = false;
+  int rejoins_ = 0;
+  TChainWatchdog watchdog_;
+  std::mutex watchdogLock_;
+  std::condition_variable watchdogWake_;
+  bool watchdogStop_ = false;
+  std::thread watchdogThread_;
+};
+
+// What the program's main window learns of captures (the tray icon's feedback) and of a
+// capture that stored a clip but could not save it.
+struct TClipboardCaptureFeedback {
+  // A change of another program's was noticed; its capture follows after the delay.
+  std::function<void()> ChangeNoticed;
+  std::function<void()> CaptureBegin;
+  std::function<void(const TMultiClipboard* clip)> CaptureEnd;
+  std::function<void(const WideString& message)> CaptureFailed;
+};
+
+// The path of the executable of a process (64-bit and elevated ones too); empty when the
+// process can't be asked.
+WideString ProcessImagePath(DWORD processId);
+
+// Whether the clipboard's content asks clipboard tools to leave it alone: the format
+// "ExcludeClipboardContentFromMonitorProcessing" present, or "CanIncludeInClipboardHistory" or
+// "CanUploadToCloudClipboard" holding the DWORD 0. The clipboard must be open.
+bool OpenClipboardIsPrivate();
+
+// Connects the process-wide manager to the clipboard: the monitor and the capture schedule.
+// One exists while the lead's main window lives (see StartClipboardCapture).
+class TClipboardCaptureService {
+ public:
+  TClipboardCaptureService(TMultiClipboardManager& manager, TClipboardCaptureFeedback feedback,
+                           TMilliseconds watchdogInterval = TMultiClipboardMonitor::kWatchdogInterval);
+  ~TClipboardCaptureService();
+  TClipboardCaptureService(const TClipboardCaptureService&) = delete;
+  TClipboardCaptureService& operator=(const TClipboardCaptureService&) = delete;
+
+  // Starts the monitor when the manager has a store, stops it when not.
+  void UpdateMonitor();
+  TMultiClipboardMonitor& Monitor() { return monitor_; }
+  TClipboardCaptureSchedule& Schedule() { return schedule_; }
+
+  // One capture now (the timer's work); what the schedule does with its outcome.
+  TCaptureAttempt CaptureNow();
+
+ private:
+  void OnChange();
+
+  TMultiClipboardManager& manager_;
+  TClipboardCaptureFeedback feedback_;
+  TMultiClipboardMonitor monitor_;
+  TClipboardCaptureSchedule schedule_;
+};
+
+// For the program's start and end (the main window's creation and destruction, main thread):
+// connects the process-wide multiple clipboard manager to the clipboard, with the feedback
+// for the tray icon. The monitor runs while at least one store exists. Stopping twice, or
+// without a start, does nothing.
+void StartClipboardCapture(TClipboardCaptureFeedback feedback);
+void StopClipboardCapture();
+// The running service, or none.
+TClipboardCaptureService* ClipboardCaptureService();
+
+}  // namespace quillora

@@ -1,0 +1,648 @@
+#include "shell/main_window_win.h"
+
+#include <commctrl.h>
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "actions/action_item.h"
+#include "clipboard/multi_clipboard_store.h"
+#include "clipboard/win/clipboard_monitor_win.h"
+#include "framework/exception.h"
+#include "framework/win/wide_view.h"
+#include "input/hook_pumper.h"
+#include "input/keystrokes_win.h"
+#include "input/shortcut_code.h"
+#include "shell/shell_texts.h"
+#include "ui/message_box_win.h"
+
+namespace quillora {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TFormMain";
+
+// Main menu.
+enum : UINT {
+  kMMPreference = 100,
+  kActionDatabaseManager,
+  kActionImport,
+  kActionExport,
+  kMMExit,
+  kActionRefresh = 110,
+  kActionToolbar = 120,
+  kActionStatusPane,
+  kMMHelpContent = 130,
+  kMMAbout,
+};
+// Tray menu.
+enum : UINT {
+  kPMShowHide = 200,
+  kPMEnableCommand,
+  kPMEnableApp,
+  kPMActionselector,
+  kPMExit,
+};
+
+constexpr UINT_PTR kBalloonTimer = 1;
+constexpr UINT kBalloonDelayMilliseconds = 500;
+constexpr UINT kBalloonShowMilliseconds = 10000;
+constexpr int kDefaultWidth = 720;
+constexpr int kDefaultHeight = 480;
+
+enum EListColumn { kColumnCommand, kColumnDescription, kColumnType, kColumnShortcut, kColumnUsed };
+
+RECT WorkArea() {
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+RECT CentredIn(const RECT& area, int width, int height) {
+  width = std::min<int>(width, area.right - area.left);
+  height = std::min<int>(height, area.bottom - area.top);
+  const int left = area.left + (area.right - area.left - width) / 2;
+  const int top = area.top + (area.bottom - area.top - height) / 2;
+  return RECT{left, top, left + width, top + height};
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+void SetMenuCheck(HMENU menu, UINT id, bool checked) {
+  CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void AppendItem(HMENU menu, UINT id, const wchar_t* text, bool enabled = true) {
+  AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), id, text);
+}
+
+WideString Number(size_t n) { return Utf8ToWide(std::to_string(n)); }
+
+}  // namespace
+
+TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, TVoduvAduderGlobalContext& context)
+    : instance_(instance), application_(application), context_(context) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  icons_.enable = LoadNamedIcon(L"EnableIcon", GetSystemMetrics(SM_CXICON));
+  icons_.disable = LoadNamedIcon(L"DisableIcon", GetSystemMetrics(SM_CXICON));
+  icons_.enableSmall = LoadNamedIcon(L"EnableIcon", GetSystemMetrics(SM_CXSMICON));
+  icons_.disableSmall = LoadNamedIcon(L"DisableIcon", GetSystemMetrics(SM_CXSMICON));
+  icons_.enableTray = LoadNamedIcon(L"EnableTrayIcon", GetSystemMetrics(SM_CXSMICON));
+  icons_.disableTray = LoadNamedIcon(L"DisableTrayIcon", GetSystemMetrics(SM_CXSMICON));
+  icons_.multipleClipboardTray = LoadNamedIcon(L"MultipleClipboardTrayIcon", GetSystemMetrics(SM_CXSMICON));
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance_;
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  windowClass.hIcon = icons_.enable;
+  windowClass.hIconSm = icons_.enableSmall;
+  if (!RegisterClassExW(&windowClass)) throw Exception(u"Registering the main window's class failed.");
+  window_ = CreateWindowExW(0, kWindowClass, L"Quillora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                            CW_USEDEFAULT, kDefaultWidth, kDefaultHeight, nullptr, nullptr, instance_, this);
+  if (!window_) throw Exception(u"Creating the main window failed.");
+  tray_ = std::make_unique<TTrayIcon>(window_, kTrayIconIdentifier, kTrayIconCallback);
+  application_.SetMainWindow(window_);
+  application_.SetShellHandlers({[this](bool enabled) { SetSystemEnabled(enabled); }, [this] { RefreshShell(); },
+                                 [this] { ShowMainWindow(); }});
+}
+
+TFormMain::~TFormMain() {
+  application_.SetShellHandlers({});
+  tray_.reset();
+  if (window_) DestroyWindow(window_);
+  for (HICON icon : {icons_.enable, icons_.disable, icons_.enableSmall, icons_.disableSmall, icons_.enableTray,
+                     icons_.disableTray, icons_.multipleClipboardTray}) {
+    if (icon) DestroyIcon(icon);
+  }
+}
+
+HICON TFormMain::LoadNamedIcon(const wchar_t* name, int size) const {
+  // A resource that can't be loaded gives the system's application icon.
+  if (HANDLE icon = LoadImageW(instance_, name, IMAGE_ICON, size, size, 0)) return static_cast<HICON>(icon);
+  return CopyIcon(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)));
+}
+
+// ---- creation ----
+
+void TFormMain::CreateChildren() {
+  toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                             WS_CHILD | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_TOP | TBSTYLE_TOOLTIPS, 0, 0, 0, 0, window_,
+                             nullptr, instance_, nullptr);
+  SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+  static wchar_t refreshText[] = L"Refresh";
+  TBBUTTON refresh{};
+  refresh.iBitmap = I_IMAGENONE;
+  refresh.idCommand = kActionRefresh;
+  refresh.fsState = TBSTATE_ENABLED;
+  refresh.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+  refresh.iString = reinterpret_cast<INT_PTR>(refreshText);
+  SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&refresh));
+  SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+
+  statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | SBARS_SIZEGRIP, 0, 0, 0, 0, window_, nullptr,
+                               instance_, nullptr);
+
+  list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
+                          WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0,
+                          0, 0, window_,
+                          nullptr, instance_, nullptr);
+  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
+  const struct {
+    const wchar_t* caption;
+    int width;
+    int format;
+  } columns[] = {{L"Command", 110, LVCFMT_LEFT},
+                 {L"Description", 250, LVCFMT_LEFT},
+                 {L"Type", 130, LVCFMT_LEFT},
+                 {L"Shortcut", 90, LVCFMT_LEFT},
+                 {L"Used", 60, LVCFMT_RIGHT}};
+  for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.pszText = const_cast<wchar_t*>(columns[i].caption);
+    column.cx = columns[i].width;
+    column.fmt = columns[i].format;
+    ListView_InsertColumn(list_, i, &column);
+  }
+}
+
+void TFormMain::BuildMenus() {
+  mainMenu_ = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  // The dialogs behind these entries are not part of the program yet.
+  AppendItem(file, kMMPreference, L"&Preferences...", false);
+  AppendItem(file, kActionDatabaseManager, L"&Database manager...", false);
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendItem(file, kActionImport, L"&Import actions...", false);
+  AppendItem(file, kActionExport, L"&Export actions...", false);
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendItem(file, kMMExit, L"E&xit");
+  HMENU edit = CreatePopupMenu();
+  AppendItem(edit, kActionRefresh, L"&Refresh");
+  viewMenu_ = CreatePopupMenu();
+  AppendItem(viewMenu_, kActionToolbar, L"&Toolbar");
+  AppendItem(viewMenu_, kActionStatusPane, L"&Status pane");
+  HMENU help = CreatePopupMenu();
+  AppendItem(help, kMMHelpContent, L"&Contents");
+  AppendItem(help, kMMAbout, L"&About Quillora...");
+  AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+  AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu_), L"&View");
+  AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+  SetMenu(window_, mainMenu_);
+}
+
+void TFormMain::Start(bool autorun, int showCommand) {
+  application_.StartHooks();
+  RestorePlacement(showCommand);
+  ApplyViewOptions();
+  if (autorun) HideToTray(true);
+  SetSystemEnabled(true);
+  application_.LoadDatabase();
+  application_.Manager().Actions().SendEvent(1, 0, 0);
+  started_ = true;
+  UpdateTrayIcon();
+  RefreshShell();
+  RefreshActionList();
+  StartCapture();
+  if (!autorun) ShowMainWindow();
+}
+
+void TFormMain::StartCapture() {
+  TVoduvAduderConfig& preferences = context_.Preferences();
+  MultiClipboardManager().SetCaptureDelay(preferences.ClipboardCaptureDelay());
+  preferences.SetClipboardCaptureDelayListener([](int32_t delay) { MultiClipboardManager().SetCaptureDelay(delay); });
+  TClipboardCaptureFeedback feedback;
+  feedback.CaptureBegin = [this] { CaptureStarted(); };
+  feedback.CaptureEnd = [this](const TMultiClipboard*) { CaptureEnded(); };
+  // Told once per failure, without stopping the user's work.
+  feedback.CaptureFailed = [this](const WideString& message) {
+    tray_->ShowBalloon(u"Quillora could not store a clip", message, kBalloonShowMilliseconds);
+  };
+  StartClipboardCapture(std::move(feedback));
+  const WideString& profilesError = ClipboardFormatProfiles().LoadError();
+  if (!profilesError.empty()) tray_->ShowBalloon(u"Quillora", profilesError, kBalloonShowMilliseconds);
+}
+
+void TFormMain::RestorePlacement(int showCommand) {
+  const TControlSizeKeeper& keeper = context_.Preferences().MainFormSizeKeeper;
+  const RECT area = WorkArea();
+  RECT bounds = CentredIn(area, kDefaultWidth, kDefaultHeight);
+  if (keeper.Width > 0 && keeper.Height > 0) {
+    const RECT stored{keeper.Left, keeper.Top, keeper.Left + keeper.Width, keeper.Top + keeper.Height};
+    bounds = Inside(stored, area) ? stored : CentredIn(area, keeper.Width, keeper.Height);
+  }
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  placement.rcNormalPosition = bounds;
+  const bool maximized = keeper.WindowState == TWindowState::wsMaximized || showCommand == SW_SHOWMAXIMIZED;
+  placement.showCmd = maximized ? SW_MAXIMIZE : SW_HIDE;
+  SetWindowPlacement(window_, &placement);
+  if (maximized) ShowWindow(window_, SW_HIDE);
+  maximizedAtStart_ = maximized;
+}
+
+void TFormMain::KeepPlacement() {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  if (!GetWindowPlacement(window_, &placement)) return;
+  TControlSizeKeeper& keeper = context_.Preferences().MainFormSizeKeeper;
+  const RECT& r = placement.rcNormalPosition;
+  const bool maximized = placement.showCmd == SW_SHOWMAXIMIZED ||
+                         (!IsWindowVisible(window_) && (placement.flags & WPF_RESTORETOMAXIMIZED));
+  const TWindowState state = maximized ? TWindowState::wsMaximized : TWindowState::wsNormal;
+  if (keeper.Left == r.left && keeper.Top == r.top && keeper.Width == r.right - r.left &&
+      keeper.Height == r.bottom - r.top && keeper.WindowState == state)
+    return;
+  keeper.Left = r.left;
+  keeper.Top = r.top;
+  keeper.Width = r.right - r.left;
+  keeper.Height = r.bottom - r.top;
+  keeper.WindowState = state;
+  context_.Preferences().MarkChanged();
+}
+
+void TFormMain::ApplyViewOptions() {
+  const TVoduvAduderConfig& preferences = context_.Preferences();
+  ShowWindow(toolbar_, preferences.ViewToolbar ? SW_SHOW : SW_HIDE);
+  ShowWindow(statusBar_, preferences.ViewStatusPane ? SW_SHOW : SW_HIDE);
+  SetMenuCheck(viewMenu_, kActionToolbar, preferences.ViewToolbar);
+  SetMenuCheck(viewMenu_, kActionStatusPane, preferences.ViewStatusPane);
+  Layout();
+}
+
+void TFormMain::Layout() {
+  if (!list_) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  int top = 0, bottom = client.bottom;
+  if (IsWindowVisible(toolbar_)) {
+    SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+    RECT r;
+    GetWindowRect(toolbar_, &r);
+    top = r.bottom - r.top;
+  }
+  if (IsWindowVisible(statusBar_)) {
+    SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    RECT r;
+    GetWindowRect(statusBar_, &r);
+    bottom -= r.bottom - r.top;
+  }
+  MoveWindow(list_, 0, top, client.right, std::max(0, bottom - top), TRUE);
+}
+
+// ---- the state shown ----
+
+void TFormMain::SetSystemEnabled(bool enabled) {
+  if (enabled == application_.IsEnabled() && started_) return;
+  application_.SetEnabled(enabled);
+  UpdateTrayIcon();
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(enabled ? icons_.enable : icons_.disable));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(enabled ? icons_.enableSmall : icons_.disableSmall));
+}
+
+void TFormMain::UpdateTrayIcon(HICON icon, const WideString* tip) {
+  if (!started_ || shutDown_) return;
+  const bool enabled = application_.IsEnabled();
+  if (!icon) icon = enabled ? icons_.enableTray : icons_.disableTray;
+  const WideString text = tip ? *tip : TrayTip(enabled, context_.Preferences().MainHotkey);
+  try {
+    tray_->Show(icon, text);
+  } catch (const Exception&) {
+    // No notification area (yet): the window stays reachable, and TaskbarCreated adds the icon.
+  }
+}
+
+void TFormMain::RefreshShell() {
+  UpdateTrayIcon();
+  const TVoduvAduderConfig& preferences = context_.Preferences();
+  SetWindowTextW(window_, AsWin(MainWindowCaption(preferences.MainHotkey, preferences.SecondaryHotkey)));
+}
+
+void TFormMain::CaptureStarted() {
+  if (!context_.Preferences().ClipboardCaptureChangeTrayIcon) return;
+  const WideString tip = u"Quillora\r\nCapturing clipboard";
+  UpdateTrayIcon(icons_.multipleClipboardTray, &tip);
+}
+
+void TFormMain::CaptureEnded() {
+  if (context_.Preferences().ClipboardCaptureChangeTrayIcon) UpdateTrayIcon();
+}
+
+void TFormMain::RefreshActionList() {
+  if (!list_) return;
+  // The list asks for the texts of the rows it shows (thousands of actions cost no memory
+  // of their own); usage counts are read live.
+  rows_.clear();
+  std::function<void(TVoduvAduderItemList&, int)> addAll = [&](TVoduvAduderItemList& actions, int depth) {
+    for (size_t i = 0; i < actions.Count(); ++i) {
+      rows_.push_back({&actions[i], depth});
+      if (TVoduvAduderItemList* children = actions[i].ChildrenIfAny()) addAll(*children, depth + 1);
+    }
+  };
+  addAll(application_.Manager().Actions(), 0);
+  ListView_SetItemCountEx(list_, static_cast<int>(rows_.size()), LVSICF_NOSCROLL);
+  InvalidateRect(list_, nullptr, FALSE);
+  const WideString status = Number(rows_.size()) + (rows_.size() == 1 ? u" action" : u" actions");
+  SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(AsWin(status)));
+}
+
+void TFormMain::FillRowText(NMLVDISPINFOW& info) {
+  LVITEMW& item = info.item;
+  if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= rows_.size()) return;
+  const TActionRow& row = rows_[static_cast<size_t>(item.iItem)];
+  if (item.mask & LVIF_INDENT) item.iIndent = row.depth;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  const TVoduvAduderItem& action = *row.action;
+  WideString text;
+  switch (item.iSubItem) {
+    case kColumnCommand: text = AnsiToWide(action.Command()); break;
+    case kColumnDescription: text = action.ShortDescription(); break;
+    case kColumnType: text = AnsiToWide(action.TypeName()); break;
+    case kColumnShortcut: text = action.Shortcut() ? ShortcutText(action.Shortcut()) : WideString(); break;
+    case kColumnUsed: text = action.IsContainer() ? WideString() : Number(action.UsageCount()); break;
+    default: break;
+  }
+  const size_t length = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+  std::copy_n(AsWin(text), length, item.pszText);
+  item.pszText[length] = L'\0';
+}
+
+// ---- showing and hiding ----
+
+void TFormMain::ShowMainWindow() {
+  if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+  const bool wasVisible = IsWindowVisible(window_);
+  ShowWindow(window_, wasVisible ? SW_SHOW : (maximizedAtStart_ ? SW_SHOWMAXIMIZED : SW_SHOW));
+  maximizedAtStart_ = false;
+  // Usage counts may have changed while the window was hidden.
+  if (!wasVisible && list_) InvalidateRect(list_, nullptr, FALSE);
+  TKeystrokeSender::ForceForegroundWindow(window_);
+}
+
+void TFormMain::HideToTray(bool withHint) {
+  // Not while a modal dialog of ours is open.
+  if (!IsWindowEnabled(window_)) return;
+  ShowWindow(window_, SW_HIDE);
+  if (!withHint || hintShownThisRun_) return;
+  TVoduvAduderConfig& preferences = context_.Preferences();
+  if (preferences.TrayIconHintCount <= 0 || preferences.TrayIconHintCount != preferences.LoadedTrayIconHintCount())
+    return;
+  --preferences.TrayIconHintCount;
+  preferences.MarkChanged();
+  hintShownThisRun_ = true;
+  StopBalloon();
+  SetTimer(window_, kBalloonTimer, kBalloonDelayMilliseconds, nullptr);
+  balloonTimerRunning_ = true;
+}
+
+void TFormMain::StopBalloon() {
+  if (balloonTimerRunning_) KillTimer(window_, kBalloonTimer);
+  balloonTimerRunning_ = false;
+  if (tray_) tray_->HideBalloon();
+}
+
+void TFormMain::ShowBalloonNow() {
+  KillTimer(window_, kBalloonTimer);
+  balloonTimerRunning_ = false;
+  // The shell places the balloon at the icon itself.
+  tray_->ShowBalloon(u"Quillora is here", u"Quillora is minimized to this icon.\r\nPlease click this icon to show Quillora",
+                     kBalloonShowMilliseconds);
+}
+
+void TFormMain::ToggleMainWindow(bool withHint) {
+  if (IsWindowVisible(window_) && !IsIconic(window_)) {
+    HideToTray(withHint);
+  } else {
+    ShowMainWindow();
+  }
+}
+
+// ---- the tray icon ----
+
+void TFormMain::HandleTrayMessage(UINT mouseMessage) {
+  switch (mouseMessage) {
+    case WM_LBUTTONDOWN:
+      StopBalloon();
+      ToggleMainWindow(true);
+      break;
+    case WM_RBUTTONDOWN:
+      StopBalloon();
+      ShowTrayMenu();
+      break;
+    default:
+      break;
+  }
+}
+
+void TFormMain::ShowTrayMenu() {
+  HMENU menu = CreatePopupMenu();
+  const bool visible = IsWindowVisible(window_) && !IsIconic(window_);
+  AppendItem(menu, kPMShowHide, visible ? L"&Hide" : L"&Show");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendItem(menu, kPMActionselector, L"Action &selector");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendItem(menu, kPMEnableCommand, L"Enable &command recognition");
+  AppendItem(menu, kPMEnableApp, L"&Enable Quillora");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendItem(menu, kPMExit, L"E&xit");
+  SetMenuCheck(menu, kPMEnableCommand, application_.IsRecognitionActive());
+  SetMenuCheck(menu, kPMEnableApp, application_.IsEnabled());
+  SetMenuDefaultItem(menu, kPMShowHide, FALSE);
+
+  POINT cursor;
+  GetCursorPos(&cursor);
+  // The menu closes when the user clicks elsewhere only while our window is in front.
+  SetForegroundWindow(window_);
+  TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 5, 0, window_, nullptr);
+  PostMessageW(window_, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+}
+
+// ---- commands ----
+
+void TFormMain::HandleCommand(UINT id) {
+  TVoduvAduderConfig& preferences = context_.Preferences();
+  switch (id) {
+    case kPMShowHide:
+      PostMessageW(window_, kToggleMainWindow, 1, 0);
+      break;
+    case kPMEnableCommand:
+      preferences.EnableCommand = !application_.IsRecognitionActive();
+      preferences.MarkChanged();
+      application_.ApplyPreferences();
+      break;
+    case kPMEnableApp:
+      SetSystemEnabled(!application_.IsEnabled());
+      break;
+    case kPMActionselector:
+      application_.OpenSelector(&application_.Manager().Actions());
+      break;
+    case kMMExit:
+    case kPMExit:
+      RequestExit();
+      break;
+    case kActionRefresh:
+      RefreshActionList();
+      break;
+    case kActionToolbar:
+      preferences.ViewToolbar = !preferences.ViewToolbar;
+      preferences.MarkChanged();
+      ApplyViewOptions();
+      break;
+    case kActionStatusPane:
+      preferences.ViewStatusPane = !preferences.ViewStatusPane;
+      preferences.MarkChanged();
+      ApplyViewOptions();
+      break;
+    case kMMHelpContent: {
+      const WideString help = ProgramFolder() + u"help.chm";
+      if (reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"open", AsWin(help), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+        TCustomizeMessageBox::ShowChoice(u"The help file " + help + u" could not be opened.", u"Quillora", {u"OK"}, 0, 0,
+                                         EMessageIcon::Warning);
+      break;
+    }
+    case kMMAbout:
+      TCustomizeMessageBox::ShowChoice(u"Marnwick Quillora\r\nVersion 1.0", u"About Quillora", {u"OK"}, 0, 0,
+                                       EMessageIcon::Information);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFormMain::RequestExit() {
+  exitRequested_ = true;
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void TFormMain::SaveIfChanged() {
+  if (application_.HasUnsavedChanges()) application_.SaveDatabase();
+}
+
+void TFormMain::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  StopBalloon();
+  KeepPlacement();
+  try {
+    SaveIfChanged();
+  } catch (const std::exception& error) {
+    TCustomizeMessageBox::ShowChoice(u"The user database could not be saved:\r\n" + Utf8ToWide(error.what()),
+                                     u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
+  }
+  StopClipboardCapture();
+  application_.Manager().Actions().SendEvent(2, 0, 0);
+  application_.StopHooks();
+  tray_->Remove();
+}
+
+// ---- messages ----
+
+LRESULT CALLBACK TFormMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TFormMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    form->window_ = window;
+  }
+  auto* form = reinterpret_cast<TFormMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!form) return DefWindowProcW(window, message, wParam, lParam);
+  try {
+    return form->HandleMessage(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    // An error must not unwind through the system's code: tell the user and go on.
+    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Quillora", {u"OK"}, 0, 0, EMessageIcon::Error);
+    return 0;
+  }
+}
+
+LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TTrayIcon::TaskbarCreatedMessage() && message != 0 && tray_) {
+    tray_->Remove();
+    UpdateTrayIcon();
+    return 0;
+  }
+  switch (message) {
+    case WM_CREATE:
+      CreateChildren();
+      BuildMenus();
+      return 0;
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_COMMAND:
+      HandleCommand(LOWORD(wParam));
+      return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
+        FillRowText(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
+        return 0;
+      }
+      break;
+    }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        HideToTray(true);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (!exitRequested_) {
+        HideToTray(true);
+        return 0;
+      }
+      Shutdown();
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      if (tray_) tray_->Remove();
+      window_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends without a quit message: save now.
+      if (wParam) Shutdown();
+      return 0;
+    case WM_ACTIVATEAPP:
+      if (!wParam && started_ && !shutDown_) {
+        SaveIfChanged();
+        // Resident all day: give the pages back while the user works elsewhere.
+        SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == kBalloonTimer) {
+        ShowBalloonNow();
+        return 0;
+      }
+      break;
+    case kTrayIconCallback:
+      HandleTrayMessage(static_cast<UINT>(LOWORD(lParam)));
+      return 0;
+    case kToggleMainWindow:
+      ToggleMainWindow(wParam != 1);
+      return 0;
+    case kNoticeActivate:
+      ShowMainWindow();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace quillora

@@ -1,0 +1,103 @@
+#pragma once
+// The program's main window and its icon in the notification area. The window lists the
+// actions and hides to the icon instead of closing; the icon shows whether the system is on,
+// and its menu switches it on and off. The window also drives start-up and the exit.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+#include <vector>
+
+#include "framework/wide_string.h"
+#include "shell/application_win.h"
+#include "shell/global_context_win.h"
+#include "ui/tray_icon_win.h"
+
+namespace quillora {
+
+// Identifiers the tray icon and the window's own messages use.
+constexpr UINT kTrayIconIdentifier = 1001;
+constexpr UINT kTrayIconCallback = 1025;
+// Word parameter 1: show or hide the window like a click on the icon, without the hint.
+constexpr UINT kToggleMainWindow = 1026;
+
+class TFormMain {
+ public:
+  TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, TVoduvAduderGlobalContext& context);
+  ~TFormMain();
+  TFormMain(const TFormMain&) = delete;
+  TFormMain& operator=(const TFormMain&) = delete;
+
+  HWND Handle() const { return window_; }
+
+  // Hooks, window placement, the enabled state, the database, the tray icon. Started with
+  // autorun, only the tray icon shows.
+  void Start(bool autorun, int showCommand);
+  // Saves what is unsaved, tells the actions, stops the hooks and keeps the window's
+  // placement; once only, whichever way the program ends.
+  void Shutdown();
+
+  void SetSystemEnabled(bool enabled);
+  void ShowMainWindow();
+  void HideToTray(bool withHint);
+  // The tray icon and the caption after the state or the preferences changed.
+  void RefreshShell();
+  // The icon and tip, or the defaults for the current state when none are given.
+  void UpdateTrayIcon(HICON icon = nullptr, const WideString* tip = nullptr);
+  // The clipboard monitor's capture feedback.
+  void CaptureStarted();
+  void CaptureEnded();
+  // The actions' list, after they were loaded or run.
+  void RefreshActionList();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateChildren();
+  // The multiple clipboard's capture, with its feedback on the tray icon.
+  void StartCapture();
+  void BuildMenus();
+  void Layout();
+  void HandleCommand(UINT id);
+  void HandleTrayMessage(UINT mouseMessage);
+  void ShowTrayMenu();
+  void StopBalloon();
+  void ShowBalloonNow();
+  void ToggleMainWindow(bool withHint);
+  void RestorePlacement(int showCommand);
+  void KeepPlacement();
+  void ApplyViewOptions();
+  void RequestExit();
+  void SaveIfChanged();
+  HICON LoadNamedIcon(const wchar_t* name, int size) const;
+  void FillRowText(NMLVDISPINFOW& info);
+
+  HINSTANCE instance_;
+  TVoduvAduderApplication& application_;
+  TVoduvAduderGlobalContext& context_;
+  HWND window_ = nullptr;
+  HWND list_ = nullptr;
+  HWND toolbar_ = nullptr;
+  HWND statusBar_ = nullptr;
+  HMENU mainMenu_ = nullptr;
+  HMENU viewMenu_ = nullptr;
+  std::unique_ptr<TTrayIcon> tray_;
+  struct TActionRow {
+    TVoduvAduderItem* action;
+    int depth;
+  };
+  std::vector<TActionRow> rows_;
+  struct TIcons {
+    HICON enable = nullptr, disable = nullptr, enableSmall = nullptr, disableSmall = nullptr;
+    HICON enableTray = nullptr, disableTray = nullptr, multipleClipboardTray = nullptr;
+  } icons_;
+  bool exitRequested_ = false;
+  bool shutDown_ = false;
+  bool started_ = false;
+  bool balloonTimerRunning_ = false;
+  bool hintShownThisRun_ = false;
+  bool maximizedAtStart_ = false;
+};
+
+}  // namespace quillora

@@ -1,0 +1,27 @@
+#include "shell/shell_texts.h"
+
+#include "input/shortcut_code.h"
+
+namespace quillora {
+
+WideString TrayTip(bool enabled, uint32_t mainHotkey) {
+  return TrayTip(enabled, mainHotkey != 0 ? ShortcutText(mainHotkey) : WideString());
+}
+
+WideString TrayTip(bool enabled, const WideString& mainShortcutText) {
+  WideString tip = WideString(u"Quillora ") + (enabled ? u"Enabled" : u"Disabled");
+  if (!mainShortcutText.empty()) {
+    WideString withShortcut = tip + u"\r\nShortcut: " + mainShortcutText;
+    if (withShortcut.size() < kTrayTipLength) tip = std::move(withShortcut);
+  }
+  if (tip.size() > kTrayTipLength) tip.resize(kTrayTipLength);
+  return tip;
+}
+
+WideString MainWindowCaption(uint32_t mainHotkey, uint32_t secondaryHotkey) {
+  const uint32_t shortcut = mainHotkey != 0 ? mainHotkey : secondaryHotkey;
+  if (shortcut == 0) return u"Quillora - No shortcut key specified. Please set a shortcut key";
+  return u"Quillora - Use shortcut " + ShortcutText(shortcut) + u" to execute action or pop up the action selector";
+}
+
+}  // namespace quillora

@@ -1,0 +1,197 @@
+#include "clipboard/app_format_profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "persistence/tree_access.h"
+#include "persistence/tree_factory.h"
+
+namespace quillora {
+namespace {
+
+constexpr uint32_t kOn = TAppCliboardFormatProfile::kEnabledBit;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("qv_profiles_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  WideString File(const char* name) const { return Utf8ToWide((path_ / name).string()); }
+  std::string Utf8File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(AppFormatProfileTest, LearnsNewFormatsSwitchedOnAndKeepsTheUsersChoice) {
+  TAppCliboardFormatProfile profile;
+  EXPECT_TRUE(profile.IsFormatEnabled(u"Rich Text Format", 0));
+  EXPECT_TRUE(profile.IsFormatEnabled(u"ANSI Text", 1));
+  ASSERT_EQ(profile.FormatCount(), 2u);
+  EXPECT_EQ(profile.Format(0).Value, kOn);
+  EXPECT_EQ(profile.Format(1).Value, kOn | 1u);
+
+  profile.SetFormatEnabled(0, false);
+  EXPECT_EQ(profile.Format(0).Value, 0u);
+  EXPECT_FALSE(profile.IsFormatEnabled(u"rich text FORMAT", 0));
+  profile.SetFormatEnabled(1, false);
+  EXPECT_EQ(profile.Format(1).Value, 1u);  // the id stays
+  EXPECT_FALSE(profile.IsFormatEnabled(u"ANSI Text", 1));
+  EXPECT_EQ(profile.FormatCount(), 2u);
+}
+
+TEST(AppFormatProfileTest, PredefinedFormatsAreFoundByIdRegisteredOnesByName) {
+  struct TCase {
+    const char16_t* name;
+    int32_t id;
+    bool enabled;
+    size_t countAfter;
+  };
+  // Stored: "oem text" (id 7) and "HTML Format" (registered), both switched off.
+  const TCase cases[] = {
+      {u"OEM Text", 7, false, 2},                              // id wins over the name's case
+      {u"Other Name", 7, false, 2},                            // id wins over any name
+      {u"OEM TEXT", 0, false, 2},                              // without an id, by name ignoring case
+      {u"html format", 0, false, 2}, {u"Local", 16, true, 3},  // an id not seen yet is learned, switched on
+      {u"PNG", 0, true, 3},
+  };
+  for (const TCase& c : cases) {
+    TAppCliboardFormatProfile profile;
+    profile.AddFormat(u"oem text", 7);
+    profile.AddFormat(u"HTML Format", 0);
+    EXPECT_EQ(profile.IsFormatEnabled(c.name, c.id), c.enabled) << WideToUtf8(c.name) << " " << c.id;
+    EXPECT_EQ(profile.FormatCount(), c.countAfter) << WideToUtf8(c.name);
+  }
+}
+
+TEST(AppFormatProfileManagerTest, OneProfilePerExecutableNameWhereverItIsInstalled) {
+  TAppCliboardFormatProfileManager manager;
+  TAppCliboardFormatProfile& first = manager.ProfileFor(u"C:\\Program Files\\Editor\\WRITER.EXE");
+  first.IsFormatEnabled(u"Rich Text Format", 0);
+  TAppCliboardFormatProfile& second = manager.ProfileFor(u"D:\\Portable\\writer.exe");
+  EXPECT_EQ(&first, &second);
+  EXPECT_EQ(manager.Count(), 1u);
+  EXPECT_EQ(second.ProgramFile(), u"D:\\Portable\\writer.exe");  // the latest path is kept
+  EXPECT_EQ(second.FormatCount(), 1u);
+
+  // Case of non-ASCII letters is ignored too.
+  TAppCliboardFormatProfile& greek = manager.ProfileFor(u"C:\\\u03b1\u03b2.exe");
+  EXPECT_EQ(&manager.ProfileFor(u"E:\\\u0391\u0392.EXE"), &greek);
+  EXPECT_NE(&manager.ProfileFor(u"C:\\Editor\\writer2.exe"), &first);
+  EXPECT_EQ(manager.Count(), 3u);
+}
+
+TEST(AppFormatProfileManagerTest, SavedProfilesLoadBackAndAppend) {
+  TempFolder folder;
+  TAppCliboardFormatProfileManager saved;
+  TAppCliboardFormatProfile& writer = saved.ProfileFor(u"C:\\Editor\\writer.exe");
+  writer.IsFormatEnabled(u"Rich Text Format", 0);
+  writer.IsFormatEnabled(u"Unicode Text", 13);
+  writer.SetFormatEnabled(0, false);
+  saved.ProfileFor(u"C:\\Viewer\\\u00e9t\u00e9.exe").IsFormatEnabled(u"PNG", 0);
+  const WideString file = folder.File("AppClipsProfiles.dat");
+  ASSERT_TRUE(saved.SaveToFile(file));
+  EXPECT_EQ(DetectNameValueTreeFormat(file), "binary");
+
+  TAppCliboardFormatProfileManager loaded;
+  loaded.ProfileFor(u"C:\\first.exe");
+  loaded.LoadFromFile(file);
+  EXPECT_TRUE(loaded.LoadError().empty());
+  ASSERT_EQ(loaded.Count(), 3u);
+  EXPECT_EQ(loaded.Profile(0).ProgramFile(), u"C:\\first.exe");
+  for (size_t p = 0; p < 2; ++p) {
+    const TAppCliboardFormatProfile& a = saved.Profile(p);
+    const TAppCliboardFormatProfile& b = loaded.Profile(p + 1);
+    EXPECT_EQ(b.ProgramFile(), a.ProgramFile());
+    ASSERT_EQ(b.FormatCount(), a.FormatCount());
+    for (size_t f = 0; f < a.FormatCount(); ++f) {
+      EXPECT_EQ(b.Format(f).Name, a.Format(f).Name);
+      EXPECT_EQ(b.Format(f).Value, a.Format(f).Value);
+    }
+  }
+  EXPECT_FALSE(loaded.Profile(1).IsFormatEnabledAt(0));
+}
+
+TEST(AppFormatProfileManagerTest, ReadsTheFileLayoutAndDefaultsAMissingDataToOn) {
+  TempFolder folder;
+  INameValueTreePtr tree = CreateNameValueTree("singlezip");  // any kind is read
+  INameValueNodePtr list = tree->CreateNode();
+  list->SetName("clipformatsprofiles");
+  tree->GetRoot()->AddNode(list);
+  INameValueNodePtr profile = tree->CreateNode();
+  list->AddNode(profile);
+  PutWideString(*tree, profile, "ProcessFileNameW", u"C:\\x\\app.exe");
+  const auto addFormat = [&](const char16_t* name, std::optional<int32_t> data) {
+    INameValueNodePtr node = tree->CreateNode();
+    profile->AddNode(node);
+    PutWideString(*tree, node, "format", name);
+    if (data) PutInt(*tree, node, "data", *data);
+  };
+  addFormat(u"Kept", std::nullopt);
+  addFormat(u"", static_cast<int32_t>(kOn));  // an empty name is skipped
+  addFormat(u"Off", 13);
+  const WideString file = folder.File("profiles.dat");
+  tree->SaveToFile(file);
+
+  TAppCliboardFormatProfileManager manager;
+  manager.LoadFromFile(file);
+  ASSERT_EQ(manager.Count(), 1u);
+  const TAppCliboardFormatProfile& loaded = manager.Profile(0);
+  ASSERT_EQ(loaded.FormatCount(), 2u);
+  EXPECT_EQ(loaded.Format(0).Name, u"Kept");
+  EXPECT_EQ(loaded.Format(0).Value, kOn);
+  EXPECT_EQ(loaded.Format(1).Value, 13u);
+}
+
+TEST(AppFormatProfileManagerTest, ADamagedFileAddsNothingAndIsNotOverwrittenUntilAChange) {
+  TempFolder folder;
+  const WideString file = folder.File("AppClipsProfiles.dat");
+  {
+    std::ofstream out(folder.Utf8File("AppClipsProfiles.dat"), std::ios::binary);
+    out << "BNV\x03 this is not a tree";
+  }
+  const auto damagedSize = std::filesystem::file_size(folder.Utf8File("AppClipsProfiles.dat"));
+  TAppCliboardFormatProfileManager manager;
+  manager.LoadFromFile(file);
+  EXPECT_EQ(manager.Count(), 0u);
+  EXPECT_FALSE(manager.LoadError().empty());
+  EXPECT_FALSE(manager.SaveToFile(file));
+  EXPECT_EQ(std::filesystem::file_size(folder.Utf8File("AppClipsProfiles.dat")), damagedSize);
+
+  manager.ProfileFor(u"C:\\a.exe");
+  EXPECT_TRUE(manager.SaveToFile(file));
+  TAppCliboardFormatProfileManager reloaded;
+  reloaded.LoadFromFile(file);
+  EXPECT_EQ(reloaded.Count(), 1u);
+}
+
+TEST(AppFormatProfileManagerTest, MissingFileAddsNothingWithoutError) {
+  TempFolder folder;
+  TAppCliboardFormatProfileManager manager;
+  manager.LoadFromFile(folder.File("none.dat"));
+  EXPECT_EQ(manager.Count(), 0u);
+  EXPECT_TRUE(manager.LoadError().empty());
+}
+
+TEST(AppFormatProfileManagerTest, AssignMakesIndependentCopies) {
+  TAppCliboardFormatProfileManager source;
+  source.ProfileFor(u"C:\\a.exe").IsFormatEnabled(u"PNG", 0);
+  TAppCliboardFormatProfileManager copy;
+  copy.ProfileFor(u"C:\\old.exe");
+  copy.Assign(source);
+  ASSERT_EQ(copy.Count(), 1u);
+  copy.Profile(0).SetFormatEnabled(0, false);
+  EXPECT_TRUE(source.Profile(0).IsFormatEnabledAt(0));
+  EXPECT_FALSE(copy.Profile(0).IsFormatEnabledAt(0));
+}
+
+}  // namespace
+}  // namespace quillora

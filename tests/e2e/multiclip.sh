@@ -1,0 +1,150 @@
+#!/bin/bash
+# The multiple clipboard as a user meets it: copies made in other programs become clips on
+# disk, sorted into the categories whose rules take them, with their caption and formats; a
+# burst of copies gives one clip; duplicates, purging by count, disk usage and age; the same
+# clips after a restart; a copy marked private leaves nothing behind.
+#
+#   tests/e2e/multiclip.sh BUILD_DIR
+# shellcheck source=tests/e2e/harness.sh
+source "$(dirname "$0")/harness.sh"
+e2e_begin "$@"
+
+data=$(quillora_data_dir)
+data_win="C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora"
+database_win="$data_win\\user.qdb"
+store="$data/Clips"
+store_win="$data_win\\Clips"
+clip_source="$QUILLORA_BUILD_DIR/tests/support/clip_source.exe"
+# The owner path the program sees for clip_source: Wine maps / to drive Z:.
+clip_source_win="Z:${clip_source//\//\\}"
+qdbtool() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/qdbtool/qdbtool.exe" "$@"; }
+nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
+
+# copy TYPE TEXT_OR_FILE: an X program copies (xclip serves it until another copy replaces it).
+copy() {
+  local type=$1 source=$2
+  if [[ $type == file ]]; then
+    xclip -selection clipboard -t "${3:-image/bmp}" -i -quiet "$source" >>"$E2E_DIR/xclip.log" 2>&1 &
+  else
+    printf '%s' "$source" | xclip -selection clipboard -t "$type" -i -quiet >>"$E2E_DIR/xclip.log" 2>&1 &
+  fi
+  e2e_track "$!" xclip
+}
+# source_copy ARGS...: clip_source copies (a known owner) and stays the owner for a while.
+source_copy() {
+  "$WINELOADER" "$clip_source" "$@" --stay-ms 300 >>"$E2E_DIR/clip_source.log" 2>&1 ||
+    e2e_fail "clip_source $* failed: $(tail -3 "$E2E_DIR/clip_source.log")"
+}
+clip_files() { find "$store" -maxdepth 1 -name '*.clipdata' -printf '%f\n' | sort; }
+clip_count() { clip_files | wc -l; }
+# wait_clips N WHAT: until the store folder holds N clip files; then a pause longer than the
+# capture delay, so that the next copy is a change of its own and not part of a burst.
+wait_clips() {
+  wait_for "[[ \$(clip_count) -eq $1 ]]" || e2e_fail "$2: $(clip_count) clip files instead of $1: $(clip_files | tr '\n' ' ')"
+  sleep 1
+}
+# The store as nvtree lists it, without times, sizes and file names (they differ per run).
+listing() {
+  nvtree clips "$store_win" | tr -d '\r' |
+    sed -E 's/^( *)[0-9-]+ [0-9:]+ UTC  ([A-Za-z ]+)  [0-9]+ bytes  [^ ]+  /\1\2  /'
+}
+# Every clip the index lists has its file, and the folder holds no other clip file.
+check_files_match_index() {
+  local listed
+  listed=$(nvtree clips "$store_win" | tr -d '\r' | grep -oE '[A-Za-z]+_[0-9_]+\.clipdata' | sort)
+  assert_equals "$listed" "$(clip_files)" "$1: the clip files against the index"
+}
+# file_of CAPTION: the data file of the clip with that caption (the first listed).
+file_of() {
+  nvtree clips "$store_win" | tr -d '\r' | grep -F "\"$1\"" | head -1 | grep -oE '[A-Za-z]+_[0-9_]+\.clipdata'
+}
+# A stored format shows in the dump as the hex of its first bytes.
+hex_of() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' ' | tr a-f A-F | sed 's/^ //; s/ $//'; }
+hex_of_utf16() { printf '%s' "$1" | iconv -t UTF-16LE | od -An -tx1 | tr -s ' \n' ' ' | tr a-f A-F | sed 's/^ //; s/ $//'; }
+dump_clip() { nvtree dump "$store_win\\$1" | tr -d '\r'; }
+assert_dump_has() {  # FILE PATTERN WHAT
+  dump_clip "$1" | grep -qF -- "$2" || e2e_fail "$3: the clip file $1 lacks '$2': $(dump_clip "$1")"
+}
+finish() {
+  local pid=$1
+  exit_quillora || e2e_fail "could not ask the program to exit"
+  wait_for "! kill -0 $pid 2>/dev/null || grep -q '^State:.*Z' /proc/$pid/status" || e2e_fail "the program did not end"
+  wait "$pid"
+  assert_equals 0 "$?" "the program's exit status"
+}
+
+# Categories are asked last added first; what none takes goes to the top one.
+reset_quillora_data
+mkdir -p "$data"
+qdbtool add-multiclip "$database_win" "$store_win" \
+  --category 'Notes:types=text,count=3' \
+  --category 'Web:types=html,duplicates' \
+  --category 'Pictures:types=image,disk=6' \
+  --category "Source:include=$clip_source_win,types=text+html+others" \
+  --category 'Dated:types=rtf,age=0' >"$E2E_DIR/qdbtool.log" 2>&1 ||
+  e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
+
+e2e_log "copies of text, HTML and files from an X program"
+start_quillora
+run=$E2E_STARTED_PID
+copy text/plain 'alpha note'
+wait_clips 1 "a text copy"
+# Three copies 60 ms apart are one change: only the last is kept.
+copy text/plain 'burst one'
+sleep 0.06
+copy text/plain 'burst two'
+sleep 0.06
+copy text/plain 'burst three'
+wait_clips 2 "a burst of copies"
+# Notes takes no duplicates: the same text again stores nothing.
+copy text/plain 'alpha note'
+sleep 1.5
+copy text/plain 'gamma'
+wait_clips 3 "a duplicate note, then a new one"
+# Notes keeps three: the oldest goes with its file.
+alpha_file=$(clip_files | head -1)
+copy text/plain 'delta'
+wait_for "[[ ! -e '$store/$alpha_file' ]]" || e2e_fail "the oldest note's file $alpha_file stayed"
+wait_clips 3 "a fourth note"
+# Web takes duplicates.
+page='<html><head><title>Quarterly report</title></head><body><b>bold</b></body></html>'
+copy text/html "$page"
+wait_clips 4 "an HTML copy"
+copy text/html "$page"
+wait_clips 5 "the same HTML copy again"
+mkdir -p "$E2E_DIR/docs"
+echo 'minutes' >"$E2E_DIR/docs/minutes.txt"
+copy text/uri-list "file://$E2E_DIR/docs/minutes.txt"
+wait_clips 6 "a file list copy"
+finish "$run"
+
+files_win="Z:${E2E_DIR//\//\\}\\docs\\minutes.txt"
+expected=$(
+  cat <<EOF
+store $store_win\\
+  Files  "File: $files_win"  from explorer.exe
+  category "Notes"
+    Text  "Text: delta"  from explorer.exe
+    Text  "Text: gamma"  from explorer.exe
+    Text  "Text: burst three"  from explorer.exe
+  category "Web"
+    HTML  "HTML: Quarterly report"  from explorer.exe
+    HTML  "HTML: Quarterly report"  from explorer.exe
+  category "Pictures"
+  category "Source"
+  category "Dated"
+EOF
+)
+first_listing=$(listing)
+assert_equals "$expected" "$(head -n -1 <<<"$first_listing")" "the clips after the first run"
+check_files_match_index "after the first run"
+assert_dump_has "$(file_of 'Text: burst three')" "$(hex_of_utf16 'burst three')" "the burst's text"
+assert_dump_has "$(file_of 'HTML: Quarterly report')" "$(hex_of 'Version:')" "the HTML format"
+assert_dump_has "$(file_of "File: $files_win")" "$(hex_of_utf16 'Z:')" "the file list"
+
+e2e_log "a restart shows the same clips, and its start captures nothing"
+start_quillora
+run=$E2E_STARTED_PID
+finish "$run"
+assert_equals "$first_listing" "$(listing)" "the clips after a restart"
+check_files_match_index "after a restart"

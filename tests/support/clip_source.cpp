@@ -1,0 +1,204 @@
+// clip_source.exe: another program copying to the clipboard, for the clipboard monitor's tests
+// and scenarios. Its own hidden window owns what it copies.
+//
+//   clip_source [--text T] [--text-size N] [--rtf T] [--html T] [--format NAME=T] [--dib W H] [--files A;B]
+//               [--private] [--no-history] [--no-cloud] [--hold-ms N] [--stay-ms N]
+//
+// Copies the given formats in one go (--private adds the marker clipboard tools respect;
+// --no-history and --no-cloud put the DWORD 0 under those formats), then keeps the clipboard
+// open for --hold-ms without changing it, then keeps its window (the clipboard's owner) alive
+// for --stay-ms. Prints "copied", "held" and "released" as it goes.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TBlock {
+  UINT format;
+  std::vector<unsigned char> bytes;
+};
+
+std::string Narrow(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+  return result;  // with its terminating zero
+}
+
+TBlock Bytes(UINT format, const void* data, size_t size) {
+  const auto* begin = static_cast<const unsigned char*>(data);
+  return {format, std::vector<unsigned char>(begin, begin + size)};
+}
+
+TBlock UnicodeText(const std::wstring& text) {
+  return Bytes(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+}
+
+TBlock AnsiBlock(UINT format, const std::wstring& text) {
+  const std::string ansi = Narrow(text);
+  return Bytes(format, ansi.data(), ansi.size());
+}
+
+TBlock Dib(int width, int height) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  header.biSizeImage = static_cast<DWORD>(pixels);
+  std::vector<unsigned char> bytes(sizeof header + pixels);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  for (size_t i = 0; i < pixels; ++i) bytes[sizeof header + i] = static_cast<unsigned char>(i * 7);
+  return {CF_DIB, std::move(bytes)};
+}
+
+TBlock Files(const std::wstring& list) {
+  std::vector<unsigned char> bytes(sizeof(DROPFILES));
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::wstring names = list;
+  for (wchar_t& c : names)
+    if (c == L';') c = L'\0';
+  names.push_back(L'\0');
+  names.push_back(L'\0');
+  const auto* raw = reinterpret_cast<const unsigned char*>(names.data());
+  bytes.insert(bytes.end(), raw, raw + names.size() * sizeof(wchar_t));
+  return {CF_HDROP, std::move(bytes)};
+}
+
+bool Put(const TBlock& block) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.bytes.size() ? block.bytes.size() : 1);
+  if (!memory) return false;
+  if (void* target = GlobalLock(memory)) {
+    if (!block.bytes.empty()) std::memcpy(target, block.bytes.data(), block.bytes.size());
+    GlobalUnlock(memory);
+  }
+  if (SetClipboardData(block.format, memory)) return true;
+  GlobalFree(memory);
+  return false;
+}
+
+bool OpenWithRetry(HWND window, DWORD pauseMs = 10) {
+  const ULONGLONG end = GetTickCount64() + 2000;
+  do {
+    if (OpenClipboard(window)) return true;
+    Sleep(pauseMs);
+  } while (GetTickCount64() < end);
+  return false;
+}
+
+void Serve(DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
+}
+
+void Say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<TBlock> blocks;
+  DWORD holdMs = 0;
+  DWORD stayMs = 0;
+  const auto next = [&](int& i) -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring option = argv[i];
+    if (option == L"--text") {
+      const std::wstring text = next(i);
+      blocks.push_back(UnicodeText(text));
+      blocks.push_back(AnsiBlock(CF_TEXT, text));
+    } else if (option == L"--text-size") {
+      // A long text of that many characters, in lines of 80.
+      const size_t size = static_cast<size_t>(_wtoi(next(i).c_str()));
+      std::wstring text;
+      text.reserve(size);
+      for (size_t c = 0; c < size; ++c) text.push_back(c % 81 == 80 ? L'\n' : static_cast<wchar_t>(L'a' + c % 26));
+      blocks.push_back(UnicodeText(text));
+      blocks.push_back(AnsiBlock(CF_TEXT, text));
+    } else if (option == L"--rtf") {
+      blocks.push_back(AnsiBlock(RegisterClipboardFormatW(L"Rich Text Format"), next(i)));
+    } else if (option == L"--html") {
+      blocks.push_back(AnsiBlock(RegisterClipboardFormatW(L"HTML Format"), next(i)));
+    } else if (option == L"--format") {
+      const std::wstring pair = next(i);
+      const size_t equals = pair.find(L'=');
+      const std::wstring name = pair.substr(0, equals);
+      blocks.push_back(AnsiBlock(RegisterClipboardFormatW(name.c_str()),
+                                 equals == std::wstring::npos ? L"" : pair.substr(equals + 1)));
+    } else if (option == L"--dib") {
+      const int width = _wtoi(next(i).c_str());
+      const int height = _wtoi(next(i).c_str());
+      blocks.push_back(Dib(width, height));
+    } else if (option == L"--files") {
+      blocks.push_back(Files(next(i)));
+    } else if (option == L"--private") {
+      const DWORD zero = 0;
+      blocks.push_back(
+          Bytes(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing"), &zero, sizeof zero));
+    } else if (option == L"--no-history" || option == L"--no-cloud") {
+      const DWORD zero = 0;
+      const wchar_t* name = option == L"--no-history" ? L"CanIncludeInClipboardHistory" : L"CanUploadToCloudClipboard";
+      blocks.push_back(Bytes(RegisterClipboardFormatW(name), &zero, sizeof zero));
+    } else if (option == L"--hold-ms") {
+      holdMs = static_cast<DWORD>(_wtoi(next(i).c_str()));
+    } else if (option == L"--stay-ms") {
+      stayMs = static_cast<DWORD>(_wtoi(next(i).c_str()));
+    } else {
+      std::fwprintf(stderr, L"clip_source: unknown option %ls\n", option.c_str());
+      return 2;
+    }
+  }
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"QvClipSource";
+  RegisterClassW(&wc);
+  const HWND window = CreateWindowExW(0, wc.lpszClassName, L"clip_source", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      wc.hInstance, nullptr);
+  if (!window) return 3;
+
+  if (!blocks.empty()) {
+    if (!OpenWithRetry(window)) return 4;
+    EmptyClipboard();
+    bool ok = true;
+    for (const TBlock& block : blocks) ok = Put(block) && ok;
+    CloseClipboard();
+    if (!ok) return 5;
+    Say("copied");
+  }
+  if (holdMs) {
+    // At once, before clipboard tools come to read the copy.
+    const ULONGLONG closed = GetTickCount64();
+    if (!OpenWithRetry(window, 0)) return 6;
+    std::printf("held (reopened after %llu ms)\n", GetTickCount64() - closed);
+    std::fflush(stdout);
+    Sleep(holdMs);  // holding the clipboard is the point: no messages served meanwhile
+    CloseClipboard();
+    Say("released");
+  }
+  Serve(stayMs);
+  DestroyWindow(window);
+  return 0;
+}
