@@ -100,8 +100,10 @@ void Require(bool condition, const std::string& what) {
 // ---- texts and actions ----
 
 const WideString kShortText = u"Thanks for your note";
-constexpr char kShortCommand[] = "xbshort";
-constexpr char kLongCommand[] = "xblong";
+// Three letters, like the commands users type ("sig"): each typed letter costs one erasing
+// key, which the target handles at its own pace.
+constexpr char kShortCommand[] = "thx";
+constexpr char kLongCommand[] = "lng";
 constexpr char kProbeCommand[] = "xbprobe";
 const WideString kProbeText = u"probe answered";
 
