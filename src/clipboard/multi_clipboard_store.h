@@ -12,6 +12,7 @@
 #include "clipboard/app_format_profiles.h"
 #include "clipboard/clip.h"
 #include "clipboard/clip_category.h"
+#include "framework/environment_names.h"
 #include "framework/wide_string.h"
 #include "persistence/name_value_tree.h"
 
@@ -30,8 +31,6 @@ class IClipboardReader {
 };
 
 using TPathExpander = std::function<WideString(const WideString&)>;
-// %NAME% from the process environment; unknown names stay as written.
-WideString ExpandEnvironmentNames(const WideString& text);
 
 // A store ("filter"): a folder with an index and the clips' data files, and its category
 // tree. Main thread only.
@@ -39,7 +38,7 @@ class TMultiClipboardFilter final : public IClipStore {
  public:
   static constexpr char kIndexFileName[] = "clipindex.dat";
 
-  explicit TMultiClipboardFilter(TPathExpander expander = ExpandEnvironmentNames,
+  explicit TMultiClipboardFilter(TPathExpander expander = ExpandEnvironmentFromProcess,
                                  std::unique_ptr<IClipFiles> files = std::make_unique<TClipFiles>(),
                                  const IClipClock& clock = SystemClipClock());
   ~TMultiClipboardFilter() override;

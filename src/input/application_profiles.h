@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/environment_names.h"
 #include "framework/wide_string.h"
 #include "input/mix_hotkey_combination.h"
 #include "input/shortcut_code.h"
@@ -47,9 +48,6 @@ WideString PasteKeysSummary(const TMixHotkeyCombination& pasteKeys);
 // Expands environment variables written as %NAME% in a file name.
 using TEnvironmentExpander = std::function<WideString(const WideString&)>;
 
-// The platform-free expander: %NAME% from the process environment; unknown names, "%%"
-// and a lone "%" stay as written, as the system's own expansion leaves them.
-WideString ExpandEnvironmentFromProcess(const WideString& text);
 
 // Whether a profile's expanded file name designates the program at path: a name with a
 // drive colon or a backslash must equal the whole path, a bare name must follow a backslash

@@ -132,6 +132,16 @@ quillora_data_dir() {
   echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Marnwick/Quillora"
 }
 
+# The user database as the program and qdbtool name it.
+quillora_database_win() {
+  echo "C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora\\user.qdb"
+}
+
+# qdbtool ARGS...: this build's database tool, in the prefix.
+qdbtool() {
+  "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/qdbtool/qdbtool.exe" "$@"
+}
+
 # Scenarios share the prefix, so each starts from no saved data.
 reset_quillora_data() {
   rm -rf "$(quillora_data_dir)"

@@ -10,8 +10,7 @@ e2e_begin "$@"
 
 program="$QUILLORA_BUILD_DIR/src/shell/quillora.exe"
 data=$(quillora_data_dir)
-database_win="C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora\\user.qdb"
-qdbtool() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/qdbtool/qdbtool.exe" "$@"; }
+database_win=$(quillora_database_win)
 # answer_dialog CLASS KEY: waits for the window and answers it from the keyboard (the dialog
 # has the focus; refocusing the desktop's X window would take it away).
 answer_dialog() {

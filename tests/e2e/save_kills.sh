@@ -9,8 +9,7 @@ e2e_begin "$@"
 
 program="$QUILLORA_BUILD_DIR/src/shell/quillora.exe"
 data=$(quillora_data_dir)
-database_win="C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora\\user.qdb"
-qdbtool() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/qdbtool/qdbtool.exe" "$@"; }
+database_win=$(quillora_database_win)
 rounds=${SAVE_KILL_ROUNDS:-6}
 actions=(a0 a1 a2 a3 a4)
 

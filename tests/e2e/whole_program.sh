@@ -12,8 +12,7 @@ e2e_begin "$@"
 
 program="$QUILLORA_BUILD_DIR/src/shell/quillora.exe"
 data=$(quillora_data_dir)
-database_win="C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora\\user.qdb"
-qdbtool() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/qdbtool/qdbtool.exe" "$@"; }
+database_win=$(quillora_database_win)
 seed() { qdbtool add-text "$database_win" "$@" >>"$E2E_DIR/qdbtool.log" 2>&1 || e2e_fail "qdbtool failed: $(cat "$E2E_DIR/qdbtool.log")"; }
 is_visible() { wintool windows | grep -q "visible.*	$1	"; }
 notepad_text() { window_text Notepad Edit | tr -d '\r'; }
