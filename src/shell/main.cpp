@@ -51,8 +51,6 @@ int Run(HINSTANCE instance, int showCommand) {
   }
   // Also when the loop ended some other way than the Exit command.
   form.Shutdown();
-  context.SaveSettings();
-  app.SaveAutoCorrectList();
   return static_cast<int>(message.wParam);
 }
 

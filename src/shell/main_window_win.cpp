@@ -546,6 +546,25 @@ void TFormMain::Shutdown() {
   application_.Manager().Actions().SendEvent(2, 0, 0);
   application_.StopHooks();
   tray_->Remove();
+  // Here rather than after the message loop: when the session ends, the process is ended
+  // right after WM_ENDSESSION.
+  SaveSettings();
+}
+
+void TFormMain::SaveSettings() {
+  const auto report = [](const std::exception& error) {
+    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
+  };
+  try {
+    context_.SaveSettings();
+  } catch (const std::exception& error) {
+    report(error);
+  }
+  try {
+    application_.SaveAutoCorrectList();
+  } catch (const std::exception& error) {
+    report(error);
+  }
 }
 
 // ---- messages ----

@@ -34,8 +34,8 @@ class TFormMain {
   // Hooks, window placement, the enabled state, the database, the tray icon. Started with
   // autorun, only the tray icon shows.
   void Start(bool autorun, int showCommand);
-  // Saves what is unsaved, tells the actions, stops the hooks and keeps the window's
-  // placement; once only, whichever way the program ends.
+  // Saves what is unsaved, tells the actions, stops the hooks, keeps the window's placement
+  // and saves the settings; once only, whichever way the program ends.
   void Shutdown();
 
   void SetSystemEnabled(bool enabled);
@@ -70,6 +70,8 @@ class TFormMain {
   void ApplyViewOptions();
   void RequestExit();
   void SaveIfChanged();
+  // The preferences, the profiles and the auto-correct list; each failure is told.
+  void SaveSettings();
   HICON LoadNamedIcon(const wchar_t* name, int size) const;
   void FillRowText(NMLVDISPINFOW& info);
 
