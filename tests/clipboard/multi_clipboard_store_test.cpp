@@ -440,7 +440,9 @@ TEST_F(MultiClipboardStoreTest, TheToolListsAStoresClipsByCategory) {
        {std::string("category \"Work \xc3\xa9\""), std::string("\"Image\""), std::string("\"Text: first line\""),
         std::string("from Writer.exe"), FormatClipTime(clip.CaptureTime()),
         std::to_string(clip.DataFileSize()) + " bytes  " + WideToUtf8(clip.StoredDataFileName()),
-        std::to_string(image.DataFileSize()) + " bytes", std::string("2 clips in 2 categories")})
+        std::to_string(image.DataFileSize()) + " bytes",
+        // The sum covers the clips of sub-categories too.
+        "2 clips in 2 categories, " + std::to_string(clip.DataFileSize() + image.DataFileSize()) + " bytes"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   // The image is listed under its category, indented deeper than the root's clips.
   EXPECT_LT(text.find("category"), text.find("\"Image\""));

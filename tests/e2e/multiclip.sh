@@ -10,33 +10,32 @@ source "$(dirname "$0")/harness.sh"
 e2e_begin "$@"
 
 data=$(quillora_data_dir)
-data_win="C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora"
-database_win="$data_win\\user.qdb"
+database_win=$(quillora_database_win)
 store="$data/Clips"
-store_win="$data_win\\Clips"
+store_win="${database_win%\\*}\\Clips"
 clip_source="$QUILLORA_BUILD_DIR/tests/support/clip_source.exe"
 # The owner path the program sees for clip_source: Wine maps / to drive Z:.
 clip_source_win="Z:${clip_source//\//\\}"
-qdbtool() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/qdbtool/qdbtool.exe" "$@"; }
 nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
 
-# copy TYPE TEXT_OR_FILE: an X program copies (xclip serves it until another copy replaces it).
+# copy TYPE TEXT: an X program copies (xclip serves it until another copy replaces it).
 copy() {
-  local type=$1 source=$2
-  if [[ $type == file ]]; then
-    xclip -selection clipboard -t "${3:-image/bmp}" -i -quiet "$source" >>"$E2E_DIR/xclip.log" 2>&1 &
-  else
-    printf '%s' "$source" | xclip -selection clipboard -t "$type" -i -quiet >>"$E2E_DIR/xclip.log" 2>&1 &
-  fi
+  printf '%s' "$2" | xclip -selection clipboard -t "$1" -i -quiet >>"$E2E_DIR/xclip.log" 2>&1 &
+  e2e_track "$!" xclip
+}
+copy_picture() {
+  xclip -selection clipboard -t image/bmp -i -quiet "$1" >>"$E2E_DIR/xclip.log" 2>&1 &
   e2e_track "$!" xclip
 }
 # source_copy ARGS...: clip_source copies (a known owner) and stays the owner for a while.
 source_copy() {
-  "$WINELOADER" "$clip_source" "$@" --stay-ms 300 >>"$E2E_DIR/clip_source.log" 2>&1 ||
-    e2e_fail "clip_source $* failed: $(tail -3 "$E2E_DIR/clip_source.log")"
+  "$WINELOADER" "$clip_source" "$@" --stay-ms 4000 >>"$E2E_DIR/clip_source.log" 2>&1 &
+  e2e_track "$!" clip_source.exe
 }
 clip_files() { find "$store" -maxdepth 1 -name '*.clipdata' -printf '%f\n' | sort; }
 clip_count() { clip_files | wc -l; }
+# added_file BEFORE: the clip file that is there now but was not in the list BEFORE.
+added_file() { comm -13 <(echo "$1") <(clip_files); }
 # wait_clips N WHAT: until the store folder holds N clip files; then a pause longer than the
 # capture delay, so that the next copy is a change of its own and not part of a burst.
 wait_clips() {
@@ -65,6 +64,20 @@ dump_clip() { nvtree dump "$store_win\\$1" | tr -d '\r'; }
 assert_dump_has() {  # FILE PATTERN WHAT
   dump_clip "$1" | grep -qF -- "$2" || e2e_fail "$3: the clip file $1 lacks '$2': $(dump_clip "$1")"
 }
+# noise_bmp FILE: a 48x32 picture of random pixels (its clip files don't compress).
+noise_bmp() {
+  local header='BM' value
+  # File size, reserved, pixel offset, header size, width, height, planes and bits, no
+  # compression, pixel bytes, resolution, colours.
+  for value in 4662 0 54 40 48 32 $((1 + (24 << 16))) 0 4608 2835 2835 0 0; do
+    header+=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((value & 255)) $((value >> 8 & 255)) $((value >> 16 & 255)) $((value >> 24 & 255)))
+  done
+  {
+    # shellcheck disable=SC2059
+    printf "$header"
+    head -c 4608 /dev/urandom
+  } >"$1"
+}
 finish() {
   local pid=$1
   exit_quillora || e2e_fail "could not ask the program to exit"
@@ -89,6 +102,7 @@ start_quillora
 run=$E2E_STARTED_PID
 copy text/plain 'alpha note'
 wait_clips 1 "a text copy"
+alpha_file=$(clip_files)
 # Three copies 60 ms apart are one change: only the last is kept.
 copy text/plain 'burst one'
 sleep 0.06
@@ -102,7 +116,6 @@ sleep 1.5
 copy text/plain 'gamma'
 wait_clips 3 "a duplicate note, then a new one"
 # Notes keeps three: the oldest goes with its file.
-alpha_file=$(clip_files | head -1)
 copy text/plain 'delta'
 wait_for "[[ ! -e '$store/$alpha_file' ]]" || e2e_fail "the oldest note's file $alpha_file stayed"
 wait_clips 3 "a fourth note"
@@ -142,9 +155,79 @@ assert_dump_has "$(file_of 'Text: burst three')" "$(hex_of_utf16 'burst three')"
 assert_dump_has "$(file_of 'HTML: Quarterly report')" "$(hex_of 'Version:')" "the HTML format"
 assert_dump_has "$(file_of "File: $files_win")" "$(hex_of_utf16 'Z:')" "the file list"
 
-e2e_log "a restart shows the same clips, and its start captures nothing"
+e2e_log "after a restart the clips are there and new ones join them"
 start_quillora
 run=$E2E_STARTED_PID
+copy text/html '<html><head><title>After the restart</title></head></html>'
+wait_clips 7 "an HTML copy after the restart"
+
+e2e_log "a copy by a program that ended at once"
+# Dated drops clips older than a minute whenever it captures. clip_source ends right after
+# copying: the owner is gone by the capture, and the program in front stands for it.
+before=$(clip_files)
+"$WINELOADER" "$clip_source" --rtf '{\rtf1 first dated}' --text 'first dated' >>"$E2E_DIR/clip_source.log" 2>&1 ||
+  e2e_fail "clip_source failed: $(tail -3 "$E2E_DIR/clip_source.log")"
+# shellcheck disable=SC2034  # read by the wait below
+dated_since=$SECONDS
+wait_clips 8 "a rich text copy"
+first_dated_file=$(added_file "$before")
+
+e2e_log "pictures beyond the disk limit push the oldest out"
+noise_bmp "$E2E_DIR/first.bmp"
+noise_bmp "$E2E_DIR/second.bmp"
+before=$(clip_files)
+copy_picture "$E2E_DIR/first.bmp"
+wait_clips 9 "an image copy"
+first_picture_file=$(added_file "$before")
+copy_picture "$E2E_DIR/second.bmp"
+wait_for "[[ ! -e '$store/$first_picture_file' ]]" || e2e_fail "the first picture's file $first_picture_file stayed"
+wait_clips 9 "a second image copy"
+
+e2e_log "a known program's copy with many formats, and a private one"
+source_copy --text 'from the source' --html '<i>x</i>' --format 'Quillora Test=abc' --format 'Quillora Extra=xyz'
+wait_clips 10 "the copy with many formats"
+source_copy --text 'secret' --private
+sleep 1.5
+source_copy --text 'after the secret'
+wait_clips 11 "a private copy, then a plain one"
+
+e2e_log "a clip older than its category allows goes at the next capture there"
+wait_for -t 90 "((SECONDS - dated_since >= 63))"
+"$WINELOADER" "$clip_source" --rtf '{\rtf1 second dated}' --text 'second dated' >>"$E2E_DIR/clip_source.log" 2>&1 ||
+  e2e_fail "clip_source failed: $(tail -3 "$E2E_DIR/clip_source.log")"
+wait_for "[[ ! -e '$store/$first_dated_file' ]]" || e2e_fail "the expired clip's file $first_dated_file stayed"
+wait_clips 11 "a second rich text copy"
 finish "$run"
-assert_equals "$first_listing" "$(listing)" "the clips after a restart"
-check_files_match_index "after a restart"
+
+e2e_log "what the second run left on disk"
+expected=$(
+  cat <<EOF
+store $store_win\\
+  Files  "File: $files_win"  from explorer.exe
+  category "Notes"
+    Text  "Text: delta"  from explorer.exe
+    Text  "Text: gamma"  from explorer.exe
+    Text  "Text: burst three"  from explorer.exe
+  category "Web"
+    HTML  "HTML: After the restart"  from explorer.exe
+    HTML  "HTML: Quarterly report"  from explorer.exe
+    HTML  "HTML: Quarterly report"  from explorer.exe
+  category "Pictures"
+    Image  "Image"  from explorer.exe
+  category "Source"
+    Text  "Text: after the secret"  from clip_source.exe
+    HTML  "HTML: from the source"  from clip_source.exe
+  category "Dated"
+    Rich Text Format  "RTF: second dated"  from quillora.exe
+11 clips in 6 categories
+EOF
+)
+assert_equals "$expected" "$(listing | sed -E 's/(categories),.*/\1/')" "the clips after the second run"
+check_files_match_index "after the second run"
+source_file=$(file_of 'HTML: from the source')
+assert_dump_has "$source_file" "$(hex_of_utf16 'from the source')" "the known program's text"
+assert_dump_has "$source_file" 'FmtName = "Quillora Test"' "a registered format"
+assert_dump_has "$source_file" 'FmtName = "Quillora Extra"' "another registered format"
+# The bitmap's header: 40 bytes long, 48 by 32 pixels.
+assert_dump_has "$(file_of 'Image')" '28 00 00 00 30 00 00 00 20 00 00 00' "the picture"
+assert_dump_has "$(file_of 'RTF: second dated')" "$(hex_of '{\rtf1 second dated}')" "the rich text"

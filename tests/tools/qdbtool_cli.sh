@@ -75,5 +75,22 @@ check "status for an unknown format" 2 $?
 "${qdbtool[@]}" frobnicate >/dev/null 2>&1
 check "status for a bad command line" 2 $?
 
+# A multiple clipboard action: the database keeps the store's folder, the folder gets an index
+# with the categories; a bad rule is refused before anything is written.
+clips=$scratch/clips
+"${qdbtool[@]}" add-multiclip "$scratch/clips.qdb" "$clips" --category 'Notes:types=text+html,count=5,duplicates' \
+  --category 'Web:include=C:\web\browser.exe,exclude=C:\web\other.exe,manual' 2>"$scratch/err"
+check "add-multiclip status" 0 $?
+out=$("${qdbtool[@]}" list "$scratch/clips.qdb" 2>"$scratch/err")
+check "add-multiclip adds the action" $'-\tMultiple Clipboard\t\tused 0' "$(tr -d '\r' <<<"$out")"
+"${qdbtool[@]}" export "$scratch/clips.qdb" "$scratch/clips.xml" --format xml 2>"$scratch/err"
+check "the action keeps the store folder" 1 "$(grep -cF "<MC_Filter StorePath=\"$clips\\\"" "$scratch/clips.xml")"
+check "the store has an index" 0 "$([[ -s $clips/clipindex.dat ]]; echo $?)"
+for spec in 'Notes:colour=red' 'Notes:types=video' 'Notes:count=many' 'Notes:age=' ':count=1' 'Notes:include='; do
+  "${qdbtool[@]}" add-multiclip "$scratch/refused.qdb" "$scratch/refused" --category "$spec" >/dev/null 2>&1
+  check "status for the category '$spec'" 2 $?
+done
+check "a refused rule writes nothing" "" "$(ls "$scratch" | grep refused)"
+
 ((failures == 0)) && echo "qdbtool command line: all checks passed"
 exit $((failures > 0))

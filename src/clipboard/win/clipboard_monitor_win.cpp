@@ -337,11 +337,16 @@ TCaptureAttempt TClipboardCaptureService::CaptureNow() {
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
       formats.push_back(static_cast<int32_t>(format));
     info.ContentType = DetectContentTypeOfFormatIds(formats);
-    HWND owner = GetClipboardOwner();
-    if (!owner) owner = GetForegroundWindow();
     DWORD ownerProcess = 0;
-    if (owner) GetWindowThreadProcessId(owner, &ownerProcess);
-    if (ownerProcess == GetCurrentProcessId()) return {};
+    if (const HWND owner = GetClipboardOwner()) {
+      GetWindowThreadProcessId(owner, &ownerProcess);
+      // Our own write came after the change that scheduled this capture.
+      if (ownerProcess == GetCurrentProcessId()) return {};
+    } else if (const HWND foreground = GetForegroundWindow()) {
+      // The owner is gone (a program that copied and ended): the copy is still another
+      // program's, even while our own window is in front.
+      GetWindowThreadProcessId(foreground, &ownerProcess);
+    }
     if (ownerProcess) info.OwnerFile = ProcessImagePath(ownerProcess);
   }
   SystemReader().readFailed = false;

@@ -26,17 +26,19 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day) {
   year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-void ListItems(const TMultiClipboardList& list, int depth, std::ostream& out, size_t& clips, size_t& categories) {
+void ListItems(const TMultiClipboardList& list, int depth, std::ostream& out, size_t& clips, size_t& categories,
+               uint64_t& bytes) {
   const std::string indent(static_cast<size_t>(depth) * 2, ' ');
   for (size_t i = 0; i < list.Count(); ++i) {
     TMultiClipboard& item = list.Item(i);
     if (item.IsCategory()) {
       ++categories;
       out << indent << "category \"" << WideToUtf8(item.GetCaption()) << "\"\n";
-      ListItems(static_cast<TMultiClipboardCategory&>(item).List(), depth + 1, out, clips, categories);
+      ListItems(static_cast<TMultiClipboardCategory&>(item).List(), depth + 1, out, clips, categories, bytes);
       continue;
     }
     ++clips;
+    bytes += item.DataFileSize();
     out << indent << FormatClipTime(item.CaptureTime()) << "  " << item.ContentTypeName() << "  " << item.DataFileSize()
         << " bytes  " << WideToUtf8(item.StoredDataFileName()) << "  \"" << WideToUtf8(item.GetCaption()) << "\"";
     if (!item.OwnerFile().empty()) out << "  from " << WideToUtf8(ProgramFileNamePart(item.OwnerFile()));
@@ -72,9 +74,9 @@ void ListClipStore(const WideString& folder, std::ostream& out) {
   size_t clips = 0;
   size_t categories = 0;
   out << "store " << WideToUtf8(store.StoreFolder()) << "\n";
-  ListItems(store.RootCategory().List(), 1, out, clips, categories);
-  out << clips << " clips in " << categories + 1 << " categories, " << store.RootCategory().List().TotalDiskUsage()
-      << " bytes of clip files\n";
+  uint64_t bytes = 0;
+  ListItems(store.RootCategory().List(), 1, out, clips, categories, bytes);
+  out << clips << " clips in " << categories + 1 << " categories, " << bytes << " bytes of clip files\n";
 }
 
 }  // namespace quillora

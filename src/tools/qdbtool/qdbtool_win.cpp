@@ -241,6 +241,11 @@ int Run(const std::vector<WideString>& words) {
   } else if (command == u"add-multiclip") {
     const TArguments arguments = Parse(rest, {u"category"});
     if (arguments.positional.size() != 2) throw EUsage{};
+    {
+      // A bad rule is refused before the store or the database is touched.
+      TMultiClipboardFilter unsaved;
+      for (const auto& [name, value] : arguments.options) ApplyCategorySpec(unsaved, value);
+    }
     auto action = std::make_unique<TVoduvAduderItemMultipleClipboard>();
     TMultiClipboardFilter& store = action->Store();
     store.SetStorePath(arguments.positional[1]);
