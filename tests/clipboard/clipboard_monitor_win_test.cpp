@@ -213,6 +213,21 @@ TEST_F(ClipboardMonitorTest, TheProgramsOwnWritesAreNotCaptured) {
   EXPECT_EQ(FindClip(u"Text: own text again"), nullptr);
 }
 
+TEST_F(ClipboardMonitorTest, ACopyWhoseProgramEndedIsCapturedWhileOurWindowIsInFront) {
+  // With its owner gone the clipboard names no owner; the window in front is ours, yet the
+  // copy is still another program's.
+  HWND ours = CreateWindowExW(0, L"STATIC", L"Quillora test front window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                              100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(ours, nullptr);
+  SetForegroundWindow(ours);
+  ASSERT_TRUE(ServeUntil([&] { return GetForegroundWindow() == ours; }, 5000));
+  manager_.SetCaptureDelay(1000);
+  RunSource(L"--text \"copied and gone\" --stay-ms 0");
+  const bool captured = WaitForClip(u"Text: copied and gone");
+  DestroyWindow(ours);
+  EXPECT_TRUE(captured);
+}
+
 TEST_F(ClipboardMonitorTest, AClipboardHeldOpenBrieflyIsCapturedAfterItsReleaseWithoutFreezing) {
   // Longer than clip_source needs to open the clipboard again after its copy.
   manager_.SetCaptureDelay(1000);
