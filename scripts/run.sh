@@ -5,7 +5,8 @@
 #
 # On a fresh Debian 12, as root, it first installs what the build needs. The program shows on
 # $DISPLAY inside a Wine virtual desktop; without a $DISPLAY it runs on a private X display
-# that ends with it. The build is build/x86_64, with its own Wine prefix.
+# that ends with it. The build is build/x86_64; the program keeps its data in a Wine prefix of
+# its own there (user-prefix), apart from the prefix the tests use.
 set -euo pipefail
 
 repo=$(dirname "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")")
@@ -23,6 +24,9 @@ cmake -S "$repo" -B "$build_dir" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 cmake --build "$build_dir" --target quillora qdbtool
 
+# A prefix of its own: the tests start every scenario from an empty data folder, and the
+# user's actions and clips must not go with it.
+export QUILLORA_WINEPREFIX=$build_dir/user-prefix
 # shellcheck source=scripts/wine-session.sh
 source "$repo/scripts/wine-session.sh"
 wine_env_init "$build_dir"
@@ -44,9 +48,5 @@ fi
 if [[ -z ${DISPLAY:-} ]]; then
   echo "No \$DISPLAY: Quillora runs on a private X display until it ends." >&2
   exec bash "$repo/scripts/wine-run.sh" "$program" "$@"
-fi
-# One prefix's desktop cannot span two displays.
-if session_alive; then
-  wine_env_die "a test session is running in $build_dir (display $(session_record display)); let it end first"
 fi
 exec "$WINELOADER" "$program" "$@"

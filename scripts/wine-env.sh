@@ -24,7 +24,8 @@ wine_env_init() {
   local build_dir
   build_dir=$(cd "$1" 2>/dev/null && pwd) || wine_env_die "no build folder '$1'"
   export QUILLORA_BUILD_DIR=$build_dir
-  export WINEPREFIX=$build_dir/wineprefix
+  # The tests' prefix, unless the caller keeps the user's own elsewhere (scripts/run.sh).
+  export WINEPREFIX=${QUILLORA_WINEPREFIX:-$build_dir/wineprefix}
   export WINEARCH=win64
   # /usr/bin/wine picks the 32-bit loader, which cannot run here.
   export WINELOADER=$QUILLORA_WINE64
