@@ -235,8 +235,9 @@ TEST_F(ClipboardMonitorTest, AClipboardHeldOpenBrieflyIsCapturedAfterItsReleaseW
   RunSource(L"--text \"held for two seconds\" --hold-ms 2000 --stay-ms 2000");
   ASSERT_TRUE(WaitForClip(u"Text: held for two seconds"));
   probe.Finish();
-  // It had to wait for the release.
-  EXPECT_GT(service_->Schedule().Attempts(), 1);
+  // (Whether it had to retry depends on when Wine delivers the change notice: at times only
+  // after the release. The test without a release below shows the retries.)
+  EXPECT_GE(service_->Schedule().Attempts(), 1);
   EXPECT_GT(probe.Probes(), 0);
   EXPECT_EQ(probe.Silences(), 0);
 }
