@@ -86,9 +86,9 @@ check "add-multiclip adds the action" $'-\tMultiple Clipboard\t\tused 0' "$(tr -
 "${qdbtool[@]}" export "$scratch/clips.qdb" "$scratch/clips.xml" --format xml 2>"$scratch/err"
 check "the action keeps the store folder" 1 "$(grep -cF "<MC_Filter StorePath=\"$clips\\\"" "$scratch/clips.xml")"
 check "the store has an index" 0 "$([[ -s $clips/clipindex.dat ]]; echo $?)"
-for spec in 'Notes:colour=red' 'Notes:types=video' 'Notes:count=many' 'Notes:age=' ':count=1' 'Notes:include='; do
-  "${qdbtool[@]}" add-multiclip "$scratch/refused.qdb" "$scratch/refused" --category "$spec" >/dev/null 2>&1
-  check "status for the category '$spec'" 2 $?
+for option in 'Notes:colour=red' 'Notes:types=video' 'Notes:count=many' 'Notes:age=' ':count=1' 'Notes:include='; do
+  "${qdbtool[@]}" add-multiclip "$scratch/refused.qdb" "$scratch/refused" --category "$option" >/dev/null 2>&1
+  check "status for the category '$option'" 2 $?
 done
 check "a refused rule writes nothing" "" "$(ls "$scratch" | grep refused)"
 

@@ -117,9 +117,9 @@ int32_t RuleNumber(const WideString& value) {
 
 // One "--category NAME[:RULE,...]" of add-multiclip: the category of that caption among the
 // root's, created when missing, gets the rules.
-void ApplyCategorySpec(TMultiClipboardFilter& store, const WideString& spec) {
-  const size_t colon = spec.find(u':');
-  const WideString name = spec.substr(0, colon);
+void ApplyCategoryOption(TMultiClipboardFilter& store, const WideString& option) {
+  const size_t colon = option.find(u':');
+  const WideString name = option.substr(0, colon);
   if (name.empty()) throw EUsage{};
   TMultiClipboardList& root = store.RootCategory().List();
   TMultiClipboardCategory* category = nullptr;
@@ -132,7 +132,7 @@ void ApplyCategorySpec(TMultiClipboardFilter& store, const WideString& spec) {
   }
   TMultiClipboardList& list = category->List();
   if (colon == WideString::npos) return;
-  for (const WideString& rule : Split(spec.substr(colon + 1), u',')) {
+  for (const WideString& rule : Split(option.substr(colon + 1), u',')) {
     const size_t equals = rule.find(u'=');
     const WideString key = rule.substr(0, equals);
     const WideString value = equals == WideString::npos ? WideString() : rule.substr(equals + 1);
@@ -244,7 +244,7 @@ int Run(const std::vector<WideString>& words) {
     {
       // A bad rule is refused before the store or the database is touched.
       TMultiClipboardFilter unsaved;
-      for (const auto& [name, value] : arguments.options) ApplyCategorySpec(unsaved, value);
+      for (const auto& [name, value] : arguments.options) ApplyCategoryOption(unsaved, value);
     }
     auto action = std::make_unique<TVoduvAduderItemMultipleClipboard>();
     TMultiClipboardFilter& store = action->Store();
@@ -252,7 +252,7 @@ int Run(const std::vector<WideString>& words) {
     // The categories live in the store's own index, next to its clips; an existing store
     // keeps its clips.
     store.Load();
-    for (const auto& [name, value] : arguments.options) ApplyCategorySpec(store, value);
+    for (const auto& [name, value] : arguments.options) ApplyCategoryOption(store, value);
     store.SaveIndexFile();
     TOpenDatabase database(arguments.positional[0], true);
     action->NewIdentity();
