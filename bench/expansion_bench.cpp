@@ -74,6 +74,7 @@ int main() {
 #include "persistence/win/action_database_win.h"
 #include "shell/global_context_win.h"
 #include "shell/preferences.h"
+#include "sample_text.h"
 
 namespace quillora {
 namespace {
@@ -106,20 +107,6 @@ constexpr char kShortCommand[] = "thx";
 constexpr char kLongCommand[] = "lng";
 constexpr char kProbeCommand[] = "xbprobe";
 const WideString kProbeText = u"probe answered";
-
-// Text of the length with a CR LF line break every 60 characters and a few non-ASCII letters.
-WideString SampleText(size_t length) {
-  WideString text;
-  text.reserve(length);
-  const WideString words = u"Quick brown fox jumps over the lazy dog: Grüße, café, 42 € ";
-  while (text.size() < length) {
-    if (text.size() % 62 == 60 && text.size() + 2 <= length)
-      text += u"\r\n";
-    else
-      text += words[text.size() % words.size()];
-  }
-  return text;
-}
 
 // What qdbtool's add-text does, for many actions at once (one process start per action would
 // take the whole time budget), except that the description is only the text's beginning: it is

@@ -17,6 +17,7 @@
 #include "framework/win/wide_view.h"
 #include "input/keystrokes_win.h"
 #include "input/text_input_win.h"
+#include "sample_text.h"
 
 namespace quillora {
 namespace {
@@ -67,21 +68,6 @@ class TNotepad {
   HWND window_ = nullptr;
   HWND edit_ = nullptr;
 };
-
-// Text of the length with a CR LF line break every 60 characters and a few non-ASCII letters.
-WideString SampleText(size_t length) {
-  WideString text;
-  text.reserve(length);
-  const WideString words = u"Quick brown fox jumps over the lazy dog: Grüße, café, 42 € ";
-  while (text.size() < length) {
-    if (text.size() % 62 == 60 && text.size() + 2 <= length)
-      text += u"\r\n";
-    else
-      text += words[text.size() % words.size()];
-  }
-  return text;
-}
-
 
 struct TTiming {
   double SentMilliseconds = 0;      // until the sending call returned
