@@ -1,7 +1,6 @@
 #include "shell/main_window_win.h"
 
 #include <commctrl.h>
-#include <psapi.h>
 #include <shellapi.h>
 
 #include <string>
