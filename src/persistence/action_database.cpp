@@ -236,18 +236,10 @@ void TVoduvAduderStorage::Backup(const WideString& backupPath) {
   std::lock_guard lock(mutex_);
   RequireWritable(u"back up");
   Commit();
-  // A byte copy of the committed file, written beside the backup and swapped in when complete.
-  // (The structured copy, SaveCopyAs, recreates every record one by one, which takes minutes
-  // for a large database under some implementations.) The file is shared with nobody, so it
-  // is closed for the copy and opened again at once.
-  CloseStorageFile();
-  try {
-    CopyFileAtomically(path_, backupPath);
-  } catch (...) {
-    OpenStorageFile();
-    throw;
-  }
-  OpenStorageFile();
+  // A byte copy of the committed file, taken while it stays open (closing it would let another
+  // program take it meanwhile). The structured copy, SaveCopyAs, recreates every record one
+  // by one, which takes minutes for a large database under some implementations.
+  CopyCommittedFile(backupPath);
 }
 
 void TVoduvAduderStorage::SaveCopyAs(const WideString& path) {

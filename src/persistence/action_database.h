@@ -138,6 +138,8 @@ class TVoduvAduderStorage : public IActionBodyStore {
   virtual bool StorageFileExists() const;
   // A compacted whole copy of what is committed, in a new file.
   virtual void CopyInto(const WideString& path) = 0;
+  // The committed file's bytes as they are, written beside `path` and swapped in when complete.
+  virtual void CopyCommittedFile(const WideString& path) = 0;
 
  private:
   void RequireWritable(const char16_t* operation) const;

@@ -86,6 +86,7 @@ class TMemoryStorage : public TVoduvAduderStorage {
   bool StorageFileOpen() const override { return open; }
   bool StorageFileExists() const override { return true; }
   void CopyInto(const WideString&) override {}
+  void CopyCommittedFile(const WideString&) override { log.push_back("copy"); }
 
  private:
   std::optional<std::vector<uint8_t>> Find(const WideString& name) const {

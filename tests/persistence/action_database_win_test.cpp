@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <string>
+#include <thread>
 
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
@@ -273,6 +276,49 @@ TEST_F(ActionDatabaseFile, TheBackupIsSwappedInOnlyWhenComplete) {
   // The backup holds what was committed before this save.
   EXPECT_EQ(LoadedCommands(copy), (std::vector<std::string>{"cat", "c1", "c2", "top"}));
   EXPECT_EQ(LoadedCommands(storage), (std::vector<std::string>{"cat", "c1", "c2", "top", "later"}));
+}
+
+// While the program backs its database up, another program trying to open the file (a second
+// tool, a sync client) must always be refused: the file is never closed in between.
+TEST_F(ActionDatabaseFile, TheFileStaysHeldWhileItIsBackedUp) {
+  SaveSample();
+  TVoduvAduderStorageCOMCompound storage(path_);
+  storage.Open(false);
+  for (int i = 0; i < 300; ++i) AddText(root_, "pad" + std::to_string(i), WideString(2000, u'p'));
+  ASSERT_TRUE(storage.Save(root_));
+
+  std::atomic<bool> saving{true};
+  std::atomic<int> attempts{0}, openedMeanwhile{0};
+  std::thread intruder([&] {
+    while (saving) {
+      HANDLE file = CreateFileW(AsWin(path_), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+      ++attempts;
+      if (file != INVALID_HANDLE_VALUE) {
+        ++openedMeanwhile;
+        CloseHandle(file);
+      }
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    root_[root_.Count() - 1].MarkModified();
+    try {
+      EXPECT_TRUE(storage.Save(root_, backup_));
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "save " << i << ": " << error.what();
+      break;
+    }
+  }
+  saving = false;
+  intruder.join();
+  EXPECT_GT(attempts.load(), 20);
+  EXPECT_EQ(openedMeanwhile.load(), 0);
+
+  // The backups were real copies: the last one opens with every action.
+  storage.Close();
+  TVoduvAduderStorageCOMCompound copy(backup_);
+  copy.Open(false);
+  EXPECT_EQ(LoadedCommands(copy).size(), root_.Count() + 2);
 }
 
 TEST_F(ActionDatabaseFile, ADamagedIndexIsNeverSavedOverAndIsKeptAsideOnRecovery) {

@@ -56,8 +56,14 @@ for _ in $(seq 300); do grep -q saved "$scratch/journal" 2>/dev/null && break; s
 "${qdbtool[@]}" list "$held" >/dev/null 2>"$scratch/err"
 check "status for a database in use" 1 $?
 check_error "a database in use" 'held\.qdb is in use by a running program'
-"${qdbtool[@]}" add-text "$held" x y >/dev/null 2>"$scratch/err"
-check "add-text status for a database in use" 1 $?
+# Tried again and again while the holder saves (and backs up): never a way in between.
+statuses=""
+while kill -0 $holder_pid 2>/dev/null; do
+  "${qdbtool[@]}" add-text "$held" x y >/dev/null 2>"$scratch/err"
+  status=$?
+  kill -0 $holder_pid 2>/dev/null && statuses+="$status"
+done
+check "add-text refused all the while" 1 "$([[ $statuses =~ ^1+$ ]] && echo 1 || echo "$statuses")"
 wait $holder_pid
 check "the holder went on saving undisturbed" 0 $?
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/win/wide_view.h"
+#include "persistence/win/file_lock_bytes_win.h"
 
 namespace quillora {
 
@@ -79,12 +80,30 @@ void TVoduvAduderStorageCOMCompound::Check(HRESULT result, const char16_t* opera
 }
 
 void TVoduvAduderStorageCOMCompound::CreateStorageFile() {
-  STGOPTIONS options = SectorOptions();
+  {
+    STGOPTIONS options = SectorOptions();
+    TComPtr<IStorage> created;
+    const HRESULT result = StgCreateStorageEx(AsWin(Path()), STGM_CREATE | kOpenMode, STGFMT_DOCFILE, 0, &options,
+                                              nullptr, IID_IStorage, reinterpret_cast<void**>(created.Put()));
+    if (FAILED(result)) ThrowDatabaseOpenError(result, Path(), true);
+  }
+  // The empty file is opened again on our own handle, which it keeps from now on.
+  root_ = OpenRootOnOwnHandle(true);
+}
+
+TComPtr<IStorage> TVoduvAduderStorageCOMCompound::OpenRootOnOwnHandle(bool creating) {
+  HANDLE file = CreateFileW(AsWin(Path()), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) ThrowDatabaseOpenError(HRESULT_FROM_WIN32(GetLastError()), Path(), creating);
+  TComPtr<TFileLockBytes> bytes = TFileLockBytes::Create(TOwnedHandle(file), Path());
   TComPtr<IStorage> root;
-  const HRESULT result = StgCreateStorageEx(AsWin(Path()), STGM_CREATE | kOpenMode, STGFMT_DOCFILE, 0, &options, nullptr,
-                                            IID_IStorage, reinterpret_cast<void**>(root.Put()));
-  if (FAILED(result)) ThrowDatabaseOpenError(result, Path(), true);
-  root_ = std::move(root);
+  const HRESULT result = StgOpenStorageOnILockBytes(bytes.Get(), nullptr, kOpenMode, nullptr, 0, root.Put());
+  if (FAILED(result)) {
+    if (creating) ThrowDatabaseOpenError(result, Path(), true);
+    throw EDatabaseCorrupt(u"Can't open storage file\r\n" + Path() + u"\r\nSeems it has been corrupted.");
+  }
+  lockBytes_ = std::move(bytes);
+  return root;
 }
 
 void TVoduvAduderStorageCOMCompound::CreateLayout() {
@@ -102,15 +121,15 @@ void TVoduvAduderStorageCOMCompound::CreateLayout() {
 }
 
 void TVoduvAduderStorageCOMCompound::OpenStorageFile() {
-  STGOPTIONS options = SectorOptions();
-  TComPtr<IStorage> root, index, entities;
-  HRESULT result = StgOpenStorageEx(AsWin(Path()), kOpenMode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                    reinterpret_cast<void**>(root.Put()));
-  if (FAILED(result)) ThrowDatabaseOpenError(result, Path(), false);
+  TComPtr<IStorage> root = OpenRootOnOwnHandle(false);
+  TComPtr<IStorage> index, entities;
   // A compound file without the two storages is not a database.
   if (FAILED(root->OpenStorage(AsWin(kIndexStorage), nullptr, kChildMode, nullptr, 0, index.Put())) ||
-      FAILED(root->OpenStorage(AsWin(kEntitiesStorage), nullptr, kChildMode, nullptr, 0, entities.Put())))
+      FAILED(root->OpenStorage(AsWin(kEntitiesStorage), nullptr, kChildMode, nullptr, 0, entities.Put()))) {
+    root = nullptr;
+    lockBytes_ = nullptr;
     throw EDatabaseCorrupt(u"Can't open storage file\r\n" + Path() + u"\r\nSeems it has been corrupted.");
+  }
   root_ = std::move(root);
   index_ = std::move(index);
   entities_ = std::move(entities);
@@ -120,6 +139,12 @@ void TVoduvAduderStorageCOMCompound::CloseStorageFile() {
   entities_ = nullptr;
   index_ = nullptr;
   root_ = nullptr;
+  lockBytes_ = nullptr;  // closes the file
+}
+
+void TVoduvAduderStorageCOMCompound::CopyCommittedFile(const WideString& path) {
+  if (!lockBytes_) throw Exception(u"Can't copy database file " + Path() + u": it is not open.");
+  lockBytes_->CopyTo(path);
 }
 
 void TVoduvAduderStorageCOMCompound::Commit() {

@@ -1,11 +1,12 @@
 #pragma once
 // The action database on the system's structured storage: a compound file (4096-byte
-// sectors, direct mode, opened shared with nobody) with the storage "sindex" holding the
+// sectors, direct mode, opened shared with nobody, on a file handle of our own) with the storage "sindex" holding the
 // stream "sindexstream" and the storage "entities" holding one stream per action body.
 #include <objidl.h>
 
 #include "framework/win/com.h"
 #include "persistence/action_database.h"
+#include "persistence/win/file_lock_bytes_win.h"
 
 namespace quillora {
 
@@ -28,13 +29,17 @@ class TVoduvAduderStorageCOMCompound : public TVoduvAduderStorage {
   void CloseStorageFile() override;
   bool StorageFileOpen() const override { return static_cast<bool>(root_); }
   void CopyInto(const WideString& path) override;
+  void CopyCommittedFile(const WideString& path) override;
 
  private:
   void WriteStream(IStorage& storage, const WideString& name, const std::vector<uint8_t>& bytes);
   std::optional<std::vector<uint8_t>> ReadStream(IStorage& storage, const WideString& name);
   void DestroyStream(IStorage& storage, const WideString& name);
   void Check(HRESULT result, const char16_t* operation) const;
+  // The root storage on a handle of our own, shared with nobody; the handle stays in lockBytes_.
+  TComPtr<IStorage> OpenRootOnOwnHandle(bool creating);
 
+  TComPtr<TFileLockBytes> lockBytes_;
   TComPtr<IStorage> root_;
   TComPtr<IStorage> index_;
   TComPtr<IStorage> entities_;
