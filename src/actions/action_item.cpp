@@ -50,10 +50,9 @@ WideString ShortDescriptionOf(const WideString& description) {
 
 // ---- construction ----
 
-TVoduvAduderItem::TVoduvAduderItem() {
-  Notify(TItemNotification::Created);
-  ActionBodyCache().Register(*this);
-}
+// An action joins the body cache when its body is first loaded: a database holds thousands
+// of actions, and most bodies are never loaded in a run.
+TVoduvAduderItem::TVoduvAduderItem() { Notify(TItemNotification::Created); }
 
 TVoduvAduderItem::~TVoduvAduderItem() {
   children_.reset();  // the children go first, while their parent is still whole
@@ -131,7 +130,7 @@ void TVoduvAduderItem::EnsureBodyLoaded() {
   }
   bodyLoading_ = false;
   bodyLoaded_ = true;
-  ActionBodyCache().NotifyLoaded(*this);
+  ActionBodyCache().NotifyLoadedRegistering(*this);
 }
 
 void TVoduvAduderItem::StoreBody() {
@@ -245,7 +244,7 @@ void TVoduvAduderItem::LoadFull(INameValueTree& tree, const INameValueNodePtr& n
   Notify(TItemNotification::BodyLoaded);
   modified_ = true;
   NewIdentity();
-  ActionBodyCache().NotifyLoaded(*this);
+  ActionBodyCache().NotifyLoadedRegistering(*this);
   Notify(TItemNotification::CopiedIn);
   if (HasChildren()) {
     if (INameValueNodePtr children = node->FindNode(kChildrenInCopy)) Children().LoadFull(tree, children);

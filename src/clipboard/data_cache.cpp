@@ -28,8 +28,7 @@ std::vector<IDataCacheEntry*> TDataCacheManager::PinnedEntries() const {
   return result;
 }
 
-void TDataCacheManager::Register(IDataCacheEntry& entry) {
-  if (Find(entry)) return;
+TDataCacheManager::TDataChacheItem& TDataCacheManager::AddRecord(IDataCacheEntry& entry) {
   TDataChacheItem item;
   item.Entry = &entry;
   item.RegisteredAt = static_cast<uint64_t>(
@@ -37,9 +36,19 @@ void TDataCacheManager::Register(IDataCacheEntry& entry) {
   item.Sequence = nextSequence_++;
   entries_.push_back(item);
   index_.emplace(&entry, std::prev(entries_.end()));
+  return entries_.back();
+}
+
+void TDataCacheManager::Register(IDataCacheEntry& entry) {
+  if (Find(entry)) return;
   // It may hold data already: the next load asks everybody.
-  Track(entries_.back());
+  Track(AddRecord(entry));
   unsized_ = true;
+}
+
+void TDataCacheManager::NotifyLoadedRegistering(IDataCacheEntry& entry) {
+  if (!Find(entry)) AddRecord(entry);
+  NotifyLoaded(entry);
 }
 
 void TDataCacheManager::Track(TDataChacheItem& item) {

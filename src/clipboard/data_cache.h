@@ -50,6 +50,10 @@ class TDataCacheManager {
   // After the entry's data was loaded (or captured): pins it, pushing out the oldest pin
   // beyond the capacity, then trims. A pinned entry loaded again becomes the newest pin.
   void NotifyLoaded(IDataCacheEntry& entry);
+  // The same for an entry that registers only once it holds data (thousands of actions, most
+  // never loaded in a run, cost the cache nothing): registers it first when needed. Its size
+  // is asked at once, so this load alone never makes the cache ask everybody.
+  void NotifyLoadedRegistering(IDataCacheEntry& entry);
   // After the entry dropped its data: unpins it. No trim.
   void NotifyUnloaded(IDataCacheEntry& entry);
   // Stores the limit, then trims.
@@ -83,6 +87,7 @@ class TDataCacheManager {
 
  private:
   TDataChacheItem* Find(const IDataCacheEntry& entry) const;
+  TDataChacheItem& AddRecord(IDataCacheEntry& entry);
   void Pin(TDataChacheItem& item);
   void Trim();
   void Track(TDataChacheItem& item);

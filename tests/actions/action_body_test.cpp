@@ -119,7 +119,10 @@ TEST_F(ActionBodies, TheBodyCacheGivesUpTheLargestUnpinnedBodies) {
     actions.push_back(&StoredAction(u"body " + WideString(1, static_cast<char16_t>(u'0' + i))));
     actions.back()->reportedSize = kSixMegabytes;
   }
+  // Actions join the cache with their first load: the unloaded thousands cost it nothing.
+  for (TTestAction* action : actions) EXPECT_FALSE(ActionBodyCache().IsRegistered(*action));
   actions[0]->EnsureBodyLoaded();
+  EXPECT_TRUE(ActionBodyCache().IsRegistered(*actions[0]));
   actions[0]->text = u"changed";
   actions[0]->MarkModified();
   actions[1]->EnsureBodyLoaded();
@@ -133,6 +136,9 @@ TEST_F(ActionBodies, TheBodyCacheGivesUpTheLargestUnpinnedBodies) {
   actions[0]->EnsureBodyLoaded();
   EXPECT_EQ(actions[0]->text, u"changed");
   for (TTestAction* action : actions) action->UnloadBody();
+  const size_t registered = ActionBodyCache().EntryCount();
+  root_.Clear();
+  EXPECT_EQ(ActionBodyCache().EntryCount(), registered - 3) << "a destroyed action leaves the cache";
 }
 
 TEST_F(ActionBodies, NotificationsReachTheManagerThroughTheTree) {

@@ -15,12 +15,14 @@ namespace quillora {
 namespace {
 
 // An object with on-demand data, behaving as clips and actions do: registered for its whole
-// life, telling the cache when it loads and when it unloads.
+// life (clips) or from its first load on (actions), telling the cache when it loads and when
+// it unloads.
 class TFakeEntry final : public IDataCacheEntry {
  public:
-  TFakeEntry(TDataCacheManager& cache, std::string name, uint32_t bodySize, std::vector<std::string>& unloads)
-      : size(bodySize), cache_(cache), name_(std::move(name)), unloads_(unloads) {
-    cache_.Register(*this);
+  TFakeEntry(TDataCacheManager& cache, std::string name, uint32_t bodySize, std::vector<std::string>& unloads,
+             bool registersOnLoad = false)
+      : size(bodySize), cache_(cache), name_(std::move(name)), unloads_(unloads), registersOnLoad_(registersOnLoad) {
+    if (!registersOnLoad_) cache_.Register(*this);
   }
   ~TFakeEntry() { cache_.Unregister(*this); }
   TFakeEntry(const TFakeEntry&) = delete;
@@ -28,7 +30,10 @@ class TFakeEntry final : public IDataCacheEntry {
 
   void Load() {
     loaded_ = true;
-    cache_.NotifyLoaded(*this);
+    if (registersOnLoad_)
+      cache_.NotifyLoadedRegistering(*this);
+    else
+      cache_.NotifyLoaded(*this);
   }
   // Loaded without a notification: stands for data whose pin ended while it stayed loaded.
   void MarkLoaded() { loaded_ = true; }
@@ -57,6 +62,7 @@ class TFakeEntry final : public IDataCacheEntry {
   TDataCacheManager& cache_;
   std::string name_;
   std::vector<std::string>& unloads_;
+  bool registersOnLoad_;
   bool loaded_ = false;
 };
 
@@ -65,8 +71,8 @@ class TScene {
  public:
   explicit TScene(TDataCacheManager& cache) : cache_(cache) {}
 
-  TFakeEntry& Add(const std::string& name, uint32_t size) {
-    return *entries_.emplace_back(std::make_unique<TFakeEntry>(cache_, name, size, unloads));
+  TFakeEntry& Add(const std::string& name, uint32_t size, bool registersOnLoad = false) {
+    return *entries_.emplace_back(std::make_unique<TFakeEntry>(cache_, name, size, unloads, registersOnLoad));
   }
   TFakeEntry& operator[](const std::string& name) { return *Slot(name); }
   void Destroy(const std::string& name) { Slot(name).reset(); }
@@ -425,6 +431,31 @@ TEST(DataCacheTrim, LoadingEntriesOneByOneAsksOnlyTheLoadedOneWhileEverythingFit
   scene.Add("extra", 1).Load();
   ASSERT_EQ(scene.unloads.size(), 1u);
   EXPECT_EQ(scene.unloads.front(), "e0") << "equal sizes go in registration order";
+}
+
+TEST(DataCacheTrim, EntriesThatRegisterOnLoadCostNothingBeforeAndAreTrimmedAsUsual) {
+  constexpr int kEntries = 2000;
+  TDataCacheManagerBySize cache(kEntries * 10);
+  TScene scene(cache);
+  std::vector<TFakeEntry*> entries;
+  for (int i = 0; i < kEntries; ++i) entries.push_back(&scene.Add("e" + std::to_string(i), 10, true));
+  EXPECT_EQ(cache.EntryCount(), 0u);
+  // Loaded in reverse: the cache's order is the order of the first loads.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) (*entry)->Load();
+  EXPECT_EQ(cache.EntryCount(), static_cast<size_t>(kEntries));
+  EXPECT_EQ(scene.Pinned(), (Names{"e1", "e0"}));
+  int questions = 0;
+  for (const TFakeEntry* entry : entries) questions += entry->sizeQuestions;
+  EXPECT_LT(questions, 4 * kEntries);
+
+  scene.Add("extra", 1, true).Load();
+  ASSERT_EQ(scene.unloads.size(), 1u);
+  EXPECT_EQ(scene.unloads.front(), "e" + std::to_string(kEntries - 1));
+  // Loaded again, it keeps its record; destroyed, it leaves.
+  scene["e1999"].Load();
+  EXPECT_EQ(cache.EntryCount(), static_cast<size_t>(kEntries + 1));
+  scene.Destroy("e1999");
+  EXPECT_EQ(cache.EntryCount(), static_cast<size_t>(kEntries));
 }
 
 // ---- the process-wide caches ----
