@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "../persistence/tree_test_support.h"
 #include "actions/action_types.h"
 #include "clipboard/multi_clipboard_store.h"
 #include "clipboard/win/clipboard_win.h"
@@ -100,11 +101,6 @@ class ClipboardMonitorTest : public ::testing::Test {
   }
 
   ClipboardMonitorTest() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ =
-        fs::path(temp) / ("qv_monitor_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
     store_.SetStorePath(FromWin(folder_.wstring().c_str()));
     manager_.SetFormatProfiles(&profiles_);
     manager_.AddStore(store_);
@@ -117,8 +113,6 @@ class ClipboardMonitorTest : public ::testing::Test {
   ~ClipboardMonitorTest() override {
     service_.reset();
     manager_.RemoveStore(store_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   TMultiClipboardList& Clips() { return store_.RootCategory().List(); }
@@ -139,7 +133,8 @@ class ClipboardMonitorTest : public ::testing::Test {
     return ServeUntil([&] { return FindClip(caption) && !service_->Schedule().Pending(); }, 15000);
   }
 
-  fs::path folder_;
+  testing::ScratchFolder scratch_;
+  fs::path folder_ = scratch_.Path("store");  // the store makes it
   TAppCliboardFormatProfileManager profiles_;
   TMultiClipboardManager manager_;
   TMultiClipboardFilter store_;
@@ -359,11 +354,8 @@ namespace {
 TEST(ClipboardCaptureWiringTest, AnActionsStoreCapturesWhileTheCaptureRuns) {
   InstallSystemFormatNames();
   EnsureOleInitialized();
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const fs::path folder = fs::path(temp) / "qv_monitor_wiring";
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+  const testing::ScratchFolder scratch;
+  const fs::path folder = scratch.Path("store");
 
   TVoduvAduderItemMultipleClipboard action;
   TBinaryNameValueTree header;
@@ -405,7 +397,6 @@ TEST(ClipboardCaptureWiringTest, AnActionsStoreCapturesWhileTheCaptureRuns) {
   EXPECT_EQ(ClipboardCaptureService(), nullptr);
   action.HandleEvent(TVoduvAduderItemMultipleClipboard::kEventShuttingDown, 0, 0);
   EXPECT_TRUE(fs::exists(folder / "clipindex.dat"));
-  fs::remove_all(folder, ignored);
 }
 
 }  // namespace
