@@ -152,6 +152,8 @@ void TVoduvAduderStorageCOMCompound::Commit() {
   Check(entities_->Commit(STGC_DEFAULT), u"commit the bodies");
   Check(index_->Commit(STGC_DEFAULT), u"commit the index");
   Check(root_->Commit(STGC_DEFAULT), u"commit");
+  // On the disk before the next step of a save: bodies before the index that names them.
+  lockBytes_->FlushToDisk();
 }
 
 void TVoduvAduderStorageCOMCompound::WriteStream(IStorage& storage, const WideString& name,

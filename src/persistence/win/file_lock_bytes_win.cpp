@@ -67,9 +67,15 @@ HRESULT TFileLockBytes::WriteAt(ULARGE_INTEGER offset, const void* buffer, ULONG
   return S_OK;
 }
 
-// Written bytes are the system's once WriteFile returns; a program killed afterwards loses
-// none of them, so commits don't wait for the disk.
+// The storage flushes after every record it commits; waiting for the disk each time would
+// make a save of many records crawl. The owner flushes once per commit of its own
+// (FlushToDisk); a program killed in between loses nothing WriteFile has taken.
 HRESULT TFileLockBytes::Flush() { return S_OK; }
+
+void TFileLockBytes::FlushToDisk() {
+  if (!FlushFileBuffers(file_.Get()))
+    throw EFileError(u"Can't write file " + path_ + u" to disk: " + SystemErrorText(GetLastError()));
+}
 
 HRESULT TFileLockBytes::SetSize(ULARGE_INTEGER size) {
   FILE_END_OF_FILE_INFO end{};

@@ -34,6 +34,8 @@ class TFileLockBytes final : public ILockBytes {
   HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) override;
   HRESULT STDMETHODCALLTYPE Stat(STATSTG* status, DWORD flags) override;
 
+  // Waits until what was written is on the disk; throws an error naming the file.
+  void FlushToDisk();
   // Writes every byte of the file to a temporary file beside `target` and swaps it in
   // once complete; throws an error naming the file that failed.
   void CopyTo(const WideString& target);
