@@ -1,6 +1,6 @@
 // What the hook library adds to every key event: the time of SendInput for key events with
 // no hook, with an empty low-level hook on a thread of its own (the baseline), and with the
-// hook library's hooks, reporting on, posting to a notice window that is drained meanwhile.
+// hook library's hooks, reporting on, queuing notices that a notice window takes meanwhile.
 //   hook_cost_bench [--quick]
 #include <windows.h>
 
@@ -74,11 +74,16 @@ int Run(bool quick) {
     emptyHook = SendInputMicroseconds(count);
   }
   size_t notices = 0;
-  TNoticeWindow window([&](UINT message, WPARAM, LPARAM) { return message == 256 ? (++notices, true) : false; });
+  THookLibrary library;
+  TNoticeWindow window([&](UINT message, WPARAM, LPARAM) {
+    if (message != kNoticesWaiting) return false;
+    TNoticeRecord notice;
+    while (library.TakeNotice(notice)) notices += notice.message == kNoticeKeyDown;
+    return true;
+  });
   TSharedBlock block;
   block.SetNoticeWindow(window.Handle());
   block.SetKeyboardReporting(true);
-  THookLibrary library;
   library.SetHooks(window.Handle(), true);
   const double withLibrary = SendInputMicroseconds(count);
   library.SetHooks(window.Handle(), false);

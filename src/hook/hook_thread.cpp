@@ -266,9 +266,24 @@ uint32_t THookThread::HeldModifiers() const {
   return modifiers;
 }
 
-void THookThread::Notify(UINT message, WPARAM wParam, LPARAM lParam) const {
+void THookThread::Notify(UINT message, WPARAM wParam, LPARAM lParam) {
   // Only the window handed to StartHook; the handle in the shared block is not trusted.
-  if (HWND window = noticeWindow_.load()) PostMessageW(window, message, wParam, lParam);
+  const HWND window = noticeWindow_.load();
+  if (!window) return;
+  AcquireSRWLockExclusive(&noticeLock_);
+  const bool queued = notices_.Push(TNoticeRecord{message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)});
+  ReleaseSRWLockExclusive(&noticeLock_);
+  // One wake per notice, as one posted message per notice was: a message loop nested in the
+  // handling of one notice is woken for the next ones.
+  if (queued) PostMessageW(window, kNoticesWaiting, 0, 0);
+}
+
+uint32_t THookThread::TakeNotices(TNoticeRecord* records, uint32_t capacity) {
+  if (!records) return 0;
+  AcquireSRWLockExclusive(&noticeLock_);
+  const size_t taken = notices_.Take(records, capacity);
+  ReleaseSRWLockExclusive(&noticeLock_);
+  return static_cast<uint32_t>(taken);
 }
 
 void THookThread::CheckForeground() {

@@ -25,8 +25,11 @@ THookLibrary::THookLibrary(const WideString& folder) {
   const WideString path = (folder.empty() ? ProgramFolder() : folder) + u"qvh.dll";
   // By its full path only: a library of that name elsewhere on the search path is not ours.
   module_ = LoadLibraryExW(AsWin(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module_) startHook_ = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(module_, "StartHook")));
-  if (!startHook_) {
+  if (module_) {
+    startHook_ = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(module_, "StartHook")));
+    takeNotices_ = reinterpret_cast<TTakeNotices>(reinterpret_cast<void*>(GetProcAddress(module_, "TakeNotices")));
+  }
+  if (!startHook_ || !takeNotices_) {
     if (module_) FreeLibrary(module_);
     throw Exception(u"Can't load.");
   }
@@ -41,5 +44,7 @@ void THookLibrary::SetHooks(HWND noticeWindow, bool on) {
   startHook_(window, 0, remove);
   startHook_(window, 1, remove);
 }
+
+bool THookLibrary::TakeNotice(TNoticeRecord& notice) { return takeNotices_(&notice, 1) == 1; }
 
 }  // namespace quillora

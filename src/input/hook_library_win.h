@@ -1,15 +1,17 @@
 #pragma once
-// The hook library "qvh.dll" from the program's folder, and its one export.
+// The hook library "qvh.dll" from the program's folder, and its exports: StartHook, and
+// TakeNotices, which hands out the notices it queued.
 #include <windows.h>
 
 #include "framework/wide_string.h"
+#include "hook/notice_queue.h"
 
 namespace quillora {
 
 class THookLibrary {
  public:
   // Loads the library beside the program (or from folder, when given); "Can't load." when it
-  // or its export is missing.
+  // or one of its exports is missing.
   explicit THookLibrary(const WideString& folder = WideString());
   ~THookLibrary();
   THookLibrary(const THookLibrary&) = delete;
@@ -17,11 +19,15 @@ class THookLibrary {
 
   // Installs or removes both hooks, kind 0 then kind 1, reporting to the window.
   void SetHooks(HWND noticeWindow, bool on);
+  // Takes the oldest queued notice; false when there is none.
+  bool TakeNotice(TNoticeRecord& notice);
 
  private:
   using TStartHook = DWORD(WINAPI*)(DWORD window, DWORD kind, DWORD remove);
+  using TTakeNotices = DWORD(WINAPI*)(TNoticeRecord* records, DWORD capacity);
   HMODULE module_ = nullptr;
   TStartHook startHook_ = nullptr;
+  TTakeNotices takeNotices_ = nullptr;
 };
 
 // The folder of the running program, with a trailing backslash.

@@ -8,10 +8,30 @@ constexpr UINT kPasswordQueryTimeoutMs = 20;
 }  // namespace
 
 TInputHooks::TInputHooks(TVoduvAduderHookPumper& pumper)
-    : window_([&pumper](UINT message, WPARAM wParam, LPARAM lParam) {
-        return pumper.HandleNotice(message, wParam, static_cast<int64_t>(lParam));
-      }) {
+    : pumper_(pumper),
+      window_([this](UINT message, WPARAM wParam, LPARAM lParam) { return HandleMessage(message, wParam, lParam); }) {
   block_.SetNoticeWindow(window_.Handle());
+}
+
+bool TInputHooks::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kNoticesWaiting:
+      TakeQueuedNotices();
+      return true;
+    case kNoticeActivate:
+      // Posted by a second instance; it only brings the program forward.
+      return pumper_.HandleNotice(message, wParam, static_cast<int64_t>(lParam));
+    default:
+      return false;
+  }
+}
+
+void TInputHooks::TakeQueuedNotices() {
+  // One at a time: handling one may run a message loop (an action's waits, the prompt) that
+  // is woken for the next ones and takes them there, in their order.
+  TNoticeRecord notice;
+  while (library_ && library_->TakeNotice(notice))
+    pumper_.HandleNotice(notice.message, notice.wParam, static_cast<int64_t>(notice.lParam));
 }
 
 TInputHooks::~TInputHooks() {

@@ -1,6 +1,9 @@
 #pragma once
 // The program's ears on the desktop: the shared block, the notice window and the hook
-// library, started and stopped in the order the hooks need.
+// library, started and stopped in the order the hooks need. The notice window hands the
+// pumper only the notices the hook library queued (woken by kNoticesWaiting) and the
+// activation of a second instance (kNoticeActivate); notice numbers posted to it by anyone
+// are not notices.
 #include <windows.h>
 
 #include <memory>
@@ -28,6 +31,10 @@ class TInputHooks {
   HWND NoticeWindow() const { return window_.Handle(); }
 
  private:
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void TakeQueuedNotices();
+
+  TVoduvAduderHookPumper& pumper_;
   TSharedBlock block_;
   TNoticeWindow window_;
   std::unique_ptr<THookLibrary> library_;

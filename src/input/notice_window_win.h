@@ -1,7 +1,8 @@
 #pragma once
-// The hidden window the hook library posts its notices to. Its messages go straight to the
-// handler: they must never pass through TranslateMessage (a posted key-down would then type
-// a second character), so message loops dispatch them with DispatchNoticeDirectly first.
+// The hidden window the hook library wakes when it has queued notices (and a second
+// instance posts its activation to). Its messages go straight to the handler, never through
+// TranslateMessage (a key message posted to it would make a character), so message loops
+// dispatch them with DispatchNoticeDirectly first.
 #include <windows.h>
 
 #include <functional>

@@ -1,6 +1,7 @@
 #!/bin/bash
 # What the user types in another program reaches the command buffer exactly, and the trigger,
-# an action's own shortcut, a double press and a click with modifiers are recognised.
+# an action's own shortcut, a double press and a click with modifiers are recognised; notice
+# messages that another program posts to the notice window are none.
 #
 #   tests/e2e/typed_commands.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -63,3 +64,18 @@ press_keys ctrl ctrl
 wait_for "probe_field shortcut | grep -q ':2$'" || e2e_fail "no double press: last shortcut $(probe_field shortcut)"
 xdotool keydown ctrl click 1 keyup ctrl
 wait_for "probe_field shortcut | grep -q ':3$'" || e2e_fail "no click with Ctrl: last shortcut $(probe_field shortcut)"
+
+e2e_log "notices posted to the notice window by another program spell nothing and trigger nothing"
+focus_window Notepad
+press_keys Escape
+ran_before=$(probe_field ran)
+# s, i, g as key downs and characters, then the trigger Ctrl+Space (0x20000020, kind 1).
+for key in 83:115 73:105 71:103; do
+  wintool post TVoduvAduderHookPumper 256 "${key%:*}" 0xC0000000 || e2e_fail "could not post to the notice window"
+  wintool post TVoduvAduderHookPumper 258 "${key#*:}" 1 || e2e_fail "could not post to the notice window"
+done
+wintool post TVoduvAduderHookPumper 1162 0x20000020 1 || e2e_fail "could not post to the notice window"
+# Typed after the posts: once these keys are in the buffer, the posted messages were handled.
+type_text 'zq'
+wait_for_output 'zq' probe_field buffer || e2e_fail "after the posted notices the command buffer holds '$E2E_LAST_OUTPUT'"
+assert_equals "$ran_before" "$(probe_field ran)" "what ran after notices posted by another program"

@@ -45,7 +45,10 @@ class HookLibrary : public ::testing::Test {
     dropHooks_ = reinterpret_cast<TestFunction>(reinterpret_cast<void*>(GetProcAddress(library_, "QvhTestDropHooks")));
     installCount_ =
         reinterpret_cast<TestFunction>(reinterpret_cast<void*>(GetProcAddress(library_, "QvhTestInstallCount")));
-    ASSERT_TRUE(startHook_ && dropHooks_ && installCount_);
+    const auto take = reinterpret_cast<test::TNoticeCollector::TTakeNotices>(
+        reinterpret_cast<void*>(GetProcAddress(library_, "TakeNotices")));
+    ASSERT_TRUE(startHook_ && dropHooks_ && installCount_ && take);
+    notices_.SetTake(take);
     ASSERT_NE(window_.Get(), nullptr);
     block_ = std::make_unique<TSharedBlock>();
     block_->SetKeyboardReporting(true);
@@ -104,6 +107,8 @@ TEST_F(HookLibrary, KeyDownsAndTheirCharactersThroughTheLayout) {
   ASSERT_NE(keyDown + 1, all.end());
   EXPECT_EQ((keyDown + 1)->message, kNoticeCharacter);
   EXPECT_EQ((keyDown + 1)->wParam, static_cast<WPARAM>(L'a'));
+  // Queued in the process, never posted: a posted notice could come from any program.
+  EXPECT_EQ(notices_.PostedNoticeMessages(), 0u);
 }
 
 TEST_F(HookLibrary, UnicodeInputGivesItsCharacters) {
@@ -144,6 +149,7 @@ TEST_F(HookLibrary, AListedShortcutIsNoticedAndSwallowed) {
   EXPECT_EQ(Count(kNoticeKeyDown, VK_F7), 1u);
   EXPECT_EQ(Count(kNoticeKeyDown, VK_F8), 1u);
   EXPECT_TRUE(witness_->SawDown(VK_F8));
+  EXPECT_EQ(notices_.PostedNoticeMessages(), 0u);
 }
 
 TEST_F(HookLibrary, ADoublePressOfAListedKeyIsNoticed) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/win/wide_view.h"
+#include "hook/notice_queue.h"
 #include "hook/shared_block_layout.h"
 #include "input/shortcut_code.h"
 #include "input/win/shared_block_win.h"
@@ -25,6 +26,9 @@ struct TListenerState {
 
 TListenerState state;
 
+using TTakeNotices = DWORD(WINAPI*)(TNoticeRecord* records, DWORD capacity);
+TTakeNotices takeNotices = nullptr;
+
 void ShowState(HWND window) {
   const WideString caption = u"chars=" + state.characters + u"|keys=" + Utf8ToWide(std::to_string(state.keys)) +
                              u"|shortcuts=" + Utf8ToWide(state.shortcuts) +
@@ -32,29 +36,39 @@ void ShowState(HWND window) {
   SetWindowTextW(window, AsWin(caption));
 }
 
-LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
+void Note(const TNoticeRecord& notice) {
+  switch (notice.message) {
     case kNoticeKeyDown:
       ++state.keys;
       break;
     case kNoticeCharacter:
-      state.characters += static_cast<char16_t>(wParam & 0xFFFF);
+      state.characters += static_cast<char16_t>(notice.wParam & 0xFFFF);
       break;
     case kNoticeShortcut:
       if (!state.shortcuts.empty()) state.shortcuts += ' ';
-      state.shortcuts += std::to_string(static_cast<uint32_t>(wParam)) + ":" + std::to_string(static_cast<int32_t>(lParam));
+      state.shortcuts += std::to_string(notice.wParam) + ":" + std::to_string(static_cast<int32_t>(notice.lParam));
       break;
     case kNoticeReset:
       ++state.resets;
       break;
+  }
+}
+
+LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kNoticesWaiting: {
+      // The library queued notices: take them, as the program does.
+      TNoticeRecord notice;
+      while (takeNotices(&notice, 1) == 1) Note(notice);
+      ShowState(window);
+      return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
-  ShowState(window);
-  return 0;
 }
 
 int Run() {
@@ -83,7 +97,8 @@ int Run() {
   if (!library) return 2;
   using TStartHook = DWORD(WINAPI*)(DWORD, DWORD, DWORD);
   const auto startHook = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(library, "StartHook")));
-  if (!startHook) return 2;
+  takeNotices = reinterpret_cast<TTakeNotices>(reinterpret_cast<void*>(GetProcAddress(library, "TakeNotices")));
+  if (!startHook || !takeNotices) return 2;
   const DWORD handle = static_cast<DWORD>(reinterpret_cast<uintptr_t>(window));
   startHook(handle, 0, 0);
   startHook(handle, 1, 0);

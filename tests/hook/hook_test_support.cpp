@@ -40,10 +40,18 @@ TTestWindow::~TTestWindow() {
 void TNoticeCollector::Pump() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.hwnd && std::find(kNoticeMessages.begin(), kNoticeMessages.end(), message.message) != kNoticeMessages.end())
-      notices_.push_back({message.hwnd, message.message, message.wParam, message.lParam});
-    else
+    if (message.hwnd && message.message == kNoticesWaiting) {
+      TNoticeRecord records[16];
+      while (const DWORD taken = take_ ? take_(records, 16) : 0) {
+        for (DWORD i = 0; i < taken; ++i)
+          notices_.push_back({message.hwnd, records[i].message, records[i].wParam, static_cast<LPARAM>(records[i].lParam)});
+      }
+    } else if (message.hwnd && std::find(kNoticeMessages.begin(), kNoticeMessages.end(), message.message) !=
+                                   kNoticeMessages.end()) {
+      ++postedNoticeMessages_;
+    } else {
       DispatchMessageW(&message);  // never TranslateMessage: posted 256s would become characters
+    }
   }
 }
 

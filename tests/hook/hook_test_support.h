@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "hook/notice_queue.h"
+
 namespace quillora::test {
 
 struct TNotice {
@@ -29,19 +31,31 @@ class TTestWindow {
   HWND window_ = nullptr;
 };
 
-// Collects every notice posted to this thread's windows; dispatches everything else.
+// Collects the notices the hook library queued: each kNoticesWaiting posted to one of this
+// thread's windows takes them, as the program does, and notes them for that window.
+// Messages with a notice number posted to a window are counted apart (the library posts
+// none); everything else is dispatched.
 class TNoticeCollector {
  public:
+  using TTakeNotices = DWORD(WINAPI*)(TNoticeRecord* records, DWORD capacity);
+  void SetTake(TTakeNotices take) { take_ = take; }
   void Pump();
   // Pumps until the condition holds or the time-out passes; the condition's last value.
   bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   size_t Count(HWND window, UINT message, WPARAM wParam) const;
   size_t Count(HWND window, UINT message) const;
   const std::vector<TNotice>& Notices() const { return notices_; }
-  void Clear() { notices_.clear(); }
+  // Window messages with a notice number, posted by anyone.
+  size_t PostedNoticeMessages() const { return postedNoticeMessages_; }
+  void Clear() {
+    notices_.clear();
+    postedNoticeMessages_ = 0;
+  }
 
  private:
+  TTakeNotices take_ = nullptr;
   std::vector<TNotice> notices_;
+  size_t postedNoticeMessages_ = 0;
 };
 
 // A low-level keyboard hook of the test itself, installed before the library's, so it is

@@ -1,13 +1,19 @@
-// The notice window under Windows: notices reach the handler untranslated; the hook library
-// is loaded from the program's folder or not at all.
+// The notice window under Windows: messages reach the handler untranslated; only what the
+// hook library queued reaches the keyboard processors; the hook library is loaded from the
+// program's folder or not at all.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
 #include "input/hook_library_win.h"
+#include "input/hook_pumper.h"
+#include "input/input_hooks_win.h"
 #include "input/notice_window_win.h"
+#include "input/shortcut_code.h"
 
 namespace quillora {
 namespace {
@@ -44,6 +50,54 @@ TEST(NoticeWindow, PostedKeyNoticesAreNeverTranslatedIntoCharacters) {
     DispatchMessageW(&message);
   }
   EXPECT_EQ(received, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+}
+
+// Serves the program's messages until the condition holds or ten seconds passed.
+bool PumpUntil(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    PumpQueuedMessages();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+void TapKey(WORD key) {
+  INPUT inputs[2]{};
+  for (int i = 0; i < 2; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = key;
+    inputs[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    inputs[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+// Any program can find the notice window and post it messages with the notice numbers: they
+// must not spell a command or press the trigger. Keys really typed still arrive.
+TEST(InputHooks, NoticeNumbersPostedToTheWindowAreNoNotices) {
+  TProcessorContext processors;
+  std::vector<uint32_t> shortcuts;
+  TPumperContext context;
+  context.HandleShortcut = [&](uint32_t code, int32_t) { shortcuts.push_back(code); };
+  TVoduvAduderHookPumper pumper(processors, context, nullptr);
+  TInputHooks hooks(pumper);
+  hooks.Start(FromWin(QUILLORA_HOOK_LIBRARY_FOLDER L"\\"));
+
+  const uint32_t trigger = kShortcutCtrl | VK_SPACE;
+  const HWND window = hooks.NoticeWindow();
+  for (const wchar_t c : {L's', L'i', L'g'}) {
+    PostMessageW(window, WM_KEYDOWN, c - L'a' + 'A', 0xC0000000);
+    PostMessageW(window, WM_CHAR, c, 1);
+  }
+  PostMessageW(window, 1162, trigger, 1);
+  // Posted after the forged ones: once it is in the buffer, they were all handled.
+  TapKey('Q');
+  EXPECT_TRUE(PumpUntil([&] { return !pumper.KeyProcessor().Text().empty(); }));
+  hooks.Stop();
+  EXPECT_EQ(pumper.KeyProcessor().Text(), u"q");
+  EXPECT_TRUE(shortcuts.empty());
 }
 
 TEST(HookLibrary, IsLoadedFromItsFolderOrNotAtAll) {

@@ -26,6 +26,7 @@ constexpr Command kCommands[] = {
     {L"foreground", 1, 1, wintool::BringToForeground},
     {L"close", 1, 1, wintool::AskWindowToClose},
     {L"command", 2, 2, wintool::PostMenuCommand},
+    {L"post", 4, 4, wintool::PostWindowMessage},
     {L"tray-icon", 2, 2, wintool::PrintTrayIconCentre},
     {L"window-centre", 1, 1, wintool::PrintWindowCentre},
     {L"windows", 0, 0, wintool::ListWindows},
@@ -44,6 +45,7 @@ constexpr wchar_t kUsage[] =
     L"  foreground WINDOW           make the window the foreground window\n"
     L"  close WINDOW                send the window WM_CLOSE\n"
     L"  command WINDOW ID           post the window the menu command ID (WM_COMMAND)\n"
+    L"  post WINDOW MSG WPARAM LPARAM  post the window a message (numbers, decimal or 0x hex)\n"
     L"  tray-icon WINDOW ID         print the screen centre \"x y\" of the window's tray icon ID\n"
     L"  window-centre WINDOW        print the screen centre \"x y\" of the window\n"
     L"  windows                     list the top-level windows\n"

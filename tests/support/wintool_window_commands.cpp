@@ -211,6 +211,17 @@ int PostMenuCommand(const Arguments& args) {
   return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) ? 0 : 1;
 }
 
+// post WINDOW MESSAGE WPARAM LPARAM: any message, as any program on the desktop may post it.
+int PostWindowMessage(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  const auto number = [&](size_t i) { return std::wcstoull(args.at(i).c_str(), nullptr, 0); };
+  return PostMessageW(window, static_cast<UINT>(number(1)), static_cast<WPARAM>(number(2)),
+                      static_cast<LPARAM>(number(3)))
+             ? 0
+             : 1;
+}
+
 // tray-icon WINDOW ID: "x y" of the centre of the window's notification-area icon on the screen.
 int PrintTrayIconCentre(const Arguments& args) {
   HWND window = RequireWindow(args.at(0));

@@ -14,6 +14,7 @@ int WaitForWindow(const Arguments& args);
 int BringToForeground(const Arguments& args);
 int AskWindowToClose(const Arguments& args);
 int PostMenuCommand(const Arguments& args);
+int PostWindowMessage(const Arguments& args);
 int PrintTrayIconCentre(const Arguments& args);
 int PrintWindowCentre(const Arguments& args);
 int ListWindows(const Arguments& args);
