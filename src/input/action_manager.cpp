@@ -225,7 +225,32 @@ void TVoduvAduderManager::RunCandidates(const TVoduvAduderItemList& candidates, 
 
 void TVoduvAduderManager::Run(TVoduvAduderItem& action, TRunOrigin origin) {
   if (running_) return;
-  const TFlagScope running(running_);
+  try {
+    const TFlagScope running(running_);
+    RunSequence(action, origin);
+  } catch (...) {
+    RunIdleWork();
+    throw;
+  }
+  RunIdleWork();
+}
+
+void TVoduvAduderManager::WhenIdle(std::function<void()> work) {
+  if (!work) return;
+  idleWork_.push_back(std::move(work));
+  RunIdleWork();
+}
+
+void TVoduvAduderManager::RunIdleWork() {
+  // Each is taken off before it runs: work that fails leaves the rest for the next idle moment.
+  while (!idleWork_.empty() && !running_) {
+    const std::function<void()> work = std::move(idleWork_.front());
+    idleWork_.pop_front();
+    work();
+  }
+}
+
+void TVoduvAduderManager::RunSequence(TVoduvAduderItem& action, TRunOrigin origin) {
   action.EnsureBodyLoaded();
   const size_t typedLength = buffer_.Text().size();
 

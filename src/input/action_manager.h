@@ -3,6 +3,7 @@
 // commands and shortcuts, runs actions through the common run sequence, counts their use,
 // keeps the most-used list and the indexes (command finder, watched shortcuts).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -132,6 +133,11 @@ class TVoduvAduderManager : public IActionManager {
   // The common run sequence.
   void Run(TVoduvAduderItem& action, TRunOrigin origin);
   bool IsRunning() const { return running_; }
+  // Work that must not start in the middle of an action, such as a database save, whose wait
+  // window could come to the front between erasing the command and typing the text: it runs
+  // at once while no action runs, else once the run has ended, however it ended (in the
+  // order asked). The work reports its own errors.
+  void WhenIdle(std::function<void()> work);
   bool IsSelectorShowing() const { return windows_.IsSelectorShowing(); }
   // Set by a click in the monitor window; the trigger and the selector's quick input clear it.
   bool OpenedFromMonitor() const { return openedFromMonitor_; }
@@ -144,6 +150,8 @@ class TVoduvAduderManager : public IActionManager {
   const WideString& ParameterText() const override { return parameterText_; }
 
  private:
+  void RunSequence(TVoduvAduderItem& action, TRunOrigin origin);
+  void RunIdleWork();
   void Place(TVoduvAduderItem& item);
   bool HasAutoCorrectAction() const;
   void UpdateAutoCorrectSwitch();
@@ -166,6 +174,7 @@ class TVoduvAduderManager : public IActionManager {
   int indexUpdateDepth_ = 0;
   bool indexesStale_ = false;
   bool running_ = false;
+  std::deque<std::function<void()>> idleWork_;
   bool openedFromMonitor_ = false;
   std::function<void(bool)> autoCorrectSwitch_;
   bool autoCorrectOn_ = false;

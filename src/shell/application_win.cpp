@@ -1,5 +1,6 @@
 #include "shell/application_win.h"
 
+#include <cwchar>
 #include <vector>
 
 #include "framework/exception.h"
@@ -25,6 +26,17 @@ WideString ProgramPath() {
     if (length < path.size()) return FromWin(path.data(), length);
     path.resize(path.size() * 2);
   }
+}
+
+// For the end-to-end scenarios only: each save of the user database takes at least this long,
+// as a large database on a slow disk does, so that its wait window shows. Unset, no delay.
+DWORD TestSaveDelayMilliseconds() {
+  static const DWORD delay = [] {
+    wchar_t value[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QUILLORA_TEST_SAVE_DELAY_MS", value, 16);
+    return length > 0 && length < 16 ? static_cast<DWORD>(std::wcstoul(value, nullptr, 10)) : DWORD{0};
+  }();
+  return delay;
 }
 
 [[noreturn]] void Fatal(const WideString& text, const WideString& caption, int exitCode) {
@@ -262,6 +274,7 @@ bool TVoduvAduderApplication::SaveDatabase() {
       storage_->OnProgress = [&task](TVoduvAduderStorage&, size_t done) {
         task.SetTotalPosition(static_cast<int64_t>(done));
       };
+      if (const DWORD delay = TestSaveDelayMilliseconds()) Sleep(delay);
       saved = storage_->Save(manager_.Actions(), backup);
     });
   } catch (...) {

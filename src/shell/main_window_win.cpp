@@ -530,6 +530,26 @@ void TFormMain::SaveIfChanged() {
   if (application_.HasUnsavedChanges()) application_.SaveDatabase();
 }
 
+void TFormMain::SaveOnDeactivation() {
+  // Handing the focus back after the parameter prompt deactivates the program in the middle
+  // of the action: a save then, whose wait window may come to the front, would take the text
+  // meant for the user's program. It waits until the action has run.
+  if (deactivationSaveWaiting_) return;
+  deactivationSaveWaiting_ = true;
+  application_.Manager().WhenIdle([this] {
+    deactivationSaveWaiting_ = false;
+    if (shutDown_) return;
+    try {
+      SaveIfChanged();
+    } catch (const std::exception& error) {
+      TCustomizeMessageBox::ShowChoice(u"The user database could not be saved:\r\n" + Utf8ToWide(error.what()),
+                                       u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
+    }
+    // Resident all day: give the pages back while the user works elsewhere.
+    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+  });
+}
+
 void TFormMain::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
@@ -636,11 +656,7 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam) Shutdown();
       return 0;
     case WM_ACTIVATEAPP:
-      if (!wParam && started_ && !shutDown_) {
-        SaveIfChanged();
-        // Resident all day: give the pages back while the user works elsewhere.
-        SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
-      }
+      if (!wParam && started_ && !shutDown_) SaveOnDeactivation();
       break;
     case WM_TIMER:
       if (wParam == kBalloonTimer) {

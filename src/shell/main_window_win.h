@@ -70,6 +70,8 @@ class TFormMain {
   void ApplyViewOptions();
   void RequestExit();
   void SaveIfChanged();
+  // The program lost the activation: saves (once no action runs) and gives pages back.
+  void SaveOnDeactivation();
   // The preferences, the profiles and the auto-correct list; each failure is told.
   void SaveSettings();
   HICON LoadNamedIcon(const wchar_t* name, int size) const;
@@ -97,6 +99,7 @@ class TFormMain {
   bool exitRequested_ = false;
   bool shutDown_ = false;
   bool started_ = false;
+  bool deactivationSaveWaiting_ = false;
   bool balloonTimerRunning_ = false;
   bool hintShownThisRun_ = false;
   bool maximizedAtStart_ = false;

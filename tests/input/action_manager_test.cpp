@@ -33,6 +33,7 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
   void ShowCommandError(const WideString& text) override { calls.push_back("error " + WideToUtf8(text)); }
   std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override {
     calls.push_back("prompt");
+    onPrompt();
     return promptAnswer;
   }
   void ToggleEnabled() override { calls.push_back("toggle"); }
@@ -49,6 +50,7 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
   WideString typed;
   bool reporting = true;
   std::optional<WideString> promptAnswer;
+  std::function<void()> onPrompt = [] {};
 };
 
 class TRunnable : public TVoduvAduderItem {
@@ -172,6 +174,50 @@ TEST_F(ActionManager, RequiredParametersArePromptedForAndACancelRunsNothing) {
   PressTrigger();
   EXPECT_EQ(seen, u"bob");
   EXPECT_EQ(mail.UsageCount(), 1u);
+}
+
+// Giving the focus back after the prompt deactivates the program, which asks for a save: the
+// save must not start before the action has typed its text, whichever way the run ends.
+TEST_F(ActionManager, WorkAskedForDuringARunWaitsForItsEnd) {
+  TRunnable& mail = Add(manager_.Actions(), "mail", TParameterMode::Required);
+  recorder_.onPrompt = [&] {
+    manager_.WhenIdle([&] { recorder_.calls.push_back("save, mail used " + std::to_string(mail.UsageCount())); });
+  };
+  const Calls prompted{"profile", "release", "erase 4", "reset", "wait 30", "input taken", "prompt"};
+  struct TCase {
+    const char* name;
+    std::optional<WideString> answer;
+    bool executeFails;
+    Calls after;
+  };
+  // The use is counted before the save, so the save keeps it.
+  const std::vector<TCase> cases = {
+      {"cancelled", std::nullopt, false, {"save, mail used 0", "reset"}},
+      {"failed", u"bob", true, {"reporting off", "release", "execute mail", "reporting on", "save, mail used 0"}},
+      {"answered", u"bob", false,
+       {"reporting off", "release", "execute mail", "reporting on", "save, mail used 1", "reset"}},
+  };
+  for (const TCase& c : cases) {
+    recorder_.calls.clear();
+    recorder_.promptAnswer = c.answer;
+    mail.onExecute = [&] {
+      recorder_.calls.push_back("execute mail");
+      if (c.executeFails) throw Exception(u"the target is gone");
+    };
+    Type(u"mail");
+    if (c.executeFails) {
+      EXPECT_THROW(PressTrigger(), Exception) << c.name;
+    } else {
+      PressTrigger();
+    }
+    Calls expected = prompted;
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(recorder_.calls, expected) << c.name;
+  }
+  // Outside a run, at once.
+  recorder_.calls.clear();
+  manager_.WhenIdle([&] { recorder_.calls.push_back("now"); });
+  EXPECT_EQ(recorder_.calls, (Calls{"now"}));
 }
 
 TEST_F(ActionManager, OwnShortcutsRunWithoutErasingWhatWasTyped) {
