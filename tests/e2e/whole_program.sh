@@ -144,7 +144,12 @@ xdotool key h
 wait_for "! is_visible TFormMain" || e2e_fail "Hide in the tray menu did not hide the window"
 
 e2e_log "Exit from the tray menu saves the usage counts"
-tray_menu x
+# With the main window hidden, Wine routes no typed key to the tray menu: Exit, the menu's
+# last entry, is clicked (the menu's bottom is 5 pixels above the pointer).
+open_tray_menu
+sleep 0.3
+xdotool mousemove_relative -- -30 -14 click 1
+wait_for "! is_visible '#32768'" || e2e_fail "the tray menu stayed open"
 wait_for "! kill -0 $first 2>/dev/null || grep -q '^State:.*Z' /proc/$first/status" || e2e_fail "Exit did not end the program"
 wait "$first"
 assert_equals 0 "$?" "the exit status after Exit"
