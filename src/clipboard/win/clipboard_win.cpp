@@ -24,21 +24,7 @@ constexpr DWORD kOpenRetryMilliseconds = 5;
 thread_local int openSessions = 0;
 
 // Formats whose clipboard handle is not a memory block (bitmaps, palettes, metafiles).
-bool IsHandleFormat(UINT format) {
-  switch (format) {
-    case CF_BITMAP:
-    case CF_METAFILEPICT:
-    case CF_PALETTE:
-    case CF_ENHMETAFILE:
-    case CF_OWNERDISPLAY:
-    case CF_DSPBITMAP:
-    case CF_DSPMETAFILEPICT:
-    case CF_DSPENHMETAFILE:
-      return true;
-    default:
-      return format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST;
-  }
-}
+bool IsHandleFormat(UINT format) { return FormatHeldAsHandle(static_cast<int32_t>(format)); }
 
 class TGlobalBlock {
  public:
