@@ -2,7 +2,8 @@
 # The multiple clipboard as a user meets it: copies made in other programs become clips on
 # disk, sorted into the categories whose rules take them, with their caption and formats; a
 # burst of copies gives one clip; duplicates, purging by count, disk usage and age; the same
-# clips after a restart; a copy marked private leaves nothing behind.
+# clips after a restart; a copy marked private leaves nothing behind; a format profile file
+# that can't be read is left as it is.
 #
 #   tests/e2e/multiclip.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -96,6 +97,10 @@ qdbtool add-multiclip "$database_win" "$store_win" \
   --category "Source:include=$clip_source_win,types=text+html+others" \
   --category 'Dated:types=rtf,age=0' >"$E2E_DIR/qdbtool.log" 2>&1 ||
   e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
+# Format profiles the program can't read: kept as they are, whatever the captures learn.
+profiles_file="$data/AppClipsProfiles.dat"
+printf 'BNV\003 not a tree' >"$profiles_file"
+cp "$profiles_file" "$E2E_DIR/profiles.orig"
 
 e2e_log "copies of text, HTML and files from an X program"
 start_quillora
@@ -130,6 +135,7 @@ echo 'minutes' >"$E2E_DIR/docs/minutes.txt"
 copy text/uri-list "file://$E2E_DIR/docs/minutes.txt"
 wait_clips 6 "a file list copy"
 finish "$run"
+cmp -s "$profiles_file" "$E2E_DIR/profiles.orig" || e2e_fail "the unreadable format profile file was written over"
 
 files_win="Z:${E2E_DIR//\//\\}\\docs\\minutes.txt"
 expected=$(
@@ -198,6 +204,7 @@ wait_for -t 90 "((SECONDS - dated_since >= 63))"
 wait_for "[[ ! -e '$store/$first_dated_file' ]]" || e2e_fail "the expired clip's file $first_dated_file stayed"
 wait_clips 11 "a second rich text copy"
 finish "$run"
+cmp -s "$profiles_file" "$E2E_DIR/profiles.orig" || e2e_fail "the unreadable format profile file was written over"
 
 e2e_log "what the second run left on disk"
 expected=$(
