@@ -28,9 +28,7 @@ WideString ProgramFileNamePart(WideStringView path) {
 // ---- TAppCliboardFormatProfile
 
 void TAppCliboardFormatProfile::SetProgramFile(const WideString& path) {
-  if (SameIgnoringCase(programFile_, path)) return;
-  programFile_ = path;
-  changed_ = true;
+  if (!SameIgnoringCase(programFile_, path)) programFile_ = path;
 }
 
 void TAppCliboardFormatProfile::AddFormat(WideString name, uint32_t value) {
@@ -46,7 +44,6 @@ bool TAppCliboardFormatProfile::IsFormatEnabled(const WideString& name, int32_t 
     if (match) return (format.Value & kEnabledBit) != 0;
   }
   formats_.push_back({name, id | kEnabledBit});
-  changed_ = true;
   return true;
 }
 
@@ -69,10 +66,7 @@ TAppCliboardFormatProfile& TAppCliboardFormatProfileManager::ProfileFor(const Wi
   TAppCliboardFormatProfile* found = nullptr;
   for (size_t i = profiles_.size(); i-- > 0 && !found;)
     if (SameIgnoringCase(ProgramFileNamePart(profiles_[i]->ProgramFile()), name)) found = profiles_[i].get();
-  if (!found) {
-    found = profiles_.emplace_back(std::make_unique<TAppCliboardFormatProfile>()).get();
-    changed_ = true;
-  }
+  if (!found) found = profiles_.emplace_back(std::make_unique<TAppCliboardFormatProfile>()).get();
   found->SetProgramFile(programFile);
   return *found;
 }
@@ -124,7 +118,19 @@ void TAppCliboardFormatProfileManager::LoadFromFile(const WideString& fileName) 
 }
 
 bool TAppCliboardFormatProfileManager::SaveToFile(const WideString& fileName) {
-  if (!failedFileName_.empty() && SameIgnoringCase(failedFileName_, fileName) && !Changed()) return false;
+  keptCopy_.clear();
+  if (!failedFileName_.empty() && SameIgnoringCase(failedFileName_, fileName)) {
+    // What the file holds was never loaded: only the user's own changes are worth more than
+    // it, and even then it goes aside, where the user can still find it.
+    if (!Changed()) return false;
+    if (FileExists(fileName)) {
+      keptCopy_ = KeepFileAside(fileName);
+      if (keptCopy_.empty())
+        throw EFileError(u"The clipboard format profiles were not saved: " + fileName +
+                         u" could not be read at start and can't be kept aside now.");
+    }
+    failedFileName_.clear();
+  }
   INameValueTreePtr tree = CreateNameValueTree("binary");
   INameValueNodePtr list = tree->CreateNode();
   list->SetName(kProfilesNode);
@@ -141,7 +147,6 @@ bool TAppCliboardFormatProfileManager::SaveToFile(const WideString& fileName) {
     }
   }
   tree->SaveToFile(fileName);
-  if (SameIgnoringCase(failedFileName_, fileName)) failedFileName_.clear();
   return true;
 }
 

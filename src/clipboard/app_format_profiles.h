@@ -23,7 +23,7 @@ class TAppCliboardFormatProfile {
   };
 
   const WideString& ProgramFile() const { return programFile_; }
-  // Takes the path unless it is the same ignoring case.
+  // Takes the path unless it is the same ignoring case (no change of the user's).
   void SetProgramFile(const WideString& path);
 
   size_t FormatCount() const { return formats_.size(); }
@@ -34,12 +34,13 @@ class TAppCliboardFormatProfile {
 
   // Whether a format the program offers is kept. predefinedId is the id when the format's
   // display name is a predefined one, else 0; predefined formats are found by id, others by
-  // name ignoring case. A format not seen before is added, kept.
+  // name ignoring case. A format not seen before is added, kept (learning, no change of the
+  // user's).
   bool IsFormatEnabled(const WideString& name, int32_t predefinedId);
   bool IsFormatEnabledAt(size_t index) const;
   // Keeps the id bits.
   void SetFormatEnabled(size_t index, bool enabled);
-  // Learned a format or was switched since it was loaded.
+  // The user switched a format since the profile was loaded.
   bool Changed() const { return changed_; }
   void ClearChanged() { changed_ = false; }
 
@@ -58,21 +59,25 @@ class TAppCliboardFormatProfileManager {
 
   // The profile of the program, by its executable's name ignoring case (one profile serves
   // every copy of a program wherever it is installed); created when missing. The profile
-  // takes the path given.
+  // takes the path given. A lookup, whatever it creates or learns, is no change of the
+  // user's (see Changed).
   TAppCliboardFormatProfile& ProfileFor(const WideString& programFile);
   // Replaces every profile by a copy of the other manager's.
   void Assign(const TAppCliboardFormatProfileManager& source);
 
   // Appends the profiles of the file (any tree format). A missing file adds nothing. A file
-  // that can't be read adds nothing either; its error is kept (LoadError) and the file is
-  // not overwritten by SaveToFile until the profiles change, so a damaged file isn't replaced
-  // by an empty one.
+  // that can't be read (damaged, or held by another program) adds nothing either; its error
+  // is kept (LoadError), and SaveToFile leaves it alone until the user changes the profiles.
   void LoadFromFile(const WideString& fileName);
-  // Writes every profile as a binary tree; raises the tree layer's error. Returns false when
-  // it skipped the file whose loading failed.
+  // Writes every profile as a binary tree; raises the tree layer's error. Returns false,
+  // writing nothing, for the file whose loading failed while the user changed nothing. When
+  // the user did, that file is first kept aside (KeepFileAside, KeptCopy names it); a file
+  // that can't be kept aside raises an error naming it and is not written over.
   bool SaveToFile(const WideString& fileName);
   const WideString& LoadError() const { return loadError_; }
-  // The profiles changed (a new profile or format, or the user's choice).
+  // Where the last save kept the unreadable file; empty when it kept none.
+  const WideString& KeptCopy() const { return keptCopy_; }
+  // The user changed the profiles (the configuration page); learning by captures is not.
   void MarkChanged() { changed_ = true; }
   bool Changed() const;
 
@@ -80,6 +85,7 @@ class TAppCliboardFormatProfileManager {
   std::vector<std::unique_ptr<TAppCliboardFormatProfile>> profiles_;
   WideString failedFileName_;
   WideString loadError_;
+  WideString keptCopy_;
   bool changed_ = false;
 };
 

@@ -213,11 +213,13 @@ TMultiClipboard::TMultiClipboard(TDataCacheManager& cache) : cache_(cache) { cac
 
 TMultiClipboard::~TMultiClipboard() { cache_.Unregister(*this); }
 
-bool TMultiClipboard::AcceptFormat(int32_t formatId) const {
-  if (!formatFilter_) return true;
+bool FilterAcceptsFormat(const TClipFormatFilter& filter, int32_t formatId) {
+  if (!filter) return true;
   const TFormatDisplayName name = FormatDisplayName(formatId);
-  return formatFilter_(name.Name, name.Predefined ? formatId : 0);
+  return filter(name.Name, name.Predefined ? formatId : 0);
 }
+
+bool TMultiClipboard::AcceptFormat(int32_t formatId) const { return FilterAcceptsFormat(formatFilter_, formatId); }
 
 IClipStore* TMultiClipboard::Store() const { return ownerList_ ? ownerList_->Store() : nullptr; }
 

@@ -106,6 +106,9 @@ class TClipFiles final : public IClipFiles {
 // Whether a format is taken from the clipboard: (display name, id when the name is a
 // predefined one else 0). An empty function takes every format.
 using TClipFormatFilter = std::function<bool(const std::string& formatName, int32_t predefinedId)>;
+// The filter's answer for a format id (its display name, and the id when that name is a
+// predefined one); an empty filter takes every format.
+bool FilterAcceptsFormat(const TClipFormatFilter& filter, int32_t formatId);
 
 // What a clip needs from the store that holds it. The clip store implements it; a clip
 // reaches it through its owner list (TMultiClipboardList::Store).
@@ -119,8 +122,8 @@ class IClipStore {
   virtual const IClipClock& Clock() const = 0;
   virtual TDataCacheManager& DataCache() { return ClipDataCache(); }
   // Replaces the clip's formats with the clipboard's, asking clip.AcceptFormat for each
-  // format (Windows: ReadFromClipboard of clipboard_win.h). Throws when the clipboard
-  // can't be read.
+  // format (in the program: the snapshot of the capture under way, clipboard_capture.h).
+  // Throws when the clipboard can't be read.
   virtual void ReadClipboard(TMultiClipboard& clip) = 0;
   // MD5 of the formats, independent of their order (Windows: ComputeDigest of md5_digest_win.h).
   virtual TClipDigest ComputeDigest(const TSystemClipboard& formats) const = 0;

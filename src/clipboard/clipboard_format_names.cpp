@@ -19,6 +19,10 @@ TNamingServices& Services() {
   return services;
 }
 
+// Every id of the naming table (the ids PredefinedName knows).
+constexpr int32_t kPredefinedIds[] = {1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  11,
+                                      12, 13, 14, 15, 16, 17, 128, 129, 130, 131, 142};
+
 const char* PredefinedName(int32_t formatId) {
   switch (formatId) {
     case 1:
@@ -94,6 +98,28 @@ TFormatDisplayName FormatDisplayName(int32_t formatId) {
     if (std::optional<std::string> name = source(formatId)) return {std::move(*name), false};
   }
   return {"Unknown", false};
+}
+
+std::optional<int32_t> PredefinedFormatIdOf(const std::string& name) {
+  for (const int32_t id : kPredefinedIds)
+    if (name == PredefinedName(id)) return id;
+  return std::nullopt;
+}
+
+bool FormatHeldAsHandle(int32_t formatId) {
+  switch (formatId) {
+    case 2:    // bitmap
+    case 3:    // metafile picture
+    case 9:    // palette
+    case 14:   // enhanced metafile
+    case 128:  // owner display
+    case 130:  // display bitmap
+    case 131:  // display metafile picture
+    case 142:  // display enhanced metafile
+      return true;
+    default:
+      return formatId >= 0x0300 && formatId <= 0x03FF;  // private GDI objects
+  }
 }
 
 int32_t RegisterFormatName(const std::string& name) {

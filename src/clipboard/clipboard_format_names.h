@@ -33,6 +33,11 @@ struct TFormatDisplayName {
 
 // The table's name for predefined ids, else the name source's, else "Unknown".
 TFormatDisplayName FormatDisplayName(int32_t formatId);
+// The predefined id whose table name this is exactly; none for any other name.
+std::optional<int32_t> PredefinedFormatIdOf(const std::string& name);
+// Formats whose clipboard data is a handle of another kind than memory (bitmaps, palettes,
+// metafiles, owner display, private GDI objects): never read or written as bytes.
+bool FormatHeldAsHandle(int32_t formatId);
 int32_t RegisterFormatName(const std::string& name);
 
 // Registered on first use.

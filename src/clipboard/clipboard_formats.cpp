@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "framework/exception.h"
 #include "framework/text_case.h"
@@ -53,6 +54,17 @@ const std::string& TClipboardFormat::GetFormatName() const {
 void TClipboardFormat::RegisterByName(const std::string& name) {
   formatId_ = RegisterFormatName(name);
   formatName_.clear();
+}
+
+void TClipboardFormat::IdentifyByName(const std::string& name) {
+  const std::optional<int32_t> predefined = PredefinedFormatIdOf(name);
+  // Bytes never stand for a bitmap's or metafile's handle: such a name stays a name.
+  if (predefined && !FormatHeldAsHandle(*predefined)) {
+    formatId_ = *predefined;
+    formatName_.clear();
+    return;
+  }
+  RegisterByName(name);
 }
 
 void TClipboardFormat::LoadFromMemory(const void* data, size_t size) {
@@ -253,7 +265,8 @@ const TPropertyTable& TClipboardFormatUnknow::PublishedProperties() const { retu
 
 void TClipboardFormatUnknow::LoadFromNode(INameValueTree& tree, const INameValueNodePtr& node) {
   TClipboardFormatBinary::LoadFromNode(tree, node);
-  RegisterByName(fmtName_);
+  // Registering a predefined format's name would make a new format that no program reads.
+  IdentifyByName(fmtName_);
 }
 
 // --- TClipboardFormatClassManager

@@ -35,6 +35,9 @@ class TClipboardFormat : public TPersistent {
   // The display name of the id, computed once.
   const std::string& GetFormatName() const;
   void RegisterByName(const std::string& name);
+  // The id a stored name stands for: the table name of a predefined format held as memory
+  // gives its own id (the same in every session), any other name is registered.
+  void IdentifyByName(const std::string& name);
 
   // Replaces the data with the stream's whole content.
   virtual void LoadFromStream(TStream& stream) = 0;
@@ -148,7 +151,7 @@ class TClipboardFormatRTF : public TClipboardFormatText {
 };
 
 // Any format no other class handles; stored by its name, since registered ids differ
-// from one session to the next.
+// from one session to the next. A predefined format's name comes back as its own id.
 class TClipboardFormatUnknow : public TClipboardFormatBinary {
  public:
   static const TGuid& StaticClassId();

@@ -150,12 +150,7 @@ TClipDigest TMultiClipboardFilter::ComputeDigest(const TSystemClipboard& formats
 }
 
 TClipFormatFilter TMultiClipboardFilter::FormatFilterFor(const WideString& ownerFile) {
-  TAppCliboardFormatProfileManager* profiles = manager_ ? manager_->FormatProfiles() : nullptr;
-  if (!profiles || ownerFile.empty()) return {};
-  // Looked up at each format: the configuration page may replace the profiles meanwhile.
-  return [profiles, ownerFile](const std::string& name, int32_t predefinedId) {
-    return profiles->ProfileFor(ownerFile).IsFormatEnabled(AnsiToWide(name), predefinedId);
-  };
+  return manager_ ? manager_->FormatFilterFor(ownerFile) : TClipFormatFilter();
 }
 
 void TMultiClipboardFilter::CaptureBegin() {
@@ -191,6 +186,15 @@ void TMultiClipboardManager::RemoveStore(TMultiClipboardFilter& store) {
 void TMultiClipboardManager::SetCaptureDelay(int milliseconds) {
   captureDelay_ = milliseconds < 0 ? kDefaultCaptureDelay : milliseconds;
   if (OnCaptureDelayChanged) OnCaptureDelayChanged(captureDelay_);
+}
+
+TClipFormatFilter TMultiClipboardManager::FormatFilterFor(const WideString& ownerFile) const {
+  TAppCliboardFormatProfileManager* profiles = profiles_;
+  if (!profiles || ownerFile.empty()) return {};
+  // Looked up at each format: the configuration page may replace the profiles meanwhile.
+  return [profiles, ownerFile](const std::string& name, int32_t predefinedId) {
+    return profiles->ProfileFor(ownerFile).IsFormatEnabled(AnsiToWide(name), predefinedId);
+  };
 }
 
 bool TMultiClipboardManager::CaptureIntoStores(const TMultiClipboardInfo& info) {

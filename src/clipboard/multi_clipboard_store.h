@@ -2,8 +2,8 @@
 // Clip stores and the process-wide multiple clipboard manager. A store is one folder on disk
 // ("clipindex.dat" and one data file per clip) holding a category tree; each multiple
 // clipboard action owns one. The manager offers every captured clipboard change to the
-// stores in turn. The system clipboard is reached through IClipboardReader, which the
-// Windows layer supplies (the tests give their own).
+// stores in turn. The system clipboard is reached through IClipboardReader: in the program
+// a capture (clipboard_capture.h) serving the snapshot it took; the tests give their own.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +145,9 @@ class TMultiClipboardManager {
   IClipboardReader* ClipboardReader() const { return reader_; }
   void SetFormatProfiles(TAppCliboardFormatProfileManager* profiles) { profiles_ = profiles; }
   TAppCliboardFormatProfileManager* FormatProfiles() const { return profiles_; }
+  // The filter of the owner program's format profile; empty (every format) without profiles
+  // or owner.
+  TClipFormatFilter FormatFilterFor(const WideString& ownerFile) const;
   std::function<void()> OnCaptureBegin;
   std::function<void(const TMultiClipboard* clip)> OnCaptureEnd;
   // The list of stores or the delay changed (the monitor follows).

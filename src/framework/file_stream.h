@@ -37,6 +37,14 @@ class TFileStream : public TStream {
 // file beside the target, which then replaces the target. A failure leaves the target as it was.
 void SaveFileAtomically(const WideString& path, const std::function<void(TStream&)>& writer);
 
+// A file that could not be read is renamed to its name + this + n (n = 1, 2, ...) before
+// anything is saved in its place, so the user can still recover what it held.
+inline constexpr char16_t kUnreadableSuffix[] = u".unreadable-";
+// Copies the file to the first free kept name (created exclusively, so an earlier kept copy is
+// never replaced) and then deletes it. The kept name, or empty when no copy could be made
+// (the file then stays where it was).
+WideString KeepFileAside(const WideString& fileName);
+
 // Renames from to to in one step, replacing to when it exists (both in one folder).
 void MoveFileReplacing(const WideString& from, const WideString& to);
 bool FileExists(const WideString& path);

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "framework/exception.h"
 #include "framework/file_stream.h"
@@ -9,6 +11,8 @@ namespace {
 
 // Left over by an earlier crash, a name may be taken: the next number is tried then.
 constexpr int kTemporaryNameAttempts = 100;
+// Kept copies are numbered; past this many something else is wrong and the file stays.
+constexpr int kMaxKeptCopies = 1000;
 
 WideString TemporaryNameBeside(const WideString& path) {
   static std::atomic<unsigned> counter{0};
@@ -42,6 +46,40 @@ void SaveFileAtomically(const WideString& path, const std::function<void(TStream
     }
     throw;
   }
+}
+
+WideString KeepFileAside(const WideString& fileName) {
+  // A fresh name is created exclusively, so an earlier kept copy is never replaced, even by
+  // another process keeping one at the same moment.
+  for (int n = 1; n <= kMaxKeptCopies; ++n) {
+    const WideString kept = fileName + kUnreadableSuffix + Utf8ToWide(std::to_string(n));
+    std::unique_ptr<TFileStream> target;
+    try {
+      target = TFileStream::CreateNew(kept);
+    } catch (const EFileError&) {
+      if (FileExists(kept)) continue;
+      return {};
+    }
+    try {
+      const std::unique_ptr<TFileStream> source = TFileStream::OpenRead(fileName);
+      std::vector<uint8_t> buffer(64 * 1024);
+      while (const size_t count = source->Read(buffer.data(), buffer.size())) target->Write(buffer.data(), count);
+      target->FlushToDisk();
+    } catch (const std::exception&) {
+      // Half a copy is no copy: the original stays where it was.
+      target.reset();
+      DeleteFileIfPresent(kept);
+      return {};
+    }
+    target.reset();
+    try {
+      DeleteFileIfPresent(fileName);
+    } catch (const std::exception&) {
+      // The copy is safe; the original staying only means it is overwritten by the next save.
+    }
+    return kept;
+  }
+  return {};
 }
 
 }  // namespace quillora

@@ -227,8 +227,6 @@ std::unique_ptr<TCheckedPersistent> TQAExplorerListViewConfigObject::CreateDefau
 namespace {
 constexpr char kExplorerListViewConfigName[] = "ExplorerListViewConfigObject";
 constexpr uint32_t kVirtualKeyF12 = 0x7B;
-// Kept copies are numbered; past this many something else is wrong and the file stays.
-constexpr int kMaxKeptCopies = 1000;
 }  // namespace
 
 TVoduvAduderConfig::TVoduvAduderConfig() {
@@ -410,46 +408,12 @@ void TVoduvAduderConfig::LoadPreferences(const WideString& fileName) {
   } catch (const std::exception&) {
     // Preferences are no reason to refuse to start: the defaults apply, and the damaged file
     // goes aside where the user can still find it, instead of being overwritten at exit.
-    keptCopy_ = KeepAside(fileName);
+    keptCopy_ = KeepFileAside(fileName);
     if (keptCopy_.empty()) unreadableFile_ = fileName;
     return;
   }
   LoadFromNode(*tree, tree->GetRoot());
   loadedTrayIconHintCount_ = TrayIconHintCount;
-}
-
-WideString TVoduvAduderConfig::KeepAside(const WideString& fileName) {
-  // A fresh name is created exclusively, so an earlier kept copy is never replaced, even by
-  // another process keeping one at the same moment.
-  for (int n = 1; n <= kMaxKeptCopies; ++n) {
-    const WideString kept = fileName + kUnreadableSuffix + Utf8ToWide(std::to_string(n));
-    std::unique_ptr<TFileStream> target;
-    try {
-      target = TFileStream::CreateNew(kept);
-    } catch (const EFileError&) {
-      if (FileExists(kept)) continue;
-      return {};
-    }
-    try {
-      const std::unique_ptr<TFileStream> source = TFileStream::OpenRead(fileName);
-      std::vector<uint8_t> buffer(64 * 1024);
-      while (const size_t count = source->Read(buffer.data(), buffer.size())) target->Write(buffer.data(), count);
-      target->FlushToDisk();
-    } catch (const std::exception&) {
-      // Half a copy is no copy: the original stays where it was.
-      target.reset();
-      DeleteFileIfPresent(kept);
-      return {};
-    }
-    target.reset();
-    try {
-      DeleteFileIfPresent(fileName);
-    } catch (const std::exception&) {
-      // The copy is safe; the original staying only means it is overwritten at exit.
-    }
-    return kept;
-  }
-  return {};
 }
 
 bool TVoduvAduderConfig::SavePreferences(const WideString& fileName, const std::string& format) {

@@ -17,8 +17,6 @@
 namespace quillora {
 
 inline constexpr char16_t kPreferencesFileName[] = u"Quillora.prefer";
-// An unreadable preferences file is renamed to its name + this + n (n = 1, 2, ...).
-inline constexpr char16_t kUnreadableSuffix[] = u".unreadable-";
 
 // What a stored integer may hold. Out of a clamped range a value is brought to the nearest
 // end; out of a strict range (enumerations, Booleans, shortcut codes) it is replaced by the
@@ -216,8 +214,6 @@ class TVoduvAduderConfig : public TCheckedPersistent {
     std::unique_ptr<TVoduvAduderConfigObject> Object;
   };
   void RegisterConfigObject(std::string name, std::unique_ptr<TVoduvAduderConfigObject> object);
-  // Renames an unreadable file to the first free kept name; the name, or empty on failure.
-  static WideString KeepAside(const WideString& fileName);
 
   int32_t clipboardCaptureDelay_ = 0;
   std::function<void(int32_t)> clipboardCaptureDelayListener_;

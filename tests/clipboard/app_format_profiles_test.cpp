@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "persistence/tree_access.h"
 #include "persistence/tree_factory.h"
@@ -151,26 +153,63 @@ TEST(AppFormatProfileManagerTest, ReadsTheFileLayoutAndDefaultsAMissingDataToOn)
   EXPECT_EQ(loaded.Format(1).Value, 13u);
 }
 
-TEST(AppFormatProfileManagerTest, ADamagedFileAddsNothingAndIsNotOverwrittenUntilAChange) {
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AppFormatProfileManagerTest, ADamagedFileOutlivesCapturesAndGoesAsideBeforeTheUsersChangeIsSaved) {
   TempFolder folder;
   const WideString file = folder.File("AppClipsProfiles.dat");
+  const std::string damaged = "BNV\x03 this is not a tree";
   {
     std::ofstream out(folder.Utf8File("AppClipsProfiles.dat"), std::ios::binary);
-    out << "BNV\x03 this is not a tree";
+    out << damaged;
   }
-  const auto damagedSize = std::filesystem::file_size(folder.Utf8File("AppClipsProfiles.dat"));
   TAppCliboardFormatProfileManager manager;
   manager.LoadFromFile(file);
   EXPECT_EQ(manager.Count(), 0u);
   EXPECT_FALSE(manager.LoadError().empty());
   EXPECT_FALSE(manager.SaveToFile(file));
-  EXPECT_EQ(std::filesystem::file_size(folder.Utf8File("AppClipsProfiles.dat")), damagedSize);
 
-  manager.ProfileFor(u"C:\\a.exe");
+  // Captures look programs up and learn their formats: nothing the user changed.
+  manager.ProfileFor(u"C:\\a.exe").IsFormatEnabled(u"PNG", 0);
+  manager.ProfileFor(u"C:\\Other\\A.EXE").IsFormatEnabled(u"OEM Text", 7);
+  manager.ProfileFor(u"C:\\b.exe");
+  EXPECT_FALSE(manager.Changed());
+  EXPECT_FALSE(manager.SaveToFile(file));
+  EXPECT_EQ(FileBytes(folder.Utf8File("AppClipsProfiles.dat")), damaged);
+  EXPECT_TRUE(manager.KeptCopy().empty());
+
+  // The user's choice is saved, the damaged file kept aside first.
+  manager.Profile(0).SetFormatEnabled(0, false);
   EXPECT_TRUE(manager.SaveToFile(file));
+  EXPECT_EQ(manager.KeptCopy(), file + u".unreadable-1");
+  EXPECT_EQ(FileBytes(folder.Utf8File("AppClipsProfiles.dat.unreadable-1")), damaged);
   TAppCliboardFormatProfileManager reloaded;
   reloaded.LoadFromFile(file);
-  EXPECT_EQ(reloaded.Count(), 1u);
+  ASSERT_EQ(reloaded.Count(), 2u);
+  EXPECT_FALSE(reloaded.Profile(0).IsFormatEnabledAt(0));
+
+  // From then on the file is the program's own: saved over, nothing more kept aside.
+  EXPECT_TRUE(manager.SaveToFile(file));
+  EXPECT_TRUE(manager.KeptCopy().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.Utf8File("AppClipsProfiles.dat.unreadable-2")));
+}
+
+TEST(AppFormatProfileManagerTest, LookupsAndLearningAreNoChangeTheUsersChoicesAre) {
+  TAppCliboardFormatProfileManager manager;
+  TAppCliboardFormatProfile& profile = manager.ProfileFor(u"C:\\Editor\\writer.exe");
+  profile.IsFormatEnabled(u"Rich Text Format", 0);
+  manager.ProfileFor(u"D:\\Elsewhere\\WRITER.EXE");  // another path for the same program
+  EXPECT_FALSE(manager.Changed());
+  profile.SetFormatEnabled(0, false);
+  EXPECT_TRUE(manager.Changed());
+
+  TAppCliboardFormatProfileManager edited;
+  EXPECT_FALSE(edited.Changed());
+  edited.Assign(manager);  // the configuration page applied
+  EXPECT_TRUE(edited.Changed());
 }
 
 TEST(AppFormatProfileManagerTest, MissingFileAddsNothingWithoutError) {

@@ -540,6 +540,110 @@ TEST(SystemClipboard, UnknownFormatComesBackByName) {
   EXPECT_EQ(StreamBytes(loaded.Formats().Item(0)), BytesOf("vd"));
 }
 
+// The predefined formats that have no class of their own, as the clipboard holds them.
+const std::vector<std::pair<int32_t, std::string>> kPredefinedWithoutClass = {
+    {4, "Symbol Link"},
+    {5, "Data Interchange Format"},
+    {6, "Tagged Image File Format (TIFF)"},
+    {7, "OEM Text"},
+    {10, "Pen Data"},
+    {11, "Resource Interchange File Format (RIFF)"},
+    {12, "Wave Audio"},
+    {16, "Local"},
+    {17, "CF_DIBV5"},
+    {129, "CF_DSPTEXT"},
+};
+
+// A registrar that writes down what it is asked, as a later session's system would answer.
+class TRecordingRegistrar {
+ public:
+  TRecordingRegistrar()
+      : scope_({}, [this](const std::string& name) {
+          asked_.push_back(name);
+          return 0xC700 + static_cast<int32_t>(asked_.size());
+        }) {}
+  const std::vector<std::string>& Asked() const { return asked_; }
+
+ private:
+  std::vector<std::string> asked_;
+  TNamingScope scope_;
+};
+
+TEST(SystemClipboard, PredefinedFormatsComeBackUnderTheirOwnIds) {
+  TBinaryNameValueTree tree;
+  TSystemClipboard source;
+  for (const auto& [id, name] : kPredefinedWithoutClass) {
+    const std::string bytes = name + " data";
+    source.Formats().Add(std::make_unique<TClipboardFormatUnknow>(id)).LoadFromMemory(bytes.data(), bytes.size());
+  }
+  source.SaveToNode(tree, tree.GetRoot());
+  // Stored by display name, as ever: files of earlier versions hold the same.
+  for (size_t i = 0; i < kPredefinedWithoutClass.size(); ++i)
+    EXPECT_EQ(ReadString(tree.GetRoot()->GetNode(i)->FindPair("FmtName"), ""), kPredefinedWithoutClass[i].second);
+
+  TRecordingRegistrar nextSession;
+  TSystemClipboard loaded;
+  loaded.LoadFromNode(tree, tree.GetRoot());
+  TSystemClipboard copy;
+  loaded.AssignTo(copy);
+  for (const TSystemClipboard* snapshot : {&loaded, &copy}) {
+    ASSERT_EQ(snapshot->Formats().Count(), kPredefinedWithoutClass.size());
+    for (size_t i = 0; i < kPredefinedWithoutClass.size(); ++i) {
+      const auto& [id, name] = kPredefinedWithoutClass[i];
+      const TClipboardFormat& format = snapshot->Formats().Item(i);
+      EXPECT_EQ(format.FormatId(), id) << name;
+      EXPECT_EQ(format.GetFormatName(), name);
+      EXPECT_EQ(StreamBytes(format), BytesOf(name + " data")) << name;
+    }
+  }
+  // None of them became a registered format.
+  EXPECT_EQ(nextSession.Asked(), std::vector<std::string>{});
+}
+
+TEST(SystemClipboard, StoredNamesOfPredefinedFormatsMapToTheirIdsOthersAreRegistered) {
+  // Format nodes as files already on disk hold them: the class of formats without one, the
+  // display name, the bytes.
+  struct TCase {
+    std::string FmtName;
+    std::optional<int32_t> PredefinedId;
+  };
+  const std::vector<TCase> cases = {
+      {"Wave Audio", 12},
+      {"CF_DIBV5", 17},
+      {"Local", 16},
+      {"OEM Text", 7},
+      {"Vendor Data", {}},
+      {"wave audio", {}},      // names compare exactly
+      {"Bitmap Picture", {}},  // bytes never stand for a bitmap's handle
+      {"Pen Data", 10},
+  };
+  TBinaryNameValueTree tree;
+  const TGuid unknown = TClipboardFormatUnknow::StaticClassId();
+  for (const TCase& testCase : cases) {
+    INameValueNodePtr child = tree.CreateNode();
+    tree.GetRoot()->AddNode(child);
+    PutData(tree, child, "ClassID", unknown.Bytes.data(), unknown.Bytes.size());
+    PutString(tree, child, "FmtName", testCase.FmtName);
+    child->SetData(testCase.FmtName.data(), testCase.FmtName.size());
+  }
+  TRecordingRegistrar session;
+  TSystemClipboard loaded;
+  loaded.LoadFromNode(tree, tree.GetRoot());
+  ASSERT_EQ(loaded.Formats().Count(), cases.size());
+  std::vector<std::string> registered;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TClipboardFormat& format = loaded.Formats().Item(i);
+    if (cases[i].PredefinedId) {
+      EXPECT_EQ(format.FormatId(), *cases[i].PredefinedId) << cases[i].FmtName;
+    } else {
+      EXPECT_GE(format.FormatId(), 0xC700) << cases[i].FmtName;
+      registered.push_back(cases[i].FmtName);
+    }
+    EXPECT_EQ(StreamBytes(format), BytesOf(cases[i].FmtName));
+  }
+  EXPECT_EQ(session.Asked(), registered);
+}
+
 TEST(SystemClipboard, NodesWithoutAKnownClassIdAreSkipped) {
   TBinaryNameValueTree tree;
   const INameValueNodePtr root = tree.GetRoot();

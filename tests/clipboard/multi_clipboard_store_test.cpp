@@ -10,6 +10,7 @@
 #include <string>
 
 #include "actions/action_types.h"
+#include "format_names_test_support.h"
 #include "framework/ui_exception.h"
 #include "persistence/tree_access.h"
 #include "persistence/tree_factory.h"
@@ -71,27 +72,7 @@ std::string Unicode(const char16_t* text) {
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
 }
 
-// The registered format names as a system would know them, for the whole test program (the
-// format classes keep the ids they got first).
-void InstallFormatNames() {
-  static std::map<std::string, int32_t> ids;
-  static const bool installed = [] {
-    SetFormatRegistrar([](const std::string& name) {
-      const auto found = ids.find(name);
-      if (found != ids.end()) return found->second;
-      const int32_t id = 0xC100 + static_cast<int32_t>(ids.size());
-      ids.emplace(name, id);
-      return id;
-    });
-    SetFormatNameSource([](int32_t id) -> std::optional<std::string> {
-      for (const auto& [name, known] : ids)
-        if (known == id) return name;
-      return std::nullopt;
-    });
-    return true;
-  }();
-  (void)installed;
-}
+using testing_formats::InstallFormatNames;
 
 void SetEnvironment(const char* name, const char* value) {
 #ifdef _WIN32

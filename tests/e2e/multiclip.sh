@@ -2,7 +2,9 @@
 # The multiple clipboard as a user meets it: copies made in other programs become clips on
 # disk, sorted into the categories whose rules take them, with their caption and formats; a
 # burst of copies gives one clip; duplicates, purging by count, disk usage and age; the same
-# clips after a restart; a copy marked private leaves nothing behind.
+# clips after a restart; a copy marked private leaves nothing behind, even when it replaces an
+# ordinary copy while the capture reads that; a format profile file that can't be read is
+# left as it is.
 #
 #   tests/e2e/multiclip.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -57,6 +59,21 @@ check_files_match_index() {
 file_of() {
   nvtree clips "$store_win" | tr -d '\r' | grep -F "\"$1\"" | head -1 | grep -oE '[A-Za-z]+_[0-9_]+\.clipdata'
 }
+# The bytes of every clip file and of the index (uncompressed first) as " xx" hex, one after
+# the other; a text's bytes in the same form end with a blank, so they match whole bytes only.
+all_store_hex() {
+  local file
+  for file in $(clip_files) clipindex.dat; do
+    rm -f "$E2E_DIR/plain.bin"
+    # The file appears whole or not at all; Wine's loader has been seen to fail at the exit of
+    # a program that did its work, so the file is what tells.
+    nvtree convert --to binary "$store_win\\$file" "Z:${E2E_DIR//\//\\}\\plain.bin" >>"$E2E_DIR/nvtree.log" 2>&1
+    [[ -s $E2E_DIR/plain.bin ]] || e2e_fail "nvtree could not convert $file: $(tail -3 "$E2E_DIR/nvtree.log")"
+    od -An -tx1 -v "$E2E_DIR/plain.bin" | tr -s ' \n' ' '
+  done
+}
+plain_hex() { printf '%s' "$1" | od -An -tx1 -v | tr -s ' \n' ' '; }
+plain_hex_utf16() { printf '%s' "$1" | iconv -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ' '; }
 # A stored format shows in the dump as the hex of its first bytes.
 hex_of() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' ' | tr a-f A-F | sed 's/^ //; s/ $//'; }
 hex_of_utf16() { printf '%s' "$1" | iconv -t UTF-16LE | od -An -tx1 | tr -s ' \n' ' ' | tr a-f A-F | sed 's/^ //; s/ $//'; }
@@ -96,6 +113,10 @@ qdbtool add-multiclip "$database_win" "$store_win" \
   --category "Source:include=$clip_source_win,types=text+html+others" \
   --category 'Dated:types=rtf,age=0' >"$E2E_DIR/qdbtool.log" 2>&1 ||
   e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
+# Format profiles the program can't read: kept as they are, whatever the captures learn.
+profiles_file="$data/AppClipsProfiles.dat"
+printf 'BNV\003 not a tree' >"$profiles_file"
+cp "$profiles_file" "$E2E_DIR/profiles.orig"
 
 e2e_log "copies of text, HTML and files from an X program"
 start_quillora
@@ -130,6 +151,7 @@ echo 'minutes' >"$E2E_DIR/docs/minutes.txt"
 copy text/uri-list "file://$E2E_DIR/docs/minutes.txt"
 wait_clips 6 "a file list copy"
 finish "$run"
+cmp -s "$profiles_file" "$E2E_DIR/profiles.orig" || e2e_fail "the unreadable format profile file was written over"
 
 files_win="Z:${E2E_DIR//\//\\}\\docs\\minutes.txt"
 expected=$(
@@ -191,15 +213,31 @@ sleep 1.5
 source_copy --text 'after the secret'
 wait_clips 11 "a private copy, then a plain one"
 
+e2e_log "marked copies replacing ordinary ones while the capture reads them"
+# Each round's ordinary copy gives way to a marked one the moment the capture asks for its
+# data; the capture must store the ordinary copy whole and nothing of the marked one.
+"$WINELOADER" "$clip_source" --race 5 --text 'race copy' --then-private 'hush secret' >"$E2E_DIR/race.log" 2>&1 ||
+  e2e_fail "clip_source --race failed: $(tail -3 "$E2E_DIR/race.log")"
+read_rounds=$(tr -d '\r' <"$E2E_DIR/race.log" | sed -n 's/^round \([0-9]*\): read$/\1/p' | tr '\n' ' ')
+[[ -n ${read_rounds// /} ]] || e2e_fail "the capture read no round's copy: $(cat "$E2E_DIR/race.log")"
+race_clips=$(wc -w <<<"$read_rounds")
+wait_clips $((11 + race_clips)) "the ordinary copies of the rounds read ($read_rounds)"
+
 e2e_log "a clip older than its category allows goes at the next capture there"
 wait_for -t 90 "((SECONDS - dated_since >= 63))"
 "$WINELOADER" "$clip_source" --rtf '{\rtf1 second dated}' --text 'second dated' >>"$E2E_DIR/clip_source.log" 2>&1 ||
   e2e_fail "clip_source failed: $(tail -3 "$E2E_DIR/clip_source.log")"
 wait_for "[[ ! -e '$store/$first_dated_file' ]]" || e2e_fail "the expired clip's file $first_dated_file stayed"
-wait_clips 11 "a second rich text copy"
+wait_clips $((11 + race_clips)) "a second rich text copy"
 finish "$run"
+cmp -s "$profiles_file" "$E2E_DIR/profiles.orig" || e2e_fail "the unreadable format profile file was written over"
 
 e2e_log "what the second run left on disk"
+race_lines=""
+for round in $read_rounds; do
+  race_lines="    Text  \"Text: race copy $round\"  from clip_source.exe
+$race_lines"
+done
 expected=$(
   cat <<EOF
 store $store_win\\
@@ -215,11 +253,11 @@ store $store_win\\
   category "Pictures"
     Image  "Image"  from explorer.exe
   category "Source"
-    Text  "Text: after the secret"  from clip_source.exe
+${race_lines}    Text  "Text: after the secret"  from clip_source.exe
     HTML  "HTML: from the source"  from clip_source.exe
   category "Dated"
     Rich Text Format  "RTF: second dated"  from quillora.exe
-11 clips in 6 categories
+$((11 + race_clips)) clips in 6 categories
 EOF
 )
 assert_equals "$expected" "$(listing | sed -E 's/(categories),.*/\1/')" "the clips after the second run"
@@ -231,3 +269,10 @@ assert_dump_has "$source_file" 'FmtName = "Quillora Extra"' "another registered 
 # The bitmap's header: 40 bytes long, 48 by 32 pixels.
 assert_dump_has "$(file_of 'Image')" '28 00 00 00 30 00 00 00 20 00 00 00' "the picture"
 assert_dump_has "$(file_of 'RTF: second dated')" "$(hex_of '{\rtf1 second dated}')" "the rich text"
+
+e2e_log "nothing of the marked copies on disk"
+store_hex=$(all_store_hex)
+[[ $store_hex == *"$(plain_hex 'race copy')"* ]] || e2e_fail "the race's ordinary copies are not in the store"
+for secret in "$(plain_hex 'hush')" "$(plain_hex_utf16 'hush')"; do
+  [[ $store_hex != *"$secret"* ]] || e2e_fail "a marked copy's content was written to the store: $(listing)"
+done

@@ -7,10 +7,15 @@
 #include <shlobj.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "clipboard/multi_clipboard_store.h"
+#include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/text_case.h"
 #include "framework/win/wide_view.h"
@@ -153,7 +158,10 @@ TEST(ProgramFolderOfTheTest, HoldsTheTestProgram) {
 class ContextSettings : public ::testing::Test {
  protected:
   ContextSettings() : folder_(L"qv-context-settings"), context_(folder_.Path()) {}
-  ~ContextSettings() override { ApplicationProfiles().Profiles().clear(); }
+  ~ContextSettings() override {
+    ApplicationProfiles().Profiles().clear();
+    ClipboardFormatProfiles() = TAppCliboardFormatProfileManager();
+  }
 
   TempFolder folder_;
   TVoduvAduderGlobalContext context_;
@@ -188,6 +196,69 @@ TEST_F(ContextSettings, UnreadablePreferencesAreKeptAndStartUpGoesOn) {
   context_.SaveSettings();
   EXPECT_TRUE(FileExists(context_.PreferencesPath() + u".unreadable-1"));
   EXPECT_EQ(DetectNameValueTreeFormat(context_.PreferencesPath()), "xml");
+}
+
+std::string FileBytes(const WideString& path) {
+  std::ifstream in(std::filesystem::path(AsWin(path)), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Another program holding a file open without sharing it, for the object's life.
+class THeldFile {
+ public:
+  explicit THeldFile(const WideString& path)
+      : handle_(CreateFileW(AsWin(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~THeldFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST_F(ContextSettings, ClipboardFormatProfilesHeldByAnotherProgramAtStartAreNeitherLostNorWrittenOver) {
+  const WideString path = context_.ClipboardFormatProfilesPath();
+  {
+    TAppCliboardFormatProfileManager earlier;
+    earlier.ProfileFor(u"C:\\Editor\\writer.exe").IsFormatEnabled(u"Rich Text Format", 0);
+    earlier.Profile(0).SetFormatEnabled(0, false);
+    ASSERT_TRUE(earlier.SaveToFile(path));
+  }
+  const std::string stored = FileBytes(path);
+  {
+    const THeldFile held(path);
+    ASSERT_TRUE(held.Held());
+    context_.LoadSettings();
+  }
+  EXPECT_FALSE(ClipboardFormatProfiles().LoadError().empty());
+
+  // Captures look programs up and learn their formats; none of that replaces the file.
+  ClipboardFormatProfiles().ProfileFor(u"C:\\Viewer\\viewer.exe").IsFormatEnabled(u"PNG", 0);
+  context_.SaveSettings();
+  EXPECT_EQ(FileBytes(path), stored);
+
+  // The user's own change: saved once the file is kept aside. Still held, it can't be.
+  ClipboardFormatProfiles().Profile(0).SetFormatEnabled(0, false);
+  {
+    const THeldFile held(path);
+    ASSERT_TRUE(held.Held());
+    try {
+      context_.SaveSettings();
+      ADD_FAILURE() << "saved over a file that could not be kept aside";
+    } catch (const Exception& error) {
+      EXPECT_NE(error.Message().find(path), WideString::npos) << WideToUtf8(error.Message());
+    }
+  }
+  EXPECT_EQ(FileBytes(path), stored);
+  context_.SaveSettings();
+  EXPECT_EQ(FileBytes(path + u".unreadable-1"), stored);
+  TAppCliboardFormatProfileManager next;
+  next.LoadFromFile(path);
+  ASSERT_EQ(next.Count(), 1u);
+  EXPECT_EQ(next.Profile(0).ProgramFile(), u"C:\\Viewer\\viewer.exe");
 }
 
 // An App Paths entry of the current user, removed afterwards.

@@ -3,11 +3,18 @@
 //
 //   clip_source [--text T] [--text-size N] [--rtf T] [--html T] [--format NAME=T] [--dib W H] [--files A;B]
 //               [--private] [--no-history] [--no-cloud] [--hold-ms N] [--stay-ms N]
+//   clip_source --race N --text T --then-private S
 //
 // Copies the given formats in one go (--private adds the marker clipboard tools respect;
 // --no-history and --no-cloud put the DWORD 0 under those formats), then keeps the clipboard
 // open for --hold-ms without changing it, then keeps its window (the clipboard's owner) alive
 // for --stay-ms. Prints "copied", "held" and "released" as it goes.
+//
+// --race: N rounds of a copy racing a clipboard tool's read. Round k copies "T k" (text and a
+// few formats of its own, the first of them rendered only when asked for); the moment a
+// tool asks for it, the copy is replaced by "S k" in the same formats, marked private with
+// every marker, as soon as the clipboard can be opened. Prints "round k: read" or "round k:
+// unread" (nobody read the copy within 5 s).
 #include <windows.h>
 
 #include <shlobj.h>
@@ -115,17 +122,90 @@ void Say(const char* line) {
   std::fflush(stdout);
 }
 
+// ---- The race of an ordinary copy and a marked one
+
+constexpr int kRaceFormats = 8;
+
+UINT RaceFormat(int index) {
+  return RegisterClipboardFormatW((L"Quillora Race " + std::to_wstring(index)).c_str());
+}
+
+// The copy of a round: text, and the race formats holding the same text.
+std::vector<TBlock> RaceCopy(const std::wstring& text) {
+  std::vector<TBlock> blocks;
+  for (int i = 1; i < kRaceFormats; ++i) blocks.push_back(AnsiBlock(RaceFormat(i), text));
+  blocks.push_back(UnicodeText(text));
+  blocks.push_back(AnsiBlock(CF_TEXT, text));
+  return blocks;
+}
+
+struct TRace {
+  std::vector<TBlock> delayed;  // rendered on request
+  bool asked = false;
+};
+TRace race;
+
+LRESULT CALLBACK RaceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_RENDERFORMAT) {
+    for (const TBlock& block : race.delayed)
+      if (block.format == static_cast<UINT>(wParam)) Put(block);
+    race.asked = true;
+    return 0;
+  }
+  if (message == WM_RENDERALLFORMATS) return 0;  // the marked copy replaces it anyway
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int Race(HWND window, int rounds, const std::wstring& text, const std::wstring& secret) {
+  const DWORD zero = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    const std::wstring suffix = L" " + std::to_wstring(round);
+    // The first race format only on request: the request tells that a tool reads the copy now.
+    race.delayed = {AnsiBlock(RaceFormat(0), text + suffix)};
+    race.asked = false;
+    if (!OpenWithRetry(window)) return 4;
+    EmptyClipboard();
+    SetClipboardData(race.delayed[0].format, nullptr);
+    for (const TBlock& block : RaceCopy(text + suffix)) Put(block);
+    CloseClipboard();
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (!race.asked && GetTickCount64() < deadline) Serve(1);
+
+    // At once: the tool may still be reading, one opening or several.
+    std::vector<TBlock> marked = RaceCopy(secret + suffix);
+    marked.insert(marked.begin(), AnsiBlock(RaceFormat(0), secret + suffix));
+    marked.push_back(Bytes(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing"), &zero, sizeof zero));
+    marked.push_back(Bytes(RegisterClipboardFormatW(L"CanIncludeInClipboardHistory"), &zero, sizeof zero));
+    marked.push_back(Bytes(RegisterClipboardFormatW(L"CanUploadToCloudClipboard"), &zero, sizeof zero));
+    if (!OpenWithRetry(window, 0)) return 6;
+    EmptyClipboard();
+    bool ok = true;
+    for (const TBlock& block : marked) ok = Put(block) && ok;
+    CloseClipboard();
+    if (!ok) return 5;
+    std::printf("round %d: %s\n", round, race.asked ? "read" : "unread");
+    std::fflush(stdout);
+    // Longer than a capture delay: the next round is a change of its own.
+    Serve(800);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<TBlock> blocks;
   DWORD holdMs = 0;
   DWORD stayMs = 0;
+  int raceRounds = 0;
+  std::wstring raceText;
+  std::wstring raceSecret;
   const auto next = [&](int& i) -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
   for (int i = 1; i < argc; ++i) {
     const std::wstring option = argv[i];
     if (option == L"--text") {
       const std::wstring text = next(i);
+      raceText = text;
       blocks.push_back(UnicodeText(text));
       blocks.push_back(AnsiBlock(CF_TEXT, text));
     } else if (option == L"--text-size") {
@@ -160,6 +240,10 @@ int wmain(int argc, wchar_t** argv) {
       const DWORD zero = 0;
       const wchar_t* name = option == L"--no-history" ? L"CanIncludeInClipboardHistory" : L"CanUploadToCloudClipboard";
       blocks.push_back(Bytes(RegisterClipboardFormatW(name), &zero, sizeof zero));
+    } else if (option == L"--race") {
+      raceRounds = _wtoi(next(i).c_str());
+    } else if (option == L"--then-private") {
+      raceSecret = next(i);
     } else if (option == L"--hold-ms") {
       holdMs = static_cast<DWORD>(_wtoi(next(i).c_str()));
     } else if (option == L"--stay-ms") {
@@ -171,13 +255,23 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpfnWndProc = raceRounds > 0 ? RaceWindowProc : DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"QvClipSource";
   RegisterClassW(&wc);
   const HWND window = CreateWindowExW(0, wc.lpszClassName, L"clip_source", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                       wc.hInstance, nullptr);
   if (!window) return 3;
+  if (raceRounds > 0) {
+    if (raceText.empty() || raceSecret.empty()) {
+      std::fwprintf(stderr, L"clip_source: --race needs --text and --then-private\n");
+      return 2;
+    }
+    const int result = Race(window, raceRounds, raceText, raceSecret);
+    Serve(stayMs);
+    DestroyWindow(window);
+    return result;
+  }
 
   if (!blocks.empty()) {
     if (!OpenWithRetry(window)) return 4;

@@ -34,25 +34,6 @@ class TOwnedHandle {
   HANDLE handle_;
 };
 
-// The clipboard open on this thread for the object's life; one try, never a wait.
-class TClipboardOpenOnce {
- public:
-  explicit TClipboardOpenOnce(HWND window) {
-    // Another program has it open: OpenClipboard could block for seconds under some systems.
-    if (GetOpenClipboardWindow()) return;
-    open_ = OpenClipboard(window) != 0;
-  }
-  ~TClipboardOpenOnce() {
-    if (open_) CloseClipboard();
-  }
-  TClipboardOpenOnce(const TClipboardOpenOnce&) = delete;
-  TClipboardOpenOnce& operator=(const TClipboardOpenOnce&) = delete;
-  bool IsOpen() const { return open_; }
-
- private:
-  bool open_ = false;
-};
-
 std::optional<uint32_t> ClipboardDword(UINT format) {
   if (!format || !IsClipboardFormatAvailable(format)) return std::nullopt;
   const HANDLE handle = GetClipboardData(format);
@@ -72,28 +53,6 @@ std::optional<uint32_t> ClipboardDword(UINT format) {
 void DebugText(const WideString& text) {
   const WideString line = u"Quillora clipboard: " + text + u"\n";
   OutputDebugStringW(AsWin(line));
-}
-
-// The clips' view of the live clipboard.
-class TSystemClipboardReader final : public IClipboardReader {
- public:
-  void ReadClipboard(TMultiClipboard& clip) override {
-    try {
-      quillora::ReadFromClipboard(clip);
-    } catch (...) {
-      readFailed = true;
-      throw;
-    }
-  }
-  TClipDigest ComputeDigest(const TSystemClipboard& formats) const override { return quillora::ComputeDigest(formats); }
-
-  // A read failed during the current capture (the clip was dropped, nothing stored).
-  bool readFailed = false;
-};
-
-TSystemClipboardReader& SystemReader() {
-  static TSystemClipboardReader reader;
-  return reader;
 }
 
 std::unique_ptr<TClipboardCaptureService>& ServiceSlot() {
@@ -269,6 +228,50 @@ bool OpenClipboardIsPrivate() {
   return false;
 }
 
+// ---- TSystemClipboardSource
+
+uint32_t TSystemClipboardSource::SequenceNumber() { return GetClipboardSequenceNumber(); }
+
+bool TSystemClipboardSource::Open() {
+  if (open_) return true;
+  // Another program has it open: OpenClipboard could block for seconds under some systems.
+  if (GetOpenClipboardWindow()) return false;
+  open_ = OpenClipboard(monitor_.Window()) != 0;
+  return open_;
+}
+
+void TSystemClipboardSource::Close() {
+  if (open_) CloseClipboard();
+  open_ = false;
+}
+
+bool TSystemClipboardSource::MarkedPrivate() { return OpenClipboardIsPrivate(); }
+
+TClipboardOwner TSystemClipboardSource::Owner() {
+  DWORD ownerProcess = 0;
+  if (const HWND owner = GetClipboardOwner()) {
+    GetWindowThreadProcessId(owner, &ownerProcess);
+    // Our own write came after the change that scheduled this capture.
+    if (ownerProcess == GetCurrentProcessId()) return {true, {}};
+  } else if (const HWND foreground = GetForegroundWindow()) {
+    // The owner is gone (a program that copied and ended): the copy is still another
+    // program's, even while our own window is in front.
+    GetWindowThreadProcessId(foreground, &ownerProcess);
+  }
+  return {false, ownerProcess ? ProcessImagePath(ownerProcess) : WideString()};
+}
+
+std::vector<int32_t> TSystemClipboardSource::FormatIds() {
+  std::vector<int32_t> formats;
+  for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
+    formats.push_back(static_cast<int32_t>(format));
+  return formats;
+}
+
+std::optional<std::vector<uint8_t>> TSystemClipboardSource::ReadFormat(int32_t formatId) {
+  return ReadOpenClipboardFormat(static_cast<UINT>(formatId));
+}
+
 // ---- TClipboardCaptureService
 
 TClipboardCaptureService::TClipboardCaptureService(TMultiClipboardManager& manager, TClipboardCaptureFeedback feedback,
@@ -282,9 +285,9 @@ TClipboardCaptureService::TClipboardCaptureService(TMultiClipboardManager& manag
                    DebugText(error);
                    if (feedback_.CaptureFailed) feedback_.CaptureFailed(error);
                  },
-                 [](const WideString& error) { DebugText(u"capture given up: " + error); }}) {
+                 [](const WideString& error) { DebugText(u"capture given up: " + error); }}),
+      capture_(manager_, source_, [](const TSystemClipboard& formats) { return quillora::ComputeDigest(formats); }) {
   schedule_.SetDelay(manager_.CaptureDelay());
-  manager_.SetClipboardReader(&SystemReader());
   manager_.OnCaptureBegin = [this] {
     if (feedback_.CaptureBegin) feedback_.CaptureBegin();
   };
@@ -301,7 +304,6 @@ TClipboardCaptureService::~TClipboardCaptureService() {
   manager_.OnCaptureDelayChanged = nullptr;
   manager_.OnCaptureBegin = nullptr;
   manager_.OnCaptureEnd = nullptr;
-  if (manager_.ClipboardReader() == &SystemReader()) manager_.SetClipboardReader(nullptr);
   schedule_.Cancel();
   monitor_.Stop();
 }
@@ -326,40 +328,9 @@ void TClipboardCaptureService::OnChange() {
   schedule_.ClipboardChanged();
 }
 
-TCaptureAttempt TClipboardCaptureService::CaptureNow() {
-  if (!manager_.Enabled() || manager_.StoreCount() == 0) return {};
-  TMultiClipboardInfo info;
-  {
-    TClipboardOpenOnce clipboard(monitor_.Window());
-    if (!clipboard.IsOpen()) return {ECaptureOutcome::ClipboardBusy, u"The clipboard is held open by another program."};
-    if (OpenClipboardIsPrivate()) return {};
-    std::vector<int32_t> formats;
-    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
-      formats.push_back(static_cast<int32_t>(format));
-    info.ContentType = DetectContentTypeOfFormatIds(formats);
-    DWORD ownerProcess = 0;
-    if (const HWND owner = GetClipboardOwner()) {
-      GetWindowThreadProcessId(owner, &ownerProcess);
-      // Our own write came after the change that scheduled this capture.
-      if (ownerProcess == GetCurrentProcessId()) return {};
-    } else if (const HWND foreground = GetForegroundWindow()) {
-      // The owner is gone (a program that copied and ended): the copy is still another
-      // program's, even while our own window is in front.
-      GetWindowThreadProcessId(foreground, &ownerProcess);
-    }
-    if (ownerProcess) info.OwnerFile = ProcessImagePath(ownerProcess);
-  }
-  SystemReader().readFailed = false;
-  try {
-    manager_.CaptureIntoStores(info);
-  } catch (const Exception& error) {
-    // A clipboard that couldn't be read left nothing in the stores: worth another try. Any
-    // other failure (a data file or the index not written) is the schedule's to report.
-    if (SystemReader().readFailed) return {ECaptureOutcome::ClipboardBusy, error.Message()};
-    throw;
-  }
-  return {};
-}
+// The markers, the owner and the content come from one opening of the clipboard, so a copy
+// arriving meanwhile can't lend its content to another copy's markers and owner.
+TCaptureAttempt TClipboardCaptureService::CaptureNow() { return capture_.CaptureNow(); }
 
 // ---- The program's start and end
 

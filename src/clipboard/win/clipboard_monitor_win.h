@@ -9,9 +9,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "clipboard/capture_schedule.h"
+#include "clipboard/clipboard_capture.h"
+#include "clipboard/clipboard_snapshot.h"
 #include "framework/wide_string.h"
 #include "framework/worker_task.h"
 
@@ -101,6 +105,30 @@ WideString ProcessImagePath(DWORD processId);
 // "CanUploadToCloudClipboard" holding the DWORD 0. The clipboard must be open.
 bool OpenClipboardIsPrivate();
 
+// The system clipboard as a capture's snapshot reads it, opened through the monitor's window.
+// Opening never waits: a clipboard another program holds is busy.
+class TSystemClipboardSource final : public IClipboardSource {
+ public:
+  explicit TSystemClipboardSource(const TMultiClipboardMonitor& monitor) : monitor_(monitor) {}
+  ~TSystemClipboardSource() override { Close(); }
+  TSystemClipboardSource(const TSystemClipboardSource&) = delete;
+  TSystemClipboardSource& operator=(const TSystemClipboardSource&) = delete;
+
+  uint32_t SequenceNumber() override;
+  bool Open() override;
+  void Close() override;
+  bool MarkedPrivate() override;
+  // The owner window's program; with the owner gone (a program that copied and ended), the
+  // program of the window in front.
+  TClipboardOwner Owner() override;
+  std::vector<int32_t> FormatIds() override;
+  std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) override;
+
+ private:
+  const TMultiClipboardMonitor& monitor_;
+  bool open_ = false;
+};
+
 // Connects the process-wide manager to the clipboard: the monitor and the capture schedule.
 // One exists while the lead's main window lives (see StartClipboardCapture).
 class TClipboardCaptureService {
@@ -126,6 +154,8 @@ class TClipboardCaptureService {
   TClipboardCaptureFeedback feedback_;
   TMultiClipboardMonitor monitor_;
   TClipboardCaptureSchedule schedule_;
+  TSystemClipboardSource source_{monitor_};
+  TClipboardCapture capture_;
 };
 
 // For the program's start and end (the main window's creation and destruction, main thread):

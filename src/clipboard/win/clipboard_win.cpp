@@ -24,21 +24,7 @@ constexpr DWORD kOpenRetryMilliseconds = 5;
 thread_local int openSessions = 0;
 
 // Formats whose clipboard handle is not a memory block (bitmaps, palettes, metafiles).
-bool IsHandleFormat(UINT format) {
-  switch (format) {
-    case CF_BITMAP:
-    case CF_METAFILEPICT:
-    case CF_PALETTE:
-    case CF_ENHMETAFILE:
-    case CF_OWNERDISPLAY:
-    case CF_DSPBITMAP:
-    case CF_DSPMETAFILEPICT:
-    case CF_DSPENHMETAFILE:
-      return true;
-    default:
-      return format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST;
-  }
-}
+bool IsHandleFormat(UINT format) { return FormatHeldAsHandle(static_cast<int32_t>(format)); }
 
 class TGlobalBlock {
  public:
@@ -124,13 +110,6 @@ std::optional<std::vector<uint8_t>> ReadFromDataObject(IDataObject& data, FORMAT
   }
 }
 
-std::optional<std::vector<uint8_t>> ReadWithOpenClipboard(UINT format) {
-  if (IsHandleFormat(format)) return std::nullopt;
-  const HANDLE handle = GetClipboardData(format);
-  if (!handle) return std::nullopt;
-  return GlobalBytes(static_cast<HGLOBAL>(handle));
-}
-
 void PutBytes(UINT format, const void* data, size_t size) {
   TGlobalBlock block(size);
   {
@@ -141,12 +120,6 @@ void PutBytes(UINT format, const void* data, size_t size) {
   if (!SetClipboardData(format, block.Get()))
     throw EClipboardError(u"Putting data on the clipboard failed: " + SystemErrorText(GetLastError()));
   block.Release();
-}
-
-std::unique_ptr<TClipboardFormat> CreateFormatObject(UINT format) {
-  const auto id = static_cast<int32_t>(format);
-  if (auto known = TClipboardFormatClassManager::Instance().CreateForFormat(id)) return known;
-  return std::make_unique<TClipboardFormatUnknow>(id);
 }
 
 class TThreadOleInitializer {
@@ -277,6 +250,13 @@ void CopyToClipboard(const TClipboardFormat& format) {
   PutToClipboard(format);
 }
 
+std::optional<std::vector<uint8_t>> ReadOpenClipboardFormat(UINT format) {
+  if (IsHandleFormat(format)) return std::nullopt;
+  const HANDLE handle = GetClipboardData(format);
+  if (!handle) return std::nullopt;
+  return GlobalBytes(static_cast<HGLOBAL>(handle));
+}
+
 // --- Whole clipboard
 
 std::vector<TClipboardBlock> ReadClipboardBlocks(const std::function<bool(UINT format)>& accept) {
@@ -299,11 +279,11 @@ std::vector<TClipboardBlock> ReadClipboardBlocks(const std::function<bool(UINT f
     }
     if (!accept(format)) continue;
     if (auto bytes = ReadFromDataObject(*data, entry)) {
-      blocks.push_back({format, std::move(*bytes)});
+      blocks.push_back({static_cast<int32_t>(format), std::move(*bytes)});
     } else if (!IsHandleFormat(format)) {
       // Some data objects list formats they won't give (with no medium at all).
       missing.push_back(blocks.size());
-      blocks.push_back({format, {}});
+      blocks.push_back({static_cast<int32_t>(format), {}});
     }
   }
   if (missing.empty()) return blocks;
@@ -312,7 +292,7 @@ std::vector<TClipboardBlock> ReadClipboardBlocks(const std::function<bool(UINT f
   std::vector<bool> found(blocks.size(), true);
   for (size_t index : missing) {
     std::optional<std::vector<uint8_t>> bytes;
-    if (session.TryOpen()) bytes = ReadWithOpenClipboard(blocks[index].Format);
+    if (session.TryOpen()) bytes = ReadOpenClipboardFormat(static_cast<UINT>(blocks[index].Format));
     if (bytes)
       blocks[index].Bytes = std::move(*bytes);
     else
@@ -327,16 +307,9 @@ std::vector<TClipboardBlock> ReadClipboardBlocks(const std::function<bool(UINT f
 
 void ReadFromClipboard(TSystemClipboard& snapshot) {
   snapshot.Formats().Clear();
-  auto blocks = ReadClipboardBlocks([&](UINT format) { return snapshot.AcceptFormat(static_cast<int32_t>(format)); });
-  for (const TClipboardBlock& block : blocks) {
-    auto format = CreateFormatObject(block.Format);
-    try {
-      format->LoadFromMemory(block.Bytes.data(), block.Bytes.size());
-    } catch (const std::exception&) {
-      continue;  // data its class can't read leaves only that format out
-    }
-    snapshot.Formats().Add(std::move(format));
-  }
+  const auto blocks =
+      ReadClipboardBlocks([&](UINT format) { return snapshot.AcceptFormat(static_cast<int32_t>(format)); });
+  AddBlockFormats(blocks, snapshot);
 }
 
 void WriteToClipboard(const TSystemClipboard& snapshot, TClipboardWriteKind kind) {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "clipboard/clipboard_formats.h"
+#include "clipboard/clipboard_snapshot.h"
 #include "framework/exception.h"
 
 namespace quillora {
@@ -56,11 +58,9 @@ void LoadFromGlobal(TClipboardFormat& format, HGLOBAL block);
 void CopyFromClipboard(TClipboardFormat& format);
 void CopyToClipboard(const TClipboardFormat& format);
 
-// A format's bytes as the clipboard holds them.
-struct TClipboardBlock {
-  UINT Format = 0;
-  std::vector<uint8_t> Bytes;
-};
+// The format's bytes from the clipboard this thread has open; none when the format is not
+// held as memory (bitmaps, palettes, metafiles) or isn't there.
+std::optional<std::vector<uint8_t>> ReadOpenClipboardFormat(UINT format);
 
 // Every accepted format the clipboard offers as memory, in the order the clipboard lists
 // them; formats that exist only as GDI objects, metafiles or storages are left out. A format

@@ -1,0 +1,69 @@
+#include "clipboard/clipboard_capture.h"
+
+#include <utility>
+
+#include "framework/exception.h"
+
+namespace quillora {
+namespace {
+
+// The snapshot the stores' clips read while one capture runs.
+class TCurrentSnapshot {
+ public:
+  TCurrentSnapshot(const TClipboardSnapshot*& slot, const TClipboardSnapshot& snapshot) : slot_(slot) {
+    slot_ = &snapshot;
+  }
+  ~TCurrentSnapshot() { slot_ = nullptr; }
+  TCurrentSnapshot(const TCurrentSnapshot&) = delete;
+  TCurrentSnapshot& operator=(const TCurrentSnapshot&) = delete;
+
+ private:
+  const TClipboardSnapshot*& slot_;
+};
+
+}  // namespace
+
+TClipboardCapture::TClipboardCapture(TMultiClipboardManager& manager, IClipboardSource& source,
+                                     TDigestFunction digest)
+    : manager_(manager), source_(source), digest_(std::move(digest)) {
+  if (!digest_) throw Exception("A clipboard capture needs a digest.");
+  manager_.SetClipboardReader(this);
+}
+
+TClipboardCapture::~TClipboardCapture() {
+  if (manager_.ClipboardReader() == this) manager_.SetClipboardReader(nullptr);
+}
+
+TCaptureAttempt TClipboardCapture::CaptureNow() {
+  if (!manager_.Enabled() || manager_.StoreCount() == 0) return {};
+  // The owner's format profile decides already which formats are read at all.
+  const TSnapshotFormatFilter accept = [this](const WideString& ownerFile, int32_t formatId) {
+    return FilterAcceptsFormat(manager_.FormatFilterFor(ownerFile), formatId);
+  };
+  TClipboardSnapshot snapshot;
+  switch (TakeClipboardSnapshot(source_, accept, snapshot)) {
+    case ESnapshotResult::Taken:
+      break;
+    case ESnapshotResult::Busy:
+      return {ECaptureOutcome::ClipboardBusy, u"The clipboard is held open by another program."};
+    case ESnapshotResult::Changed:
+      return {ECaptureOutcome::ClipboardBusy, u"The clipboard changed while it was read."};
+    case ESnapshotResult::MarkedPrivate:
+    case ESnapshotResult::ThisProgram:
+      return {};
+  }
+  const TMultiClipboardInfo info{DetectContentTypeOfFormatIds(snapshot.FormatIds), snapshot.OwnerFile};
+  const TCurrentSnapshot current(current_, snapshot);
+  manager_.CaptureIntoStores(info);
+  return {};
+}
+
+void TClipboardCapture::ReadClipboard(TMultiClipboard& clip) {
+  if (!current_) throw Exception(u"The clipboard is read only during a capture.");
+  clip.Formats().Clear();
+  AddBlockFormats(current_->Blocks, clip);
+}
+
+TClipDigest TClipboardCapture::ComputeDigest(const TSystemClipboard& formats) const { return digest_(formats); }
+
+}  // namespace quillora

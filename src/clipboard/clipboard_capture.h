@@ -1,0 +1,41 @@
+#pragma once
+// One capture of the clipboard into the multiple clipboard's stores: a snapshot taken in one
+// opening of the clipboard (clipboard_snapshot.h), on which the stores' rules then work. The
+// categories' rules see the owner of the very copy whose content they store, and content
+// marked private is never read.
+#include <functional>
+
+#include "clipboard/capture_schedule.h"
+#include "clipboard/clipboard_snapshot.h"
+#include "clipboard/multi_clipboard_store.h"
+
+namespace quillora {
+
+class TClipboardCapture final : public IClipboardReader {
+ public:
+  using TDigestFunction = std::function<TClipDigest(const TSystemClipboard& formats)>;
+
+  // The capture is the manager's clipboard reader for its whole life: the clips of a capture
+  // read the snapshot taken for it.
+  TClipboardCapture(TMultiClipboardManager& manager, IClipboardSource& source, TDigestFunction digest);
+  ~TClipboardCapture() override;
+  TClipboardCapture(const TClipboardCapture&) = delete;
+  TClipboardCapture& operator=(const TClipboardCapture&) = delete;
+
+  // Takes a snapshot and offers it to the stores. A clipboard held by another program, or
+  // changed while it was read, gives ClipboardBusy (worth another try); private content and
+  // the program's own writes give Done with nothing stored. A store's failure is raised.
+  TCaptureAttempt CaptureNow();
+
+  // IClipboardReader: the formats of the snapshot under capture. Throws outside a capture.
+  void ReadClipboard(TMultiClipboard& clip) override;
+  TClipDigest ComputeDigest(const TSystemClipboard& formats) const override;
+
+ private:
+  TMultiClipboardManager& manager_;
+  IClipboardSource& source_;
+  TDigestFunction digest_;
+  const TClipboardSnapshot* current_ = nullptr;
+};
+
+}  // namespace quillora

@@ -1,0 +1,71 @@
+#include "clipboard/clipboard_snapshot.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace quillora {
+namespace {
+
+// Closes the source on every way out of the snapshot.
+class TOpenSource {
+ public:
+  explicit TOpenSource(IClipboardSource& source) : source_(source), open_(source.Open()) {}
+  ~TOpenSource() {
+    if (open_) source_.Close();
+  }
+  TOpenSource(const TOpenSource&) = delete;
+  TOpenSource& operator=(const TOpenSource&) = delete;
+  bool IsOpen() const { return open_; }
+
+ private:
+  IClipboardSource& source_;
+  bool open_;
+};
+
+}  // namespace
+
+ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
+                                      TClipboardSnapshot& snapshot) {
+  snapshot = {};
+  TClipboardSnapshot taken;
+  {
+    TOpenSource open(source);
+    if (!open.IsOpen()) return ESnapshotResult::Busy;
+    taken.SequenceNumber = source.SequenceNumber();
+    // Markers first: private content is never read at all.
+    if (source.MarkedPrivate()) return ESnapshotResult::MarkedPrivate;
+    TClipboardOwner owner = source.Owner();
+    if (owner.ThisProgram) return ESnapshotResult::ThisProgram;
+    taken.OwnerFile = std::move(owner.File);
+    taken.FormatIds = source.FormatIds();
+    for (const int32_t format : taken.FormatIds) {
+      if (accept && !accept(taken.OwnerFile, format)) continue;
+      if (std::optional<std::vector<uint8_t>> bytes = source.ReadFormat(format))
+        taken.Blocks.push_back({format, std::move(*bytes)});
+    }
+    // Nobody else can change the clipboard while it is open, but the owner renders formats
+    // on request meanwhile: a copy that slipped in between the markers and the content would
+    // pair one copy's markers and owner with another's data.
+    if (source.SequenceNumber() != taken.SequenceNumber) return ESnapshotResult::Changed;
+  }
+  snapshot = std::move(taken);
+  return ESnapshotResult::Taken;
+}
+
+void AddBlockFormats(const std::vector<TClipboardBlock>& blocks, TSystemClipboard& target) {
+  const TClipboardFormatClassManager& classes = TClipboardFormatClassManager::Instance();
+  for (const TClipboardBlock& block : blocks) {
+    if (!target.AcceptFormat(block.Format)) continue;
+    std::unique_ptr<TClipboardFormat> format = classes.CreateForFormat(block.Format);
+    if (!format) format = std::make_unique<TClipboardFormatUnknow>(block.Format);
+    try {
+      format->LoadFromMemory(block.Bytes.data(), block.Bytes.size());
+    } catch (const std::exception&) {
+      continue;  // data its class can't read leaves only that format out
+    }
+    target.Formats().Add(std::move(format));
+  }
+}
+
+}  // namespace quillora

@@ -1,0 +1,275 @@
+// A capture of the clipboard into a store on disk, from a clipboard the test drives: the
+// markers, the owner and the content come from one opening, and a copy that slips in while
+// the clipboard is read never reaches the disk.
+#include "clipboard/clipboard_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "format_names_test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> UnicodeBytes(const WideString& text) {
+  std::vector<uint8_t> bytes;
+  for (char16_t c : text) bytes.push_back(static_cast<uint8_t>(c)), bytes.push_back(static_cast<uint8_t>(c >> 8));
+  bytes.push_back(0), bytes.push_back(0);
+  return bytes;
+}
+
+std::vector<uint8_t> AnsiBytes(const std::string& text) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+// One copy as a program leaves it on the clipboard.
+struct TCopy {
+  WideString Owner;
+  std::vector<TClipboardBlock> Blocks;
+  bool Private = false;
+  bool ThisProgram = false;
+};
+
+// A text copy in Unicode and ANSI text and a format of the program's own.
+TCopy TextCopy(const WideString& owner, const std::string& text, bool markedPrivate = false) {
+  const int32_t own = RegisterFormatName("Quillora Capture Test");
+  return {owner,
+          {{kFormatUnicodeText, UnicodeBytes(Utf8ToWide(text))}, {kFormatText, AnsiBytes(text)}, {own, AnsiBytes(text)}},
+          markedPrivate};
+}
+
+// The clipboard as the system keeps it. Every change moves the sequence number on; a copy
+// can be set to arrive while a snapshot reads (the owner renders a format meanwhile and
+// something replaces the content).
+class TFakeClipboardSource final : public IClipboardSource {
+ public:
+  void Put(TCopy copy) {
+    content_ = std::move(copy);
+    ++sequence_;
+  }
+  // Arrives as soon as the next snapshot reads its first format.
+  std::optional<TCopy> arrivesDuringRead;
+  bool busy = false;
+  int opens = 0;
+  int reads = 0;
+  // Calls made while the clipboard was not open (none may be).
+  int callsWhileClosed = 0;
+
+  uint32_t SequenceNumber() override { return sequence_; }
+  bool Open() override {
+    if (busy) return false;
+    EXPECT_FALSE(open_);
+    ++opens;
+    open_ = true;
+    return true;
+  }
+  void Close() override { open_ = false; }
+  bool MarkedPrivate() override {
+    Check();
+    return content_.Private;
+  }
+  TClipboardOwner Owner() override {
+    Check();
+    return {content_.ThisProgram, content_.Owner};
+  }
+  std::vector<int32_t> FormatIds() override {
+    Check();
+    std::vector<int32_t> ids;
+    for (const TClipboardBlock& block : content_.Blocks) ids.push_back(block.Format);
+    return ids;
+  }
+  std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) override {
+    Check();
+    ++reads;
+    if (arrivesDuringRead) {
+      Put(std::move(*arrivesDuringRead));
+      arrivesDuringRead.reset();
+    }
+    for (const TClipboardBlock& block : content_.Blocks)
+      if (block.Format == formatId) return block.Bytes;
+    return std::nullopt;
+  }
+
+ private:
+  void Check() {
+    if (!open_) ++callsWhileClosed;
+  }
+  TCopy content_;
+  uint32_t sequence_ = 1;
+  bool open_ = false;
+};
+
+// The formats' bytes folded into 16 (enough to tell contents apart).
+TClipDigest FoldDigest(const TSystemClipboard& formats) {
+  struct TFold : IDigest {
+    TClipDigest value{};
+    size_t position = 0;
+    void Update(const void* data, size_t count) override {
+      const auto* bytes = static_cast<const uint8_t*>(data);
+      for (size_t i = 0; i < count; ++i, ++position) value[position % 16] ^= static_cast<uint8_t>(bytes[i] + position);
+    }
+  } fold;
+  formats.UpdateDigest(fold);
+  return fold.value;
+}
+
+const WideString kEditor = u"C:\\Apps\\editor.exe";
+const WideString kVault = u"C:\\Apps\\vault.exe";
+
+class ClipboardCaptureTest : public ::testing::Test {
+ protected:
+  ClipboardCaptureTest() {
+    testing_formats::InstallFormatNames();
+    folder_ = fs::temp_directory_path() /
+              ("qv_capture_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    manager_.SetFormatProfiles(&profiles_);
+    store_.SetStorePath(Utf8ToWide(folder_.string()) + u"/");
+    manager_.AddStore(store_);
+    store_.Load();
+  }
+  ~ClipboardCaptureTest() override {
+    manager_.RemoveStore(store_);
+    fs::remove_all(folder_);
+  }
+
+  TMultiClipboardList& Clips() { return store_.RootCategory().List(); }
+  // Every clip file's bytes, one after the other.
+  std::string AllClipFileBytes() const {
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      all.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+  }
+  size_t ClipFileCount() const {
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(folder_)) count += entry.path().extension() == ".clipdata";
+    return count;
+  }
+  // The formats of a stored clip, read back from its file.
+  std::vector<int32_t> StoredFormatIds(TMultiClipboard& clip) {
+    clip.EnsureDataLoaded();
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < clip.Formats().Count(); ++i) ids.push_back(clip.Formats().Item(i).FormatId());
+    return ids;
+  }
+
+  fs::path folder_;
+  TFakeClipboardSource source_;
+  TAppCliboardFormatProfileManager profiles_;
+  TMultiClipboardManager manager_;
+  TMultiClipboardFilter store_;
+  TClipboardCapture capture_{manager_, source_, FoldDigest};
+};
+
+TEST_F(ClipboardCaptureTest, ACopyIsCapturedFromOneOpeningOfTheClipboard) {
+  source_.Put(TextCopy(kEditor, "plain words"));
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  ASSERT_EQ(Clips().Count(), 1u);
+  EXPECT_EQ(Clips().Item(0).GetCaption(), u"Text: plain words");
+  EXPECT_EQ(Clips().Item(0).OwnerFile(), kEditor);
+  EXPECT_EQ(Clips().Item(0).ContentType(), kContentText);
+  EXPECT_EQ(StoredFormatIds(Clips().Item(0)),
+            (std::vector<int32_t>{kFormatUnicodeText, kFormatText, RegisterFormatName("Quillora Capture Test")}));
+  EXPECT_EQ(source_.opens, 1);
+  EXPECT_EQ(source_.callsWhileClosed, 0);
+  // Outside a capture there is no clipboard to read.
+  TMultiClipboard stray;
+  EXPECT_THROW(capture_.ReadClipboard(stray), Exception);
+}
+
+TEST_F(ClipboardCaptureTest, AMarkedCopyArrivingWhileTheClipboardIsReadIsNeverWritten) {
+  source_.Put(TextCopy(kEditor, "ordinary words"));
+  source_.arrivesDuringRead = TextCopy(kVault, "hush secret", true);
+  const TCaptureAttempt first = capture_.CaptureNow();
+  // Dropped, to be tried again: the content read may be the marked copy's.
+  EXPECT_EQ(first.Outcome, ECaptureOutcome::ClipboardBusy);
+  EXPECT_EQ(first.Error, u"The clipboard changed while it was read.");
+  EXPECT_EQ(Clips().Count(), 0u);
+  // The retry finds the marked copy and reads nothing of it.
+  const int readsBefore = source_.reads;
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(source_.reads, readsBefore);
+  EXPECT_EQ(Clips().Count(), 0u);
+  store_.Save();
+  EXPECT_EQ(ClipFileCount(), 0u);
+  EXPECT_EQ(AllClipFileBytes().find("hush"), std::string::npos);
+  EXPECT_EQ(source_.callsWhileClosed, 0);
+}
+
+TEST_F(ClipboardCaptureTest, AnOrdinaryCopyArrivingWhileTheClipboardIsReadIsCapturedWhole) {
+  // A category that takes only the vault's copies: its rule must see the stored copy's owner.
+  auto vaultOnly = std::make_unique<TMultiClipboardCategory>();
+  vaultOnly->SetCaption(u"Vault");
+  vaultOnly->List().IncludedPrograms().Add(kVault);
+  TMultiClipboardList& vault = static_cast<TMultiClipboardCategory&>(Clips().Add(std::move(vaultOnly))).List();
+
+  source_.Put(TextCopy(kEditor, "first copy"));
+  source_.arrivesDuringRead = TextCopy(kVault, "second copy");
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::ClipboardBusy);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  // One clip, the second copy's content under the second copy's owner, in its category.
+  ASSERT_EQ(vault.Count(), 1u);
+  EXPECT_EQ(vault.Item(0).GetCaption(), u"Text: second copy");
+  EXPECT_EQ(vault.Item(0).OwnerFile(), kVault);
+  EXPECT_EQ(Clips().ClipCount(), 0u);
+  EXPECT_EQ(AllClipFileBytes().find("first copy"), std::string::npos);
+}
+
+TEST_F(ClipboardCaptureTest, PrivateContentAndTheProgramsOwnWritesAreNotRead) {
+  struct TCase {
+    const char* What;
+    TCopy Copy;
+  };
+  TCopy own = TextCopy(u"", "our own paste");
+  own.ThisProgram = true;
+  const TCase cases[] = {{"marked private", TextCopy(kVault, "hush", true)}, {"the program's own", own}};
+  for (const TCase& testCase : cases) {
+    source_.Put(testCase.Copy);
+    EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done) << testCase.What;
+  }
+  EXPECT_EQ(source_.reads, 0);
+  EXPECT_EQ(Clips().Count(), 0u);
+  EXPECT_EQ(ClipFileCount(), 0u);
+}
+
+TEST_F(ClipboardCaptureTest, ABusyClipboardIsTriedAgainAndASwitchedOffManagerReadsNothing) {
+  source_.Put(TextCopy(kEditor, "later"));
+  source_.busy = true;
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::ClipboardBusy);
+  source_.busy = false;
+  manager_.SetEnabled(false);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(source_.opens, 0);
+  manager_.SetEnabled(true);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  ASSERT_EQ(Clips().Count(), 1u);
+  EXPECT_EQ(Clips().Item(0).GetCaption(), u"Text: later");
+}
+
+TEST_F(ClipboardCaptureTest, FormatsTheOwnersProfileSwitchedOffAreNotRead) {
+  source_.Put(TextCopy(kEditor, "one"));
+  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  TAppCliboardFormatProfile& profile = profiles_.ProfileFor(kEditor);
+  ASSERT_EQ(profile.FormatCount(), 3u);
+  profile.SetFormatEnabled(2, false);  // the program's own format
+  const int readsBefore = source_.reads;
+  source_.Put(TextCopy(kEditor, "two"));
+  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(source_.reads - readsBefore, 2);
+  EXPECT_EQ(StoredFormatIds(Clips().Item(0)), (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
+}
+
+}  // namespace
+}  // namespace quillora
