@@ -156,7 +156,13 @@ int Run(bool quick) {
     // digest, the data file.
     TSystemClipboard snapshot;
     auto step = Clock::now();
-    ReadFromClipboard(snapshot);
+    TSystemClipboardSource clipboard(service.Monitor());
+    TClipboardSnapshot taken;
+    if (TakeClipboardSnapshot(clipboard, {}, taken) != ESnapshotResult::Taken) {
+      std::fprintf(stderr, "the %s could not be read again\n", big.name);
+      return 1;
+    }
+    AddBlockFormats(taken.Blocks, snapshot);
     const double readMs = MillisecondsSince(step);
     step = Clock::now();
     ComputeDigest(snapshot);

@@ -44,9 +44,9 @@ ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
       if (std::optional<std::vector<uint8_t>> bytes = source.ReadFormat(format))
         taken.Blocks.push_back({format, std::move(*bytes)});
     }
-    // Nobody else can change the clipboard while it is open, but the owner renders formats
-    // on request meanwhile: a copy that slipped in between the markers and the content would
-    // pair one copy's markers and owner with another's data.
+    // Other programs can't change the clipboard while it is open, yet its owner runs code
+    // while it renders a format on request. Should the content have changed all the same,
+    // the markers and the owner checked above may not be those of the data read.
     if (source.SequenceNumber() != taken.SequenceNumber) return ESnapshotResult::Changed;
   }
   snapshot = std::move(taken);

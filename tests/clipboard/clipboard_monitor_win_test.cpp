@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../persistence/tree_test_support.h"
 #include "actions/action_types.h"
@@ -180,6 +182,21 @@ TEST_F(ClipboardMonitorTest, ACopyByAnotherProgramBecomesAClipOnDisk) {
 
   // The owner program's profile learned what it offered.
   EXPECT_GE(profiles_.ProfileFor(clip.OwnerFile()).FormatCount(), 4u);
+}
+
+TEST_F(ClipboardMonitorTest, AnOleCopyIsCapturedWithoutOlesBookkeeping) {
+  TClipSource source(L"--ole --text \"through OLE\" --format \"Quillora Ole Format=ole data\" --stay-ms 5000");
+  ASSERT_TRUE(WaitForClip(u"Text: through OLE"));
+  TMultiClipboard& clip = *FindClip(u"Text: through OLE");
+  EXPECT_EQ(ToLowerText(ProgramFileNamePart(clip.OwnerFile())), u"clip_source.exe") << WideToUtf8(clip.OwnerFile());
+  clip.EnsureDataLoaded();
+  std::vector<std::string> names;
+  for (size_t i = 0; i < clip.Formats().Count(); ++i) names.push_back(clip.Formats().Item(i).GetFormatName());
+  const auto has = [&names](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+  EXPECT_TRUE(has("Unicode Text"));
+  EXPECT_TRUE(has("Quillora Ole Format"));
+  for (const char* bookkeeping : {"Ole Private Data", "DataObject", "Wine Marshalled DataObject"})
+    EXPECT_FALSE(has(bookkeeping)) << bookkeeping;
 }
 
 TEST_F(ClipboardMonitorTest, ContentMarkedPrivateIsNeverCaptured) {

@@ -2,13 +2,14 @@
 // and scenarios. Its own hidden window owns what it copies.
 //
 //   clip_source [--text T] [--text-size N] [--rtf T] [--html T] [--format NAME=T] [--dib W H] [--files A;B]
-//               [--private] [--no-history] [--no-cloud] [--hold-ms N] [--stay-ms N]
+//               [--private] [--no-history] [--no-cloud] [--ole] [--hold-ms N] [--stay-ms N]
 //   clip_source --race N --text T --then-private S
 //
 // Copies the given formats in one go (--private adds the marker clipboard tools respect;
 // --no-history and --no-cloud put the DWORD 0 under those formats), then keeps the clipboard
 // open for --hold-ms without changing it, then keeps its window (the clipboard's owner) alive
-// for --stay-ms. Prints "copied", "held" and "released" as it goes.
+// for --stay-ms. Prints "copied", "held" and "released" as it goes. --ole copies through an OLE
+// data object instead (OleSetClipboard), as programs built on OLE do.
 //
 // --race: N rounds of a copy racing a clipboard tool's read. Round k copies "T k" (text and a
 // few formats of its own, the first of them rendered only when asked for); the moment a
@@ -17,6 +18,7 @@
 // unread" (nobody read the copy within 5 s).
 #include <windows.h>
 
+#include <ole2.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -24,6 +26,8 @@
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "clipboard/win/data_object_win.h"
 
 namespace {
 
@@ -197,6 +201,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<TBlock> blocks;
   DWORD holdMs = 0;
   DWORD stayMs = 0;
+  bool ole = false;
   int raceRounds = 0;
   std::wstring raceText;
   std::wstring raceSecret;
@@ -240,6 +245,8 @@ int wmain(int argc, wchar_t** argv) {
       const DWORD zero = 0;
       const wchar_t* name = option == L"--no-history" ? L"CanIncludeInClipboardHistory" : L"CanUploadToCloudClipboard";
       blocks.push_back(Bytes(RegisterClipboardFormatW(name), &zero, sizeof zero));
+    } else if (option == L"--ole") {
+      ole = true;
     } else if (option == L"--race") {
       raceRounds = _wtoi(next(i).c_str());
     } else if (option == L"--then-private") {
@@ -273,6 +280,22 @@ int wmain(int argc, wchar_t** argv) {
     return result;
   }
 
+  if (ole) {
+    if (FAILED(OleInitialize(nullptr))) return 7;
+    {
+      quillora::TComPtr<IDataObject> data = quillora::CreateCommonDataObject();
+      for (const TBlock& block : blocks)
+        quillora::AddGlobalData(*data, static_cast<CLIPFORMAT>(block.format), block.bytes.data(), block.bytes.size());
+      if (FAILED(OleSetClipboard(data.Get()))) return 5;
+    }
+    Say("copied");
+    Serve(stayMs);
+    // Whatever is still asked for stays on the clipboard after the end.
+    OleFlushClipboard();
+    DestroyWindow(window);
+    OleUninitialize();
+    return 0;
+  }
   if (!blocks.empty()) {
     if (!OpenWithRetry(window)) return 4;
     EmptyClipboard();

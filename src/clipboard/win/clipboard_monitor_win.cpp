@@ -1,6 +1,7 @@
 #include "clipboard/win/clipboard_monitor_win.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -262,9 +263,15 @@ TClipboardOwner TSystemClipboardSource::Owner() {
 }
 
 std::vector<int32_t> TSystemClipboardSource::FormatIds() {
+  // OLE's own bookkeeping (how to reach the data object that put the content there) means
+  // nothing once that program is gone, and pasted back it would send OLE looking for it.
+  static const UINT oleFormats[] = {RegisterClipboardFormatW(L"Ole Private Data"),
+                                    RegisterClipboardFormatW(L"DataObject"),
+                                    RegisterClipboardFormatW(L"Wine Marshalled DataObject")};
   std::vector<int32_t> formats;
   for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
-    formats.push_back(static_cast<int32_t>(format));
+    if (std::find(std::begin(oleFormats), std::end(oleFormats), format) == std::end(oleFormats))
+      formats.push_back(static_cast<int32_t>(format));
   return formats;
 }
 

@@ -121,6 +121,7 @@ class TSystemClipboardSource final : public IClipboardSource {
   // The owner window's program; with the owner gone (a program that copied and ended), the
   // program of the window in front.
   TClipboardOwner Owner() override;
+  // Every format but OLE's bookkeeping ones.
   std::vector<int32_t> FormatIds() override;
   std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) override;
 
