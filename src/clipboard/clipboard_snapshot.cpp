@@ -45,9 +45,12 @@ ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
         taken.Blocks.push_back({format, std::move(*bytes)});
     }
     // Other programs can't change the clipboard while it is open, yet its owner runs code
-    // while it renders a format on request. Should the content have changed all the same,
-    // the markers and the owner checked above may not be those of the data read.
-    if (source.SequenceNumber() != taken.SequenceNumber) return ESnapshotResult::Changed;
+    // while it renders a format on request, and some systems count that rendering as a
+    // change. So a moved number is a new copy only when the markers, the owner or the format
+    // list say so; else the markers and the owner checked above are those of the data read.
+    if (source.SequenceNumber() != taken.SequenceNumber &&
+        (source.MarkedPrivate() || source.Owner().File != taken.OwnerFile || source.FormatIds() != taken.FormatIds))
+      return ESnapshotResult::Changed;
   }
   snapshot = std::move(taken);
   return ESnapshotResult::Taken;

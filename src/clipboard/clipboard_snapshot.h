@@ -64,7 +64,8 @@ using TSnapshotFormatFilter = std::function<bool(const WideString& ownerFile, in
 
 // Opens the clipboard once and, while it is open, checks the privacy markers, then the owner,
 // then lists the formats and reads the accepted ones. A sequence number that moved meanwhile
-// drops everything read (Changed). Anything but Taken leaves the snapshot empty.
+// drops everything read (Changed), unless the markers, the owner and the format list are as
+// they were (the owner rendered a format on request). Anything but Taken leaves the snapshot empty.
 ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
                                       TClipboardSnapshot& snapshot);
 

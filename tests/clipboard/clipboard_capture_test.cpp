@@ -58,6 +58,8 @@ class TFakeClipboardSource final : public IClipboardSource {
   }
   // Arrives as soon as the next snapshot reads its first format.
   std::optional<TCopy> arrivesDuringRead;
+  // The owner renders the formats it was asked for, which moves the sequence number on.
+  bool renderingCountsAsChange = false;
   bool busy = false;
   int opens = 0;
   int reads = 0;
@@ -94,6 +96,7 @@ class TFakeClipboardSource final : public IClipboardSource {
       Put(std::move(*arrivesDuringRead));
       arrivesDuringRead.reset();
     }
+    if (renderingCountsAsChange) ++sequence_;
     for (const TClipboardBlock& block : content_.Blocks)
       if (block.Format == formatId) return block.Bytes;
     return std::nullopt;
@@ -225,6 +228,16 @@ TEST_F(ClipboardCaptureTest, AnOrdinaryCopyArrivingWhileTheClipboardIsReadIsCapt
   EXPECT_EQ(vault.Item(0).OwnerFile(), kVault);
   EXPECT_EQ(Clips().ClipCount(), 0u);
   EXPECT_EQ(AllClipFileBytes().find("first copy"), std::string::npos);
+}
+
+TEST_F(ClipboardCaptureTest, FormatsRenderedOnRequestAreNoNewCopy) {
+  source_.Put(TextCopy(kEditor, "rendered late"));
+  source_.renderingCountsAsChange = true;
+  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  ASSERT_EQ(Clips().Count(), 1u);
+  EXPECT_EQ(Clips().Item(0).GetCaption(), u"Text: rendered late");
+  EXPECT_EQ(source_.opens, 1);
+  EXPECT_EQ(source_.callsWhileClosed, 0);
 }
 
 TEST_F(ClipboardCaptureTest, PrivateContentAndTheProgramsOwnWritesAreNotRead) {
