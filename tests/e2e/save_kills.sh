@@ -66,10 +66,11 @@ recoveries=0
 killed_running=0
 round=0
 # Until enough kills came while the program still ran; a kill that came too late narrows the
-# window for the next rounds.
+# window for the next rounds. Exit times vary a lot on a loaded machine (the first one, which
+# sets the window, may be slow), so rounds whose kill came late are allowed generously.
 while ((killed_running < rounds)); do
   round=$((round + 1))
-  ((round <= rounds * 2)) || e2e_fail "only $killed_running of $((round - 1)) kills came while the program still ran"
+  ((round <= rounds * 4)) || e2e_fail "only $killed_running of $((round - 1)) kills came while the program still ran"
 
   start_or_recover
   pid=$E2E_STARTED_PID
