@@ -197,8 +197,11 @@ size_t TVoduvAduderStorage::SaveBodies(TVoduvAduderItemList& list, bool onlyModi
   OnProgress = nullptr;
   size_t count = 0;
   list.ForEach([&](TVoduvAduderItem& action) {
+    const bool hasRecord = stored_.count(action.Identity()) > 0;
+    // An action of a class this build doesn't know keeps its record exactly as it is.
+    if (!action.IsKnownClass() && hasRecord) return true;
     // An action without a record gets one even when unchanged: the index will name it.
-    if (onlyModified && !action.IsModified() && stored_.count(action.Identity())) return true;
+    if (onlyModified && !action.IsModified() && hasRecord) return true;
     // The modified mark is cleared only once the record is written.
     action.StoreBody();
     ++count;
