@@ -225,6 +225,29 @@ TEST_F(DatabaseSaving, EveryIndexedActionHasABodyRecordAndMissingOnesAreCounted)
   EXPECT_EQ(storage_.MissingBodies(), 0u);
 }
 
+TEST_F(DatabaseSaving, AMissingIndexIsANewDatabaseOnlyWhenThereAreNoBodies) {
+  TVoduvAduderItemList loaded(nullptr, true);
+  storage_.LoadIndex(loaded);
+  EXPECT_EQ(loaded.Count(), 0u) << "a new database";
+  EXPECT_FALSE(storage_.IndexFailed());
+
+  AddText(root_, "a", u"text");
+  AddText(root_, "b", u"more");
+  ASSERT_TRUE(storage_.Save(root_));
+  storage_.elements.erase(u"index");
+  try {
+    storage_.LoadIndex(loaded);
+    ADD_FAILURE() << "a file with bodies and no index was taken for a new database";
+  } catch (const EDatabaseCorrupt& error) {
+    EXPECT_NE(error.Message().find(u"memory.qdb"), WideString::npos) << error.what();
+  }
+  EXPECT_TRUE(storage_.IndexFailed());
+  storage_.log.clear();
+  EXPECT_THROW(storage_.Save(loaded), EDatabaseCorrupt);
+  EXPECT_TRUE(storage_.log.empty()) << "no body may go";
+  EXPECT_EQ(storage_.elements.size(), 2u);
+}
+
 TEST_F(DatabaseSaving, AnActionOfAnUnknownClassKeepsItsHeaderAndRecordThroughEverySave) {
   AddText(root_, "a", u"text");
   ASSERT_TRUE(storage_.Save(root_));
