@@ -76,6 +76,9 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
   uint32_t BodySize() const override = 0;
   virtual bool IsContainer() const { return false; }
   virtual uint32_t Capabilities() const { return kTakesParameters | kRequiresParameters | kTriggered; }
+  // False for an action whose stored class this build doesn't know: it is kept as stored,
+  // listed, and never run.
+  virtual bool IsKnownClass() const { return true; }
   virtual void GetInfo(const TInfoLineSink& addLine);
   virtual int32_t HandleEvent(int32_t event, int32_t a, int32_t b) { return 0; }
 
@@ -112,7 +115,7 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
   // Loads the stored body once; marked loaded only when the read succeeded.
   void EnsureBodyLoaded();
   // Writes the body under the identity; clears the modified mark only after the write.
-  void StoreBody();
+  virtual void StoreBody();
   // Gives the body up, writing it back first only when it was modified.
   void UnloadBody();
   void MarkModified();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/action_item_unknown.h"
 #include "framework/exception.h"
 #include "persistence/binary_tree.h"
 #include "persistence/tree_access.h"
@@ -164,9 +165,10 @@ void TVoduvAduderItemList::LoadNodes(INameValueTree& tree, const INameValueNodeP
       TGuid guid;
       if (!classId || classId->GetSize() != guid.Bytes.size()) continue;
       classId->GetData(guid.Bytes.data());
+      // A class this build doesn't know is kept as it was stored, so that saving loses nothing.
       const TActionClass* actionClass = ItemClasses().LookupClass(guid);
-      if (!actionClass) continue;
-      TVoduvAduderItem& item = Add(actionClass->Create());
+      TVoduvAduderItem& item =
+          Add(actionClass ? actionClass->Create() : std::make_unique<TVoduvAduderItemUnknown>(guid));
       load(item, child);
     }
   } catch (...) {

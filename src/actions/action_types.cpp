@@ -26,27 +26,6 @@ TMixHotkeyCombination ProfilePasteKeys(const TApplicationProfile* profile) {
   return profile ? profile->PasteKeys() : TMixHotkeyCombination();
 }
 
-// Copies a node's value, pairs and child nodes (recursively) into a node of another tree,
-// whose format may differ.
-void CopyNodeContent(const INameValueNode& source, INameValueTree& tree, const INameValueNodePtr& target) {
-  if (source.GetSize() > 0) {
-    const std::vector<uint8_t> value = DataOf(source);
-    target->SetData(value.data(), value.size());
-  }
-  for (size_t i = 0; i < source.PairCount(); ++i) {
-    const INameValuePairPtr pair = source.GetPair(i);
-    const std::vector<uint8_t> value = DataOf(*pair);
-    PutData(tree, target, pair->GetName(), value.data(), value.size());
-  }
-  for (size_t i = 0; i < source.NodeCount(); ++i) {
-    const INameValueNodePtr child = source.GetNode(i);
-    INameValueNodePtr copy = tree.CreateNode();
-    copy->SetName(child->GetName());
-    target->AddNode(copy);
-    CopyNodeContent(*child, tree, copy);
-  }
-}
-
 template <class T>
 TActionClass MakeClass(const char* classId, std::string typeName) {
   return {TGuid::FromString(classId), std::move(typeName), [] { return std::make_unique<T>(); }};

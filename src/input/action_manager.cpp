@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "actions/action_item_unknown.h"
 #include "actions/action_types.h"
+#include "framework/exception.h"
 #include "input/shortcut_code.h"
 
 namespace quillora {
@@ -135,7 +137,7 @@ TWatchedShortcuts TVoduvAduderManager::WatchedShortcuts() const {
   watch(mainHotkey_);
   watch(secondaryHotkey_);
   watch(toggleEnableHotkey_);
-  actions_.ForEach([&](TVoduvAduderItem& item) { return watch(item.Shortcut()), true; });
+  actions_.ForEach([&](TVoduvAduderItem& item) { return watch(item.IsKnownClass() ? item.Shortcut() : 0), true; });
   return watched;
 }
 
@@ -162,7 +164,7 @@ void TVoduvAduderManager::HandleShortcut(uint32_t code, int32_t kind) {
   }
   TVoduvAduderItemList candidates(nullptr, false);
   actions_.ForEach([&](TVoduvAduderItem& item) {
-    if (item.Shortcut() == shortcut) candidates.AddReference(item);
+    if (item.Shortcut() == shortcut && item.IsKnownClass()) candidates.AddReference(item);
     return true;
   });
   if (!candidates.Empty()) RunCandidates(candidates, false, TRunOrigin::Shortcut);
@@ -225,6 +227,8 @@ void TVoduvAduderManager::RunCandidates(const TVoduvAduderItemList& candidates, 
 
 void TVoduvAduderManager::Run(TVoduvAduderItem& action, TRunOrigin origin) {
   if (running_) return;
+  // Kept as it was stored, never run: nothing is erased, nothing counted.
+  if (!action.IsKnownClass()) throw Exception(CannotRunUnknownText(action));
   try {
     const TFlagScope running(running_);
     RunSequence(action, origin);

@@ -41,7 +41,8 @@ void TVoduvAduderCommandFinder::Clear() {
 void TVoduvAduderCommandFinder::Build(const TVoduvAduderItemList& root) {
   Clear();
   root.ForEach([this](TVoduvAduderItem& item) {
-    if (!item.Command().empty()) {
+    // An action of an unknown class can't run, so its command finds nothing.
+    if (!item.Command().empty() && item.IsKnownClass()) {
       TBucket& bucket = buckets_[BucketOf(item.Command())];
       TEntry entry{FoldCommandCase(item.Command()), item.Command(), nullptr};
       bucket.push_back(std::move(entry));

@@ -22,7 +22,8 @@ class TVoduvAduderCommandFinder {
     const TVoduvAduderItemList* Actions;
   };
 
-  // Indexes every action with a command, depth first, each action before its children.
+  // Indexes every action of a known class with a command, depth first, each action before
+  // its children.
   void Build(const TVoduvAduderItemList& root);
   void Clear();
   // The actions with exactly that command (ignoring case), in tree order; none for "".

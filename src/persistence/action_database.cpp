@@ -117,13 +117,18 @@ void TVoduvAduderStorage::LoadIndex(TVoduvAduderItemList& list) {
   missingBodies_ = 0;
   try {
     if (!StorageFileOpen()) throw Exception(u"the file is not open");
+    const std::vector<TGuid> stored = StoredEntities();
+    stored_ = std::set<TGuid>(stored.begin(), stored.end());
     if (std::optional<std::vector<uint8_t>> bytes = LoadIndexStream()) {
       TBinaryNameValueTree tree;
       tree.LoadFromBytes(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
       list.LoadHeaders(tree, tree.GetRoot());
+    } else if (!stored_.empty()) {
+      // Only a new database has no index, and it has no bodies either: taken for new, this
+      // file's next save would drop every action.
+      throw Exception(u"its index is missing, while it holds " + Utf8ToWide(std::to_string(stored_.size())) +
+                      u" action bodies");
     }
-    const std::vector<TGuid> stored = StoredEntities();
-    stored_ = std::set<TGuid>(stored.begin(), stored.end());
     list.ForEach([&](TVoduvAduderItem& action) {
       missingBodies_ += !action.Identity().IsNull() && !stored_.count(action.Identity());
       return true;
@@ -197,8 +202,11 @@ size_t TVoduvAduderStorage::SaveBodies(TVoduvAduderItemList& list, bool onlyModi
   OnProgress = nullptr;
   size_t count = 0;
   list.ForEach([&](TVoduvAduderItem& action) {
+    const bool hasRecord = stored_.count(action.Identity()) > 0;
+    // An action of a class this build doesn't know keeps its record exactly as it is.
+    if (!action.IsKnownClass() && hasRecord) return true;
     // An action without a record gets one even when unchanged: the index will name it.
-    if (onlyModified && !action.IsModified() && stored_.count(action.Identity())) return true;
+    if (onlyModified && !action.IsModified() && hasRecord) return true;
     // The modified mark is cleared only once the record is written.
     action.StoreBody();
     ++count;

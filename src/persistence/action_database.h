@@ -74,7 +74,8 @@ class TVoduvAduderStorage : public IActionBodyStore {
   void Close();
 
   // ---- index ----
-  // Replaces the list's actions. Any failure is EDatabaseCorrupt, and from then on this
+  // Replaces the list's actions. Any failure is EDatabaseCorrupt (so is a missing index beside
+  // stored bodies: only a new database has no index), and from then on this
   // storage refuses to save or back up until the index loads or the file is recovered or made anew.
   // An action whose body record is missing keeps its defaults; MissingBodies tells how many
   // there were, so the caller can offer the backup (a crash in the middle of a write can leave

@@ -106,6 +106,25 @@ void LoadWideStrings(std::vector<WideString>& strings, INameValueTree&, const IN
   for (size_t i = 0; i < count; ++i) strings.push_back(node->GetNode(i)->GetWideString({}));
 }
 
+void CopyNodeContent(const INameValueNode& source, INameValueTree& tree, const INameValueNodePtr& target) {
+  if (source.GetSize() > 0) {
+    const std::vector<uint8_t> value = DataOf(source);
+    target->SetData(value.data(), value.size());
+  }
+  for (size_t i = 0; i < source.PairCount(); ++i) {
+    const INameValuePairPtr pair = source.GetPair(i);
+    const std::vector<uint8_t> value = DataOf(*pair);
+    PutData(tree, target, pair->GetName(), value.data(), value.size());
+  }
+  for (size_t i = 0; i < source.NodeCount(); ++i) {
+    const INameValueNodePtr child = source.GetNode(i);
+    INameValueNodePtr copy = tree.CreateNode();
+    copy->SetName(child->GetName());
+    target->AddNode(copy);
+    CopyNodeContent(*child, tree, copy);
+  }
+}
+
 std::string UniqueChildName(const INameValueNodePtr& node, const std::string& prefix) {
   for (unsigned n = 1;; ++n) {
     std::string name = prefix + "_" + std::to_string(n);

@@ -42,6 +42,10 @@ void SaveWideStrings(const std::vector<WideString>& strings, INameValueTree& tre
 // Appends (does not clear first) the strings of the node's children.
 void LoadWideStrings(std::vector<WideString>& strings, INameValueTree& tree, const INameValueNodePtr& node);
 
+// Copies a node's value, pairs and child nodes (recursively) into a node of another tree,
+// whose format may differ.
+void CopyNodeContent(const INameValueNode& source, INameValueTree& tree, const INameValueNodePtr& target);
+
 // prefix + "_" + n for the smallest n >= 1 that no child node of the node is named.
 std::string UniqueChildName(const INameValueNodePtr& node, const std::string& prefix);
 

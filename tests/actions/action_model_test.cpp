@@ -110,7 +110,7 @@ TEST_F(ActionModel, IndexNodesFollowTheStoredLayout) {
   EXPECT_EQ(classId.Bytes[0], 0xF6);  // the first field is little-endian
 }
 
-TEST_F(ActionModel, UnknownOrDamagedClassIdsSkipTheirSubtreeOnly) {
+TEST_F(ActionModel, DamagedClassIdsSkipTheirSubtreeOnly) {
   TVoduvAduderItemList source(&manager_, true);
   FillSample(source);
   TBinaryNameValueTree index;
@@ -127,10 +127,115 @@ TEST_F(ActionModel, UnknownOrDamagedClassIdsSkipTheirSubtreeOnly) {
 
   TVoduvAduderItemList copy(&manager_, true);
   copy.LoadHeaders(index, index.GetRoot());
-  ASSERT_EQ(copy.Count(), 2u);
+  // The well-formed identity of a class this build doesn't know is no damage: that one stays.
+  ASSERT_EQ(copy.Count(), 3u);
   EXPECT_EQ(copy[0].Command(), "sig");
-  EXPECT_EQ(copy[1].Command(), "sig");
-  EXPECT_EQ(copy.CountAll(), 2u);
+  EXPECT_FALSE(copy[1].IsKnownClass());
+  EXPECT_EQ(copy[2].Command(), "sig");
+  EXPECT_EQ(copy.CountAll(), 3u);
+}
+
+// An index with an action of a class this build doesn't know between two known ones; the
+// unknown one has a child of a known class.
+class UnknownClassActions : public ActionModel {
+ protected:
+  void SetUp() override {
+    ActionModel::SetUp();
+    TVoduvAduderItemList source(&manager_, true);
+    FillSample(source);
+    source.SaveHeaders(index_, index_.GetRoot());
+    INameValueNodePtr unknown = testing::UnknownClassHeader(index_, unknownIdentity_, "future", 0x78, 42);
+    INameValueNodePtr children = index_.CreateNode();
+    children->SetName("ss");
+    unknown->AddNode(children);
+    TVoduvAduderItemList child(&manager_, true);
+    AddText(child, "inner", u"inside the unknown one");
+    child.SaveHeaders(index_, children);
+    // In its place between "sig" and the category "Mail".
+    const INameValueNodePtr mail = index_.GetRoot()->GetNode(1);
+    index_.GetRoot()->DeleteNodeAt(1);
+    index_.GetRoot()->AddNode(unknown);
+    index_.GetRoot()->AddNode(mail);
+    store_.bodies[unknownIdentity_] = testing::UnknownClassBody();
+  }
+
+  const TGuid unknownIdentity_ = TGuid::FromString("{0D0D0D0D-AAAA-4BBB-8CCC-123456789ABC}");
+  TBinaryNameValueTree index_;
+};
+
+TEST_F(UnknownClassActions, AreKeptInTheirPlaceAndWrittenBackAsStored) {
+  TVoduvAduderItemList root(&manager_, true);
+  root.LoadHeaders(index_, index_.GetRoot());
+  ASSERT_EQ(root.Count(), 3u);
+  TVoduvAduderItem& unknown = root[1];
+  EXPECT_FALSE(unknown.IsKnownClass());
+  EXPECT_EQ(unknown.ClassID(), testing::UnknownClassId());
+  EXPECT_EQ(unknown.TypeName(), "Unknown action");
+  EXPECT_EQ(unknown.Command(), "future");
+  EXPECT_EQ(unknown.UsageCount(), 42u);
+  EXPECT_EQ(unknown.Identity(), unknownIdentity_);
+  ASSERT_EQ(unknown.Children().Count(), 1u);
+  EXPECT_EQ(unknown.Children()[0].Command(), "inner");
+  EXPECT_TRUE(unknown.Children()[0].IsKnownClass());
+  EXPECT_EQ(root[2].Command(), "") << "the category after it";
+  EXPECT_EQ(root.CountAll(), 6u);
+
+  // The index it is saved into is the one it was read from, to the byte.
+  TBinaryNameValueTree saved;
+  root.SaveHeaders(saved, saved.GetRoot());
+  EXPECT_EQ(saved.SaveToBytes(), index_.SaveToBytes());
+
+  // Its body is read, shown, and written back as it was.
+  unknown.EnsureBodyLoaded();
+  EXPECT_EQ(unknown.Description(), u"A newer kind \u20ac\r\nwith more");
+  EXPECT_GT(unknown.BodySize(), 0u);
+  const int stores = store_.stores;
+  unknown.StoreBody();
+  EXPECT_EQ(store_.stores, stores + 1);
+  EXPECT_EQ(store_.bodies[unknownIdentity_], testing::UnknownClassBody());
+  WideString info;
+  unknown.GetInfo([&](const WideString& text, bool endsLine) { info += text + (endsLine ? u"\r\n" : u""); });
+  EXPECT_NE(info.find(u"Type:\t\t\tUnknown action\r\n"), WideString::npos) << WideToUtf8(info);
+  EXPECT_NE(info.find(u"{7E57C1A5-0000-4000-8000-00000000F00D}"), WideString::npos) << WideToUtf8(info);
+  EXPECT_THROW(unknown.Execute(), Exception);
+
+  // One stored without a body record gets none.
+  store_.bodies.erase(unknownIdentity_);
+  TVoduvAduderItemList again(&manager_, true);
+  again.LoadHeaders(index_, index_.GetRoot());
+  again[1].StoreBody();
+  EXPECT_FALSE(store_.bodies.count(unknownIdentity_));
+}
+
+TEST_F(UnknownClassActions, ACopyKeepsEverythingButTheIdentity) {
+  TVoduvAduderItemList root(&manager_, true);
+  root.LoadHeaders(index_, index_.GetRoot());
+  TVoduvAduderItemList pasted(&manager_, true);
+  pasted.CopyFrom(root);
+  ASSERT_EQ(pasted.CountAll(), 6u);
+  TVoduvAduderItem& copy = pasted[1];
+  EXPECT_FALSE(copy.IsKnownClass());
+  EXPECT_NE(copy.Identity(), unknownIdentity_);
+  EXPECT_EQ(copy.Children()[0].Command(), "inner");
+
+  TBinaryNameValueTree saved;
+  pasted.SaveHeaders(saved, saved.GetRoot());
+  const INameValueNodePtr header = saved.GetRoot()->GetNode(1);
+  TGuid stored;
+  ReadData(header->FindPair("id_"), stored.Bytes.data());
+  EXPECT_EQ(stored, copy.Identity());
+  EXPECT_EQ(ReadString(header->FindPair("fx_"), ""), "its own");
+  EXPECT_EQ(ReadInt(header->FindNode("FX_Settings")->FindPair("Level"), 0), 3);
+  EXPECT_EQ(ReadInt(header->FindPair("uc_"), 0), 42);
+  // Its body goes under the new identity with the pairs and nodes of the original.
+  copy.StoreBody();
+  TBinaryNameValueTree body;
+  body.LoadFromBytes(std::make_shared<const std::vector<uint8_t>>(store_.bodies.at(copy.Identity())));
+  EXPECT_TRUE(body.GetRoot()->FindPair("FX_Payload"));
+  ASSERT_TRUE(body.GetRoot()->FindNode("FX_Steps"));
+  EXPECT_EQ(body.GetRoot()->FindNode("FX_Steps")->NodeCount(), 2u);
+  EXPECT_FALSE(body.GetRoot()->FindNode("Children"));
+  EXPECT_EQ(store_.bodies.at(unknownIdentity_), testing::UnknownClassBody()) << "the original's record is untouched";
 }
 
 TEST_F(ActionModel, OlderIndexesReadThroughTheEightBitFallbacks) {

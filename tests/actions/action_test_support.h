@@ -118,4 +118,50 @@ class TTestAction : public TVoduvAduderItem {
   bool failEvents = false;
 };
 
+// What a newer build writes for an action of a class this build doesn't know: a header node
+// with the common pairs, a pair and a node of the type's own (children under "ss" are the
+// caller's), and a body with a pair and nested nodes of its own.
+inline const TGuid& UnknownClassId() {
+  static const TGuid classId = TGuid::FromString("{7E57C1A5-0000-4000-8000-00000000F00D}");
+  return classId;
+}
+
+inline INameValueNodePtr UnknownClassHeader(INameValueTree& tree, const TGuid& identity, const std::string& command,
+                                            uint32_t shortcut, uint32_t usageCount) {
+  INameValueNodePtr node = tree.CreateNode();
+  PutData(tree, node, "ClassID", UnknownClassId().Bytes.data(), 16);
+  PutString(tree, node, "cmd_", command);
+  const WideString shortDescription = u"A newer kind \u20ac";
+  PutData(tree, node, "sdW_", shortDescription.data(), shortDescription.size() * 2);
+  PutInt(tree, node, "sc_", static_cast<int32_t>(shortcut));
+  PutInt(tree, node, "uc_", static_cast<int32_t>(usageCount));
+  PutData(tree, node, "id_", identity.Bytes.data(), 16);
+  PutInt(tree, node, "pt_", 1);
+  PutString(tree, node, "fx_", "its own");
+  INameValueNodePtr settings = tree.CreateNode();
+  settings->SetName("FX_Settings");
+  node->AddNode(settings);
+  PutInt(tree, settings, "Level", 3);
+  return node;
+}
+
+inline std::vector<uint8_t> UnknownClassBody() {
+  TBinaryNameValueTree body;
+  const INameValueNodePtr root = body.GetRoot();
+  PutInt(body, root, "EraseInputCommand", 0);
+  const WideString description = u"A newer kind \u20ac\r\nwith more";
+  PutData(body, root, "DescriptionW", description.data(), description.size() * 2);
+  const uint8_t payload[] = {0, 1, 0, 0xFF, 0x7F};
+  PutData(body, root, "FX_Payload", payload, sizeof payload);
+  INameValueNodePtr steps = body.CreateNode();
+  steps->SetName("FX_Steps");
+  root->AddNode(steps);
+  for (int32_t i = 0; i < 2; ++i) {
+    INameValueNodePtr step = body.CreateNode();
+    step->SetInt(i);
+    steps->AddNode(step);
+  }
+  return body.SaveToBytes();
+}
+
 }  // namespace quillora::testing

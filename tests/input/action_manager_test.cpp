@@ -2,8 +2,10 @@
 // stand-ins for the desktop and the windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "../actions/action_test_support.h"
 #include "framework/exception.h"
 #include "actions/action_types.h"
 #include "input/action_manager.h"
@@ -339,6 +341,35 @@ TEST_F(ActionManager, WatchedShortcutsListGlobalOnesFirstWithinTheLimits) {
   EXPECT_EQ(watched.Keys[2], kShortcutAlt | 1u);
   EXPECT_EQ(watched.DoublePresses, (std::vector<uint16_t>{17}));
   EXPECT_EQ(watched.MouseClicks, (std::vector<uint32_t>{kShortcutCtrl | kMouseLeftClick}));
+}
+
+TEST_F(ActionManager, AnActionOfAnUnknownClassIsListedButNeverRuns) {
+  const uint32_t f9 = 0x78;
+  TBinaryNameValueTree index;
+  index.GetRoot()->AddNode(
+      testing::UnknownClassHeader(index, TGuid::FromString("{0D0D0D0D-AAAA-4BBB-8CCC-123456789ABC}"), "fut", f9, 5));
+  manager_.Actions().LoadHeaders(index, index.GetRoot());
+  ASSERT_EQ(manager_.Actions().Count(), 1u);
+  TVoduvAduderItem& unknown = manager_.Actions()[0];
+  ASSERT_FALSE(unknown.IsKnownClass());
+
+  Type(u"fut");
+  PressTrigger();
+  EXPECT_EQ(recorder_.calls, (Calls{"reset", "release", "error Invalid command."}));
+  EXPECT_FALSE(manager_.CommandFinder().FindExact("fut"));
+  recorder_.calls.clear();
+  manager_.HandleShortcut(f9, 1);
+  EXPECT_TRUE(recorder_.calls.empty());
+  const std::vector<uint32_t>& keys = manager_.WatchedShortcuts().Keys;
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), f9), 0);
+  EXPECT_TRUE(manager_.Actions().BuildMenuItems(false).empty()) << "the selector doesn't offer it";
+  // Run from a list (the explorer): refused before anything is erased or counted.
+  Type(u"fut");
+  EXPECT_THROW(manager_.Run(unknown, TRunOrigin::Explorer), Exception);
+  EXPECT_THROW(manager_.Run(unknown, TRunOrigin::TypedCommand), Exception);
+  EXPECT_TRUE(recorder_.calls.empty());
+  EXPECT_EQ(unknown.UsageCount(), 5u);
+  EXPECT_EQ(manager_.Runs(), 0u);
 }
 
 struct TRegistryRecorder : IShortcutRegistry {

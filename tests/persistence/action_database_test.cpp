@@ -2,14 +2,17 @@
 // in which a save writes, and what it refuses to do. A storage in memory stands in for the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "../actions/action_test_support.h"
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
 #include "persistence/action_database.h"
+#include "persistence/binary_tree.h"
 
 namespace quillora {
 namespace {
@@ -220,6 +223,71 @@ TEST_F(DatabaseSaving, EveryIndexedActionHasABodyRecordAndMissingOnesAreCounted)
   EXPECT_TRUE(storage_.elements.count(EntityStreamName(unchangedIdentity)));
   storage_.LoadIndex(loaded);
   EXPECT_EQ(storage_.MissingBodies(), 0u);
+}
+
+TEST_F(DatabaseSaving, AMissingIndexIsANewDatabaseOnlyWhenThereAreNoBodies) {
+  TVoduvAduderItemList loaded(nullptr, true);
+  storage_.LoadIndex(loaded);
+  EXPECT_EQ(loaded.Count(), 0u) << "a new database";
+  EXPECT_FALSE(storage_.IndexFailed());
+
+  AddText(root_, "a", u"text");
+  AddText(root_, "b", u"more");
+  ASSERT_TRUE(storage_.Save(root_));
+  storage_.elements.erase(u"index");
+  try {
+    storage_.LoadIndex(loaded);
+    ADD_FAILURE() << "a file with bodies and no index was taken for a new database";
+  } catch (const EDatabaseCorrupt& error) {
+    EXPECT_NE(error.Message().find(u"memory.qdb"), WideString::npos) << error.what();
+  }
+  EXPECT_TRUE(storage_.IndexFailed());
+  storage_.log.clear();
+  EXPECT_THROW(storage_.Save(loaded), EDatabaseCorrupt);
+  EXPECT_TRUE(storage_.log.empty()) << "no body may go";
+  EXPECT_EQ(storage_.elements.size(), 2u);
+}
+
+TEST_F(DatabaseSaving, AnActionOfAnUnknownClassKeepsItsHeaderAndRecordThroughEverySave) {
+  AddText(root_, "a", u"text");
+  ASSERT_TRUE(storage_.Save(root_));
+  // The file as a newer build leaves it: an action of a class this one doesn't know first.
+  TBinaryNameValueTree index;
+  index.LoadFromBytes(std::make_shared<const std::vector<uint8_t>>(storage_.elements[u"index"]));
+  const TGuid unknownIdentity = TGuid::FromString("{0D0D0D0D-AAAA-4BBB-8CCC-123456789ABC}");
+  const INameValueNodePtr known = index.GetRoot()->GetNode(0);
+  index.GetRoot()->DeleteNodeAt(0);
+  index.GetRoot()->AddNode(testing::UnknownClassHeader(index, unknownIdentity, "future", 0, 7));
+  index.GetRoot()->AddNode(known);
+  const std::vector<uint8_t> storedIndex = index.SaveToBytes();
+  storage_.elements[u"index"] = storedIndex;
+  storage_.elements[EntityStreamName(unknownIdentity)] = testing::UnknownClassBody();
+
+  TVoduvAduderItemList loaded(nullptr, true);
+  storage_.LoadIndex(loaded);
+  ASSERT_EQ(loaded.Count(), 2u);
+  EXPECT_FALSE(loaded[0].IsKnownClass());
+  EXPECT_EQ(loaded[0].UsageCount(), 7u);
+  EXPECT_EQ(storage_.MissingBodies(), 0u);
+  loaded[1].MarkModified();
+  for (bool onlyModified : {true, false}) {
+    storage_.log.clear();
+    ASSERT_TRUE(storage_.Save(loaded, {}, onlyModified));
+    EXPECT_EQ(storage_.elements[u"index"], storedIndex) << "only modified: " << onlyModified;
+    EXPECT_EQ(storage_.elements[EntityStreamName(unknownIdentity)], testing::UnknownClassBody());
+    EXPECT_EQ(std::count(storage_.log.begin(), storage_.log.end(), "delete"), 0);
+    // The one body written is the known action's.
+    EXPECT_EQ(std::count(storage_.log.begin(), storage_.log.end(), "body"), 1) << "only modified: " << onlyModified;
+    loaded[1].MarkModified();
+  }
+  // Read after it was shown, it still isn't written.
+  SetActionBodyStore(&storage_);
+  EXPECT_EQ(loaded[0].Description(), u"A newer kind \u20ac\r\nwith more");
+  SetActionBodyStore(nullptr);
+  storage_.log.clear();
+  ASSERT_TRUE(storage_.Save(loaded, {}, false));
+  EXPECT_EQ(storage_.elements[EntityStreamName(unknownIdentity)], testing::UnknownClassBody());
+  EXPECT_EQ(std::count(storage_.log.begin(), storage_.log.end(), "body"), 1);
 }
 
 TEST_F(DatabaseSaving, BodiesAreReadOnlyWhenUsed) {

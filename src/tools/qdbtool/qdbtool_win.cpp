@@ -207,7 +207,7 @@ int Run(const std::vector<WideString>& words) {
       const std::string name = WideToAnsi(category);
       TVoduvAduderItem* found = nullptr;
       for (size_t i = 0; i < list->Count() && !found; ++i)
-        if ((*list)[i].IsContainer() && (*list)[i].Command() == name) found = &(*list)[i];
+        if (dynamic_cast<TVoduvAduderItemCategory*>(&(*list)[i]) && (*list)[i].Command() == name) found = &(*list)[i];
       if (!found) {
         auto created = std::make_unique<TVoduvAduderItemCategory>();
         created->NewIdentity();

@@ -1,0 +1,112 @@
+#include "actions/action_item_unknown.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "framework/exception.h"
+#include "persistence/tree_access.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr char kClassIdPair[] = "ClassID";
+constexpr char kIdentityPair[] = "id_";
+// The tree shape: children in the index, children in a copy. Neither name can belong to a
+// type's own header or body, since both forms put those in the same node as the children.
+constexpr char kChildrenInIndex[] = "ss";
+constexpr char kChildrenInCopy[] = "Children";
+
+bool IsShapeNode(const std::string& name) { return name == kChildrenInIndex || name == kChildrenInCopy; }
+
+// The node's name, value, pairs (but its class) and nodes (but the tree shape), copied.
+INameValueNodePtr KeptCopy(INameValueTree& tree, const INameValueNode& source) {
+  INameValueNodePtr kept = tree.CreateNode();
+  kept->SetName(source.GetName());
+  if (source.GetSize() > 0) {
+    const std::vector<uint8_t> value = DataOf(source);
+    kept->SetData(value.data(), value.size());
+  }
+  for (size_t i = 0; i < source.PairCount(); ++i) {
+    const INameValuePairPtr pair = source.GetPair(i);
+    if (pair->GetName() == kClassIdPair) continue;
+    const std::vector<uint8_t> value = DataOf(*pair);
+    PutData(tree, kept, pair->GetName(), value.data(), value.size());
+  }
+  for (size_t i = 0; i < source.NodeCount(); ++i) {
+    const INameValueNodePtr child = source.GetNode(i);
+    if (IsShapeNode(child->GetName())) continue;
+    INameValueNodePtr copy = tree.CreateNode();
+    copy->SetName(child->GetName());
+    kept->AddNode(copy);
+    CopyNodeContent(*child, tree, copy);
+  }
+  return kept;
+}
+
+uint64_t ContentSize(const INameValueNode& node) {
+  uint64_t size = node.GetSize();
+  for (size_t i = 0; i < node.PairCount(); ++i) size += node.GetPair(i)->GetSize();
+  for (size_t i = 0; i < node.NodeCount(); ++i) size += ContentSize(*node.GetNode(i));
+  return size;
+}
+
+}  // namespace
+
+WideString CannotRunUnknownText(const TVoduvAduderItem& action) {
+  return u"The action \"" + AnsiToWide(action.Command()) +
+         u"\" is of a type that this version of the program doesn't know (class " +
+         Utf8ToWide(action.ClassID().ToString()) + u"), so it can't run.";
+}
+
+TVoduvAduderItemUnknown::TVoduvAduderItemUnknown(const TGuid& classId)
+    : class_{classId, kTypeName, [classId] { return std::make_unique<TVoduvAduderItemUnknown>(classId); }} {}
+
+uint32_t TVoduvAduderItemUnknown::BodySize() const {
+  if (!body_) return 0;
+  return static_cast<uint32_t>(std::min<uint64_t>(ContentSize(*body_), UINT32_MAX));
+}
+
+void TVoduvAduderItemUnknown::Execute() { throw Exception(CannotRunUnknownText(*this)); }
+
+void TVoduvAduderItemUnknown::GetInfo(const TInfoLineSink& addLine) {
+  TVoduvAduderItem::GetInfo(addLine);
+  addLine(u"Class:\t\t\t" + Utf8ToWide(ClassID().ToString()), true);
+}
+
+void TVoduvAduderItemUnknown::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+  // The common fields, so that it is listed with its command, description and count.
+  TVoduvAduderItem::LoadHeader(tree, node);
+  header_ = KeptCopy(kept_, *node);
+  container_ = node->FindNode(kChildrenInIndex) || node->FindNode(kChildrenInCopy);
+}
+
+void TVoduvAduderItemUnknown::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+  if (!header_) return TVoduvAduderItem::SaveHeader(tree, node);
+  node->SetName(header_->GetName());
+  CopyNodeContent(*header_, tree, node);
+  // The identity is the one thing that changes: a copy gets a new one.
+  const INameValuePairPtr identity = node->FindPair(kIdentityPair);
+  if (identity && identity->GetSize() == Identity().Bytes.size())
+    identity->SetData(Identity().Bytes.data(), Identity().Bytes.size());
+}
+
+void TVoduvAduderItemUnknown::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  // The common fields give the info text its description.
+  TVoduvAduderItem::LoadBody(tree, node);
+  body_ = KeptCopy(kept_, *node);
+}
+
+void TVoduvAduderItemUnknown::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  EnsureBodyLoaded();
+  if (body_) CopyNodeContent(*body_, tree, node);
+}
+
+void TVoduvAduderItemUnknown::ReleaseBody() { body_.reset(); }
+
+void TVoduvAduderItemUnknown::StoreBody() {
+  EnsureBodyLoaded();
+  if (body_) TVoduvAduderItem::StoreBody();
+}
+
+}  // namespace quillora
