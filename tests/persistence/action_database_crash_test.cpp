@@ -1,6 +1,8 @@
 // A database survives its program being killed at any moment: after each kill the database
 // (or, when it can't be read, its backup) holds every action of every completed save, each
-// with its body. The worker (db_crash_worker.cpp) saves in a loop; this test kills it.
+// with its body, and every element of the file is named exactly. The worker
+// (db_crash_worker.cpp) saves in a loop; this test kills it. The states that a record's
+// replacement can be cut off in are also built one by one (action_database_win_test.cpp).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
 #include "framework/win/wide_view.h"
+#include "compound_directory_reader.h"
 #include "persistence/win/action_database_win.h"
 #include "tree_test_support.h"
 
@@ -98,8 +101,13 @@ TEST(ActionDatabaseCrash, EveryCompletedSaveSurvivesAKillAtAnyMoment) {
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &process));
-    // Kill it while it saves: once it has begun a save of its own, after a random delay.
-    for (int wait = 0; wait < 500 && ReadJournal(journalPath).lastBegun == begunBefore; ++wait) {
+    // Kill it while it saves: once it has begun a save of its own (and one save is complete,
+    // so that there is something to survive), after a random delay.
+    auto waiting = [&] {
+      const TJournal journal = ReadJournal(journalPath);
+      return journal.lastBegun == begunBefore || journal.lastSaved < 0;
+    };
+    for (int wait = 0; wait < 500 && waiting(); ++wait) {
       if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
@@ -113,6 +121,11 @@ TEST(ActionDatabaseCrash, EveryCompletedSaveSurvivesAKillAtAnyMoment) {
 
     const TJournal journal = ReadJournal(journalPath);
     ASSERT_GE(journal.lastSaved, 0) << "round " << rounds;
+    // Whatever the moment, every element is named exactly (a reader that compares names with
+    // their recorded lengths finds them all).
+    EXPECT_EQ(testing::MisrecordedNames(testing::ReadRawDirectory(testing::ReadBytes(folder.Path("user.qdb")))),
+              std::vector<std::string>{})
+        << "round " << rounds;
     std::vector<TLoadedAction> loaded;
     const std::string failure = LoadEverything(database, loaded);
     if (!failure.empty()) {

@@ -7,19 +7,24 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
 #include "framework/win/wide_view.h"
+#include "compound_directory_reader.h"
 #include "persistence/win/action_database_win.h"
 #include "tree_test_support.h"
 
 namespace quillora {
 namespace {
 
+using testing::CountNamed;
+using testing::MisrecordedNames;
 using testing::ReadBytes;
+using testing::ReadRawDirectory;
 using testing::ScratchFolder;
 using testing::WriteBytes;
 
@@ -48,6 +53,35 @@ TComPtr<IStorage> SubStorage(IStorage& parent, const WideString& name) {
   EXPECT_HRESULT_SUCCEEDED(parent.OpenStorage(AsWin(name), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
                                               child.Put()));
   return child;
+}
+
+// Puts the stream's bytes in place of what the storage holds under that name; none drops it.
+void SetRawStream(IStorage& storage, const WideString& name, const std::optional<std::vector<uint8_t>>& bytes) {
+  const HRESULT dropped = storage.DestroyElement(AsWin(name));
+  if (dropped != STG_E_FILENOTFOUND) {
+    EXPECT_HRESULT_SUCCEEDED(dropped);
+  }
+  if (!bytes) return;
+  TComPtr<IStream> stream;
+  ASSERT_HRESULT_SUCCEEDED(
+      storage.CreateStream(AsWin(name), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put()));
+  if (bytes->empty()) return;
+  ULONG written = 0;
+  ASSERT_HRESULT_SUCCEEDED(stream->Write(bytes->data(), static_cast<ULONG>(bytes->size()), &written));
+  ASSERT_EQ(written, bytes->size());
+}
+
+std::vector<uint8_t> RawStream(IStorage& storage, const WideString& name) {
+  TComPtr<IStream> stream;
+  EXPECT_HRESULT_SUCCEEDED(storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()));
+  if (!stream) return {};
+  STATSTG status{};
+  EXPECT_HRESULT_SUCCEEDED(stream->Stat(&status, STATFLAG_NONAME));
+  std::vector<uint8_t> bytes(static_cast<size_t>(status.cbSize.QuadPart));
+  ULONG read = 0;
+  EXPECT_HRESULT_SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read));
+  EXPECT_EQ(read, bytes.size());
+  return bytes;
 }
 
 // A whole action as a copy stores it: header and body, children included.
@@ -356,6 +390,169 @@ TEST_F(ActionDatabaseFile, ADamagedIndexIsNeverSavedOverAndIsKeptAsideOnRecovery
   EXPECT_EQ(storage.CreateAnew(), path_ + u".corrupt-2");
   EXPECT_TRUE(LoadedCommands(storage).empty());
   EXPECT_TRUE(storage.Save(root_));
+}
+
+TEST_F(ActionDatabaseFile, ReplacedRecordsKeepTheirNamesExactly) {
+  SaveSample();
+  auto& top = dynamic_cast<TVoduvAduderItemSubstituteText&>(root_[1]);
+  {
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(false);
+    for (int save = 0; save < 2; ++save) {
+      top.SetText(u"changed " + Utf8ToWide(std::to_string(save)));
+      top.MarkModified();
+      ASSERT_TRUE(storage.Save(root_));  // the index and the body of "top" are replaced
+    }
+  }
+  const std::vector<testing::TRawEntry> entries = ReadRawDirectory(ReadBytes(folder_.Path("user.qdb")));
+  EXPECT_EQ(MisrecordedNames(entries), std::vector<std::string>{});
+  // Found by a reader that compares names with their recorded lengths, and nothing else left.
+  EXPECT_EQ(CountNamed(entries, u"sindexstream"), 1u);
+  root_.ForEach([&](TVoduvAduderItem& action) {
+    EXPECT_EQ(CountNamed(entries, EntityStreamName(action.Identity())), 1u) << action.Command();
+    return true;
+  });
+  EXPECT_EQ(entries.size(), 3u + 1u + 4u) << "the root, two storages, the index and four bodies";
+}
+
+TEST_F(ActionDatabaseFile, NamesAnEarlierVersionLeftTooLongAreMendedWhenTheFileIsOpened) {
+  SaveSample();
+  const WideString body = EntityStreamName(root_[0].Children()[0].Identity());
+  // As an earlier version left them, renaming "sindexstream~" and a body's "...~" into place:
+  // the recorded lengths still count the "~".
+  std::vector<uint8_t> bytes = ReadBytes(folder_.Path("user.qdb"));
+  for (const testing::TRawEntry& entry : ReadRawDirectory(bytes)) {
+    if (entry.name != u"sindexstream" && entry.name != body) continue;
+    bytes[entry.offset + 0x40] = static_cast<uint8_t>(entry.recordedLength + 2);
+  }
+  WriteBytes(folder_.Path("user.qdb"), bytes);
+  ASSERT_EQ(CountNamed(ReadRawDirectory(bytes), u"sindexstream"), 0u) << "a reader that compares lengths misses it";
+  ASSERT_EQ(MisrecordedNames(ReadRawDirectory(bytes)).size(), 2u);
+
+  {
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(false);
+    TVoduvAduderItemList loaded(nullptr, true);
+    storage.LoadIndex(loaded);
+    ASSERT_EQ(loaded.CountAll(), 4u);
+    EXPECT_EQ(storage.MissingBodies(), 0u);
+    SetActionBodyStore(&storage);
+    EXPECT_EQ(dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[0].Children()[0]).Text(), u"child one");
+    loaded[1].MarkModified();
+    ASSERT_TRUE(storage.Save(loaded));
+    SetActionBodyStore(nullptr);
+  }
+  const std::vector<testing::TRawEntry> entries = ReadRawDirectory(ReadBytes(folder_.Path("user.qdb")));
+  EXPECT_EQ(MisrecordedNames(entries), std::vector<std::string>{});
+  EXPECT_EQ(CountNamed(entries, u"sindexstream"), 1u);
+  EXPECT_EQ(CountNamed(entries, body), 1u);
+}
+
+// A crash in the middle of linking or unlinking an element can leave the directory's tree
+// linking one twice; the next change around it loses whole branches, so the file is refused.
+TEST_F(ActionDatabaseFile, ADirectoryThatLinksAnElementTwiceIsCorrupt) {
+  SaveSample();
+  std::vector<uint8_t> bytes = ReadBytes(folder_.Path("user.qdb"));
+  const std::vector<testing::TRawEntry> entries = ReadRawDirectory(bytes);
+  ASSERT_FALSE(entries.empty());
+  const size_t root = entries.front().offset;
+  for (const testing::TRawEntry& entry : entries) {
+    if (entry.name != u"sindexstream") continue;
+    // Its left link to the storage "entities", which the root links already.
+    for (const testing::TRawEntry& other : entries)
+      if (other.name == u"entities") {
+        const uint32_t index = static_cast<uint32_t>((other.offset - root) / 128);
+        for (int i = 0; i < 4; ++i) bytes[entry.offset + 0x44 + i] = static_cast<uint8_t>(index >> (8 * i));
+      }
+  }
+  WriteBytes(folder_.Path("user.qdb"), bytes);
+  TVoduvAduderStorageCOMCompound storage(path_);
+  EXPECT_THROW(storage.Open(false), EDatabaseCorrupt);
+  EXPECT_EQ(ReadBytes(folder_.Path("user.qdb")), bytes) << "nothing is mended in such a file";
+}
+
+// Each state a crash can leave while the body of "top" is replaced: the record, the complete
+// or cut-off replacement, and the seal that marks the replacement complete.
+TEST_F(ActionDatabaseFile, AReplacementCutOffAnywhereLeavesTheOldOrTheNewRecord) {
+  SaveSample();
+  auto& top = dynamic_cast<TVoduvAduderItemSubstituteText&>(root_[1]);
+  const WideString record = EntityStreamName(top.Identity());
+  auto storedBody = [&] {
+    TComPtr<IStorage> root = OpenRaw(path_);
+    return RawStream(*SubStorage(*root, u"entities"), record);
+  };
+  const std::vector<uint8_t> oldBytes = storedBody();
+  {
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(false);
+    top.SetText(u"new text");
+    top.MarkModified();
+    ASSERT_TRUE(storage.Save(root_));
+  }
+  const std::vector<uint8_t> newBytes = storedBody();
+  const std::vector<uint8_t> cut(newBytes.begin(), newBytes.begin() + newBytes.size() / 2);
+  const std::vector<uint8_t> file = ReadBytes(folder_.Path("user.qdb"));
+  using Bytes = std::optional<std::vector<uint8_t>>;
+  const struct {
+    const char* state;
+    Bytes record, replacement;
+    bool sealed;
+    const char16_t* read;
+  } cases[] = {
+      {"the replacement cut off", oldBytes, cut, false, u"top text"},
+      {"the replacement complete, not sealed yet", oldBytes, newBytes, false, u"top text"},
+      {"the replacement sealed", oldBytes, newBytes, true, u"new text"},
+      {"the record dropped to be written again", std::nullopt, newBytes, true, u"new text"},
+      {"the record cut off while written again", cut, newBytes, true, u"new text"},
+      {"the record written again", newBytes, newBytes, true, u"new text"},
+      {"the seal dropped", newBytes, newBytes, false, u"new text"},
+      {"an earlier version's replacement, the record dropped", std::nullopt, newBytes, false, u"new text"},
+      // Opening the file empties a record whose sectors a cut-off drop had freed already.
+      {"an earlier version's replacement, the record's drop cut off", std::vector<uint8_t>{}, newBytes, false,
+       u"new text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    WriteBytes(folder_.Path("user.qdb"), file);
+    {
+      TComPtr<IStorage> root = OpenRaw(path_);
+      TComPtr<IStorage> entities = SubStorage(*root, u"entities");
+      SetRawStream(*entities, record, c.record);
+      SetRawStream(*entities, record + kReplacementSuffix, c.replacement);
+      SetRawStream(*entities, record + kSealSuffix, c.sealed ? Bytes(std::vector<uint8_t>{}) : std::nullopt);
+    }
+    {
+      TVoduvAduderStorageCOMCompound storage(path_);
+      storage.Open(false);
+      TVoduvAduderItemList loaded(nullptr, true);
+      storage.LoadIndex(loaded);
+      EXPECT_EQ(storage.MissingBodies(), 0u);
+      SetActionBodyStore(&storage);
+      auto& loadedTop = dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[1]);
+      try {
+        EXPECT_EQ(loadedTop.Text(), c.read);
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "the body can't be read: " << error.what();
+      }
+      // The next write of the record leaves nothing of the replacement behind.
+      loadedTop.SetText(u"written after");
+      loadedTop.MarkModified();
+      EXPECT_TRUE(storage.Save(loaded));
+      SetActionBodyStore(nullptr);
+    }
+    {
+      TComPtr<IStorage> root = OpenRaw(path_);
+      for (const auto& [name, isStorage] : ElementsOf(*SubStorage(*root, u"entities")))
+        EXPECT_EQ(name.size(), 16u) << WideToUtf8(name);
+    }
+    TVoduvAduderStorageCOMCompound storage(path_);
+    storage.Open(false);
+    TVoduvAduderItemList loaded(nullptr, true);
+    storage.LoadIndex(loaded);
+    SetActionBodyStore(&storage);
+    EXPECT_EQ(dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[1]).Text(), u"written after");
+    SetActionBodyStore(nullptr);
+  }
 }
 
 }  // namespace

@@ -48,14 +48,26 @@ check "import appends" 0 $?
 out=$("${qdbtool[@]}" list "$db" 2>"$scratch/err")
 check "the imported actions follow the old ones" "$expected_list"$'\n'"$expected_list" "$(tr -d '\r' <<<"$out")"
 
-# A running program holds its database open: qdbtool refuses it and leaves it alone.
+# A running program holds its database open: qdbtool refuses it and leaves it alone, and
+# everything else the command would have changed too (here the running program's clip store).
+live_clips=$scratch/live-clips
+"${qdbtool[@]}" add-multiclip "$scratch/live.qdb" "$live_clips" --category 'Notes:count=5' 2>"$scratch/err"
+check "add-multiclip makes a store" 0 $?
+cp "$live_clips/clipindex.dat" "$scratch/live-index.before"
 held=$scratch/held.qdb
-"${emulator[@]}" "$holder" "$held" "$scratch/journal" 8 2>"$scratch/holder-err" &
+"${emulator[@]}" "$holder" "$held" "$scratch/journal" 12 2>"$scratch/holder-err" &
 holder_pid=$!
 for _ in $(seq 300); do grep -q saved "$scratch/journal" 2>/dev/null && break; sleep 0.1; done
 "${qdbtool[@]}" list "$held" >/dev/null 2>"$scratch/err"
 check "status for a database in use" 1 $?
 check_error "a database in use" 'held\.qdb is in use by a running program'
+"${qdbtool[@]}" add-multiclip "$held" "$live_clips" --category 'Added:manual' >/dev/null 2>"$scratch/err"
+check "add-multiclip status for a database in use" 1 $?
+check_error "add-multiclip on a database in use" 'held\.qdb is in use by a running program'
+check "the held database's clip store is unchanged" 0 "$(cmp -s "$scratch/live-index.before" "$live_clips/clipindex.dat"; echo $?)"
+"${qdbtool[@]}" add-multiclip "$held" "$scratch/new-clips" --category 'Added' >/dev/null 2>&1
+check "add-multiclip status for a database in use and a new store" 1 $?
+check "no store is made for a database in use" 1 "$([[ -e $scratch/new-clips ]]; echo $?)"
 # Tried again and again while the holder saves (and backs up): never a way in between.
 statuses=""
 while kill -0 $holder_pid 2>/dev/null; do

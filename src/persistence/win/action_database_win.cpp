@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "framework/win/wide_view.h"
+#include "persistence/compound_file_mending.h"
 #include "persistence/win/file_lock_bytes_win.h"
 
 namespace quillora {
@@ -16,9 +19,6 @@ constexpr DWORD kChildMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 const WideString kIndexStorage = u"sindex";
 const WideString kIndexStream = u"sindexstream";
 const WideString kEntitiesStorage = u"entities";
-// A record being replaced is written under this suffix first and renamed into place, so
-// that a crash leaves either the old record or the new one.
-constexpr char16_t kReplacementSuffix = u'~';
 
 STGOPTIONS SectorOptions() {
   STGOPTIONS options{};
@@ -37,6 +37,42 @@ bool IsSharingFailure(HRESULT result) {
   return result == STG_E_SHAREVIOLATION || result == STG_E_LOCKVIOLATION ||
          result == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) || result == HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION);
 }
+
+// The compound file's bytes as a stream, for reading and mending its directory directly.
+class TLockBytesStream : public TStream {
+ public:
+  TLockBytesStream(ILockBytes& bytes, const WideString& path) : bytes_(bytes), path_(path) {}
+
+  size_t Read(void* buffer, size_t count) override {
+    ULONG read = 0;
+    if (FAILED(bytes_.ReadAt(Offset(), buffer, static_cast<ULONG>(count), &read))) return 0;
+    position_ += read;
+    return read;
+  }
+  void Write(const void* data, size_t count) override {
+    ULONG written = 0;
+    if (FAILED(bytes_.WriteAt(Offset(), data, static_cast<ULONG>(count), &written)) || written != count)
+      throw EDatabaseError(u"Can't write database file " + path_ + u".");
+    position_ += count;
+  }
+  uint64_t Position() const override { return position_; }
+  void Seek(uint64_t position) override { position_ = position; }
+  uint64_t Size() const override {
+    STATSTG status{};
+    if (FAILED(bytes_.Stat(&status, STATFLAG_NONAME))) return 0;
+    return status.cbSize.QuadPart;
+  }
+
+ private:
+  ULARGE_INTEGER Offset() const {
+    ULARGE_INTEGER offset;
+    offset.QuadPart = position_;
+    return offset;
+  }
+  ILockBytes& bytes_;
+  const WideString& path_;
+  uint64_t position_ = 0;
+};
 
 bool IsAccessFailure(HRESULT result) {
   return result == STG_E_ACCESSDENIED || result == E_ACCESSDENIED || result == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
@@ -96,6 +132,14 @@ TComPtr<IStorage> TVoduvAduderStorageCOMCompound::OpenRootOnOwnHandle(bool creat
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) ThrowDatabaseOpenError(HRESULT_FROM_WIN32(GetLastError()), Path(), creating);
   TComPtr<TFileLockBytes> bytes = TFileLockBytes::Create(TOwnedHandle(file), Path());
+  if (!creating) {
+    // Mended before the storage reads them: names an earlier version left with a wrong length,
+    // and streams whose deletion a crash cut off (deleting them again would free sectors that
+    // other streams have taken since).
+    TLockBytesStream stream(*bytes.Get(), Path());
+    if (MendCompoundFile(stream).TreeDamaged)
+      throw EDatabaseCorrupt(u"Can't open storage file\r\n" + Path() + u"\r\nSeems it has been corrupted.");
+  }
   TComPtr<IStorage> root;
   const HRESULT result = StgOpenStorageOnILockBytes(bytes.Get(), nullptr, kOpenMode, nullptr, 0, root.Put());
   if (FAILED(result)) {
@@ -156,39 +200,119 @@ void TVoduvAduderStorageCOMCompound::Commit() {
   lockBytes_->FlushToDisk();
 }
 
+// A record is replaced without renaming anything (a renamed element keeps its old name's
+// length under some implementations of structured storage, and other readers then miss it),
+// so that a crash at any point leaves the old record or the new one readable:
+//   1. the new bytes go, complete, into the replacement (the name + kReplacementSuffix);
+//   2. the seal, an empty stream (the name + kSealSuffix), says the replacement is complete;
+//   3. the record is made anew under its own name (never written over in place);
+//   4. the seal goes, then the replacement.
+// Each step is committed before the next. Reading takes the replacement while it is sealed,
+// else the record, else a replacement left alone (by a crash of an earlier version, which
+// dropped the record and then renamed the replacement into place). A record is never empty:
+// an empty one is what opening the file leaves of a record whose dropping a crash cut off.
 void TVoduvAduderStorageCOMCompound::WriteStream(IStorage& storage, const WideString& name,
                                                  const std::vector<uint8_t>& bytes) {
-  auto fill = [&](const WideString& streamName, DWORD createMode) {
-    TComPtr<IStream> stream;
-    const HRESULT result =
-        storage.CreateStream(AsWin(streamName), createMode | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put());
-    if (result == STG_E_FILEALREADYEXISTS) return false;
-    Check(result, u"create a stream");
-    for (size_t done = 0; done < bytes.size();) {
-      const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, 1u << 30));
-      ULONG written = 0;
-      Check(stream->Write(bytes.data() + done, chunk, &written), u"write a stream");
-      if (written == 0) Check(STG_E_WRITEFAULT, u"write a stream");
-      done += written;
-    }
-    Check(stream->Commit(STGC_DEFAULT), u"write a stream");
-    return true;
-  };
-  // A new record is written in place; an existing one is only replaced by a complete copy.
-  if (fill(name, STGM_FAILIFTHERE)) return;
+  FinishReplacement(storage, name);
+  // A new record is written in place: nothing names it yet.
+  if (FillStream(storage, name, bytes, STGM_FAILIFTHERE)) return;
   const WideString replacement = name + kReplacementSuffix;
-  fill(replacement, STGM_CREATE);
-  Check(storage.DestroyElement(AsWin(name)), u"replace a stream");
-  Check(storage.RenameElement(AsWin(replacement), AsWin(name)), u"replace a stream");
+  const WideString seal = name + kSealSuffix;
+  FillStream(storage, replacement, bytes, STGM_CREATE);
+  CommitStep(storage);
+  FillStream(storage, seal, {}, STGM_CREATE);
+  CommitStep(storage);
+  FillStream(storage, name, bytes, STGM_CREATE);
+  CommitStep(storage);
+  DropStream(storage, seal);
+  DropStream(storage, replacement);
+}
+
+void TVoduvAduderStorageCOMCompound::FinishReplacement(IStorage& storage, const WideString& name) {
+  const WideString replacement = name + kReplacementSuffix;
+  const WideString seal = name + kSealSuffix;
+  if (!StreamExists(storage, replacement)) return;
+  const bool sealed = StreamExists(storage, seal);
+  if (!sealed && HasContent(storage, name)) {
+    // Cut off before its seal: the record is still the one to keep.
+    DropStream(storage, replacement);
+    return;
+  }
+  // The replacement holds the record's content: its replacement is carried to the end.
+  const std::optional<std::vector<uint8_t>> bytes = ReadWholeStream(storage, replacement);
+  if (!sealed) {
+    FillStream(storage, seal, {}, STGM_CREATE);
+    CommitStep(storage);
+  }
+  FillStream(storage, name, *bytes, STGM_CREATE);
+  CommitStep(storage);
+  DropStream(storage, seal);
+  DropStream(storage, replacement);
+}
+
+bool TVoduvAduderStorageCOMCompound::FillStream(IStorage& storage, const WideString& name,
+                                                const std::vector<uint8_t>& bytes, DWORD createMode) {
+  TComPtr<IStream> stream;
+  const HRESULT result =
+      storage.CreateStream(AsWin(name), createMode | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put());
+  if (result == STG_E_FILEALREADYEXISTS) return false;
+  Check(result, u"create a stream");
+  WriteAll(*stream, bytes);
+  return true;
+}
+
+void TVoduvAduderStorageCOMCompound::WriteAll(IStream& stream, const std::vector<uint8_t>& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    ULONG written = 0;
+    Check(stream.Write(bytes.data() + done, chunk, &written), u"write a stream");
+    if (written == 0) Check(STG_E_WRITEFAULT, u"write a stream");
+    done += written;
+  }
+  Check(stream.Commit(STGC_DEFAULT), u"write a stream");
+}
+
+void TVoduvAduderStorageCOMCompound::CommitStep(IStorage& storage) {
+  Check(storage.Commit(STGC_DEFAULT), u"replace a stream");
+  Check(root_->Commit(STGC_DEFAULT), u"replace a stream");
+}
+
+bool TVoduvAduderStorageCOMCompound::StreamExists(IStorage& storage, const WideString& name) {
+  TComPtr<IStream> stream;
+  const HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
+  if (result == STG_E_FILENOTFOUND) return false;
+  Check(result, u"open a stream");
+  return true;
+}
+
+bool TVoduvAduderStorageCOMCompound::HasContent(IStorage& storage, const WideString& name) {
+  TComPtr<IStream> stream;
+  const HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
+  if (result == STG_E_FILENOTFOUND) return false;
+  Check(result, u"open a stream");
+  STATSTG status{};
+  Check(stream->Stat(&status, STATFLAG_NONAME), u"read a stream");
+  return status.cbSize.QuadPart > 0;
+}
+
+void TVoduvAduderStorageCOMCompound::DropStream(IStorage& storage, const WideString& name) {
+  const HRESULT result = storage.DestroyElement(AsWin(name));
+  if (result != STG_E_FILENOTFOUND) Check(result, u"delete a stream");
 }
 
 std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadStream(IStorage& storage, const WideString& name) {
+  if (StreamExists(storage, name + kSealSuffix))
+    if (auto sealed = ReadWholeStream(storage, name + kReplacementSuffix)) return sealed;
+  std::optional<std::vector<uint8_t>> record = ReadWholeStream(storage, name);
+  if (record && !record->empty()) return record;
+  if (auto left = ReadWholeStream(storage, name + kReplacementSuffix)) return left;
+  return record;
+}
+
+std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadWholeStream(IStorage& storage,
+                                                                                   const WideString& name) {
   TComPtr<IStream> stream;
-  HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
-  // A crash between dropping the old record and renaming its replacement leaves only the latter.
-  if (result == STG_E_FILENOTFOUND)
-    result = storage.OpenStream(AsWin(name + kReplacementSuffix), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                                stream.Put());
+  const HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
   if (result == STG_E_FILENOTFOUND) return std::nullopt;
   Check(result, u"open a stream");
   STATSTG status{};
@@ -205,10 +329,8 @@ std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadStream(I
 }
 
 void TVoduvAduderStorageCOMCompound::DestroyStream(IStorage& storage, const WideString& name) {
-  for (const WideString& element : {name, name + kReplacementSuffix}) {
-    const HRESULT result = storage.DestroyElement(AsWin(element));
-    if (result != STG_E_FILENOTFOUND) Check(result, u"delete a stream");
-  }
+  // The seal first: without it a replacement left behind is never read over the record.
+  for (const WideString& element : {name + kSealSuffix, name + kReplacementSuffix, name}) DropStream(storage, element);
 }
 
 void TVoduvAduderStorageCOMCompound::SaveIndexStream(const std::vector<uint8_t>& bytes) {
@@ -244,10 +366,10 @@ std::vector<TGuid> TVoduvAduderStorageCOMCompound::StoredEntities() {
     }
     const WideString name = FromWin(status.pwcsName);
     CoTaskMemFree(status.pwcsName);
-    // 16 name characters, maybe followed by the suffix of a replacement.
-    if (status.type != STGTY_STREAM || name.size() < 16 || (name.size() == 17 && name[16] != kReplacementSuffix) ||
-        name.size() > 17)
-      continue;
+    // 16 name characters, maybe followed by the suffix of a replacement or of its seal.
+    if (status.type != STGTY_STREAM || name.size() < 16) continue;
+    const std::u16string_view suffix = std::u16string_view(name).substr(16);
+    if (!suffix.empty() && suffix != kReplacementSuffix && suffix != kSealSuffix) continue;
     TGuid identity;
     bool valid = true;
     for (size_t i = 0; i < 16; ++i) {

@@ -10,6 +10,12 @@
 
 namespace quillora {
 
+// A record being replaced is written complete under its name + kReplacementSuffix first; the
+// empty stream name + kSealSuffix marks that replacement complete until the record is
+// rewritten (see WriteStream).
+inline constexpr char16_t kReplacementSuffix[] = u"~";
+inline constexpr char16_t kSealSuffix[] = u"~~";
+
 class TVoduvAduderStorageCOMCompound : public TVoduvAduderStorage {
  public:
   explicit TVoduvAduderStorageCOMCompound(WideString path);
@@ -32,9 +38,22 @@ class TVoduvAduderStorageCOMCompound : public TVoduvAduderStorage {
   void CopyCommittedFile(const WideString& path) override;
 
  private:
+  // A record: written so that a crash leaves the old or the new bytes, read as the last
+  // complete bytes, destroyed with what a replacement left.
   void WriteStream(IStorage& storage, const WideString& name, const std::vector<uint8_t>& bytes);
   std::optional<std::vector<uint8_t>> ReadStream(IStorage& storage, const WideString& name);
   void DestroyStream(IStorage& storage, const WideString& name);
+  // Completes or undoes a replacement that a crash cut off.
+  void FinishReplacement(IStorage& storage, const WideString& name);
+  // One stream: false when it exists and createMode is STGM_FAILIFTHERE.
+  bool FillStream(IStorage& storage, const WideString& name, const std::vector<uint8_t>& bytes, DWORD createMode);
+  void WriteAll(IStream& stream, const std::vector<uint8_t>& bytes);
+  std::optional<std::vector<uint8_t>> ReadWholeStream(IStorage& storage, const WideString& name);
+  bool StreamExists(IStorage& storage, const WideString& name);
+  // Exists and holds bytes.
+  bool HasContent(IStorage& storage, const WideString& name);
+  void DropStream(IStorage& storage, const WideString& name);
+  void CommitStep(IStorage& storage);
   void Check(HRESULT result, const char16_t* operation) const;
   // The root storage on a handle of our own, shared with nobody; the handle stays in lockBytes_.
   TComPtr<IStorage> OpenRootOnOwnHandle(bool creating);

@@ -13,6 +13,8 @@
 // exclude=PROGRAM (a full path; may be given more than once).
 // Errors go to standard error naming the file (exit 1); a bad command line exits 2. The
 // database is opened shared with nobody, so a database a running program holds is refused.
+// Every command reads and checks everything it will touch (the database, an imported file,
+// a clip store's index) before it writes anything.
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "actions/action_types.h"
 #include "autocorrect/autocorrect.h"
 #include "clipboard/multi_clipboard_store.h"
+#include "framework/file_stream.h"
 #include "framework/win/wide_view.h"
 #include "persistence/tree_factory.h"
 #include "persistence/win/action_database_win.h"
@@ -250,11 +253,12 @@ int Run(const std::vector<WideString>& words) {
     TMultiClipboardFilter& store = action->Store();
     store.SetStorePath(arguments.positional[1]);
     // The categories live in the store's own index, next to its clips; an existing store
-    // keeps its clips.
-    store.Load();
+    // keeps its clips. Its index is read (a damaged one refused) before anything is written.
+    if (FileExists(store.IndexFilePath())) store.Load();
     for (const auto& [name, value] : arguments.options) ApplyCategoryOption(store, value);
-    store.SaveIndexFile();
+    // A database the running program holds is refused before its clip store is changed.
     TOpenDatabase database(arguments.positional[0], true);
+    store.SaveIndexFile();
     action->NewIdentity();
     action->MarkModified();
     database.Root().Add(std::move(action));
