@@ -1,5 +1,6 @@
-// db_crash_worker.exe DB JOURNAL [SECONDS]: keeps changing and saving an action database,
-// with a backup at every save, until it is killed (or for SECONDS). Save n adds the action
+// db_crash_worker.exe DB JOURNAL [SECONDS [STOP_FILE]]: keeps changing and saving an action
+// database, with a backup at every save, until it is killed (or for SECONDS, or until STOP_FILE
+// exists: a test that must know the database stays held decides itself when it is done). Save n adds the action
 // "a<n>" and rewrites the bodies of the actions i < n with i % 8 == n % 8 (so many bodies
 // are written in each save); each body reads "body <i> rev <n>|" and padding.
 // The journal gets "begin <n>" before and "saved <n>" after each save, so whoever kills
@@ -28,11 +29,13 @@ WideString BodyText(size_t action, size_t save) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::cerr << "usage: db_crash_worker DB JOURNAL [SECONDS]\n";
+    std::cerr << "usage: db_crash_worker DB JOURNAL [SECONDS [STOP_FILE]]\n";
     return 2;
   }
   const WideString path = FromWin(argv[1]);
   const auto stopAt = std::chrono::steady_clock::now() + std::chrono::seconds(argc > 3 ? _wtoi(argv[3]) : 3600);
+  const wchar_t* stopFile = argc > 4 ? argv[4] : nullptr;
+  const auto stopAsked = [stopFile] { return stopFile && GetFileAttributesW(stopFile) != INVALID_FILE_ATTRIBUTES; };
   std::ofstream journal(argv[2], std::ios::app);
   try {
     RegisterActionTypes();
@@ -41,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
     TVoduvAduderItemList root(nullptr, true);
     storage.LoadIndex(root);
     SetActionBodyStore(&storage);
-    while (std::chrono::steady_clock::now() < stopAt) {
+    while (std::chrono::steady_clock::now() < stopAt && !stopAsked()) {
       const size_t save = root.Count();
       auto action = std::make_unique<TVoduvAduderItemSubstituteText>();
       action->NewIdentity();

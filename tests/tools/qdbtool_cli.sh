@@ -55,7 +55,10 @@ live_clips=$scratch/live-clips
 check "add-multiclip makes a store" 0 $?
 cp "$live_clips/clipindex.dat" "$scratch/live-index.before"
 held=$scratch/held.qdb
-"${emulator[@]}" "$holder" "$held" "$scratch/journal" 12 2>"$scratch/holder-err" &
+# The holder saves until it is told to stop (with a generous limit), so every refusal below is
+# checked while the database is really held, however slowly the machine runs.
+release=$scratch/release
+"${emulator[@]}" "$holder" "$held" "$scratch/journal" 300 "$release" 2>"$scratch/holder-err" &
 holder_pid=$!
 for _ in $(seq 300); do grep -q saved "$scratch/journal" 2>/dev/null && break; sleep 0.1; done
 "${qdbtool[@]}" list "$held" >/dev/null 2>"$scratch/err"
@@ -70,12 +73,13 @@ check "add-multiclip status for a database in use and a new store" 1 $?
 check "no store is made for a database in use" 1 "$([[ -e $scratch/new-clips ]]; echo $?)"
 # Tried again and again while the holder saves (and backs up): never a way in between.
 statuses=""
-while kill -0 $holder_pid 2>/dev/null; do
+for _ in $(seq 8); do
   "${qdbtool[@]}" add-text "$held" x y >/dev/null 2>"$scratch/err"
-  status=$?
-  kill -0 $holder_pid 2>/dev/null && statuses+="$status"
+  statuses+="$?"
 done
+check "the holder held the database throughout" 0 "$(kill -0 $holder_pid 2>/dev/null; echo $?)"
 check "add-text refused all the while" 1 "$([[ $statuses =~ ^1+$ ]] && echo 1 || echo "$statuses")"
+touch "$release"
 wait $holder_pid
 check "the holder went on saving undisturbed" 0 $?
 
