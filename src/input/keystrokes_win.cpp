@@ -2,12 +2,13 @@
 // takes them at its own pace and no other input lands between a key's down and up.
 #include "input/keystrokes_win.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "framework/exception.h"
 #include "hook/shared_block_layout.h"
-#include "input/notice_window_win.h"
+#include "framework/win/message_pump_win.h"
 
 namespace quillora {
 namespace {
@@ -164,26 +165,7 @@ void TKeystrokeSender::SendText(WideStringView text, bool skipCarriageReturns) {
 bool TKeystrokeSender::IsKeyDown(uint16_t virtualKey) { return GetAsyncKeyState(virtualKey) < 0; }
 
 void TKeystrokeSender::WaitProcessingMessages(int milliseconds) {
-  const ULONGLONG start = GetTickCount64();
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        // Leave it for the loop that owns the thread.
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return;
-      }
-      if (!DispatchNoticeDirectly(message)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
-    }
-    const ULONGLONG elapsed = GetTickCount64() - start;
-    if (milliseconds < 0 || elapsed > static_cast<ULONGLONG>(milliseconds)) return;
-    const ULONGLONG remaining = static_cast<ULONGLONG>(milliseconds) - elapsed + 1;
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(remaining < 10 ? remaining : 10), QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
-  }
+  ServeMessagesFor(TMilliseconds(std::max(milliseconds, 0)));
 }
 
 void TKeystrokeSender::WaitUntilForegroundTookInput(int messages, int maxMilliseconds) {

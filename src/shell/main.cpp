@@ -8,7 +8,8 @@
 
 #include "actions/action_types.h"
 #include "clipboard/win/clipboard_win.h"
-#include "input/notice_window_win.h"
+#include "framework/win/message_pump_win.h"
+#include "framework/win/window_win.h"
 #include "shell/application_win.h"
 #include "shell/main_window_win.h"
 #include "shell/single_instance_win.h"
@@ -32,6 +33,10 @@ int Run(HINSTANCE instance, int showCommand) {
     TSingleInstance::SignalFirstInstance();
     return 0;
   }
+  // An error of a window's handler is told to the user, and the program goes on.
+  SetWindowErrorSink([](const std::exception& error) {
+    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Quillora", {u"OK"}, 0, 0, EMessageIcon::Error);
+  });
   InstallSystemFormatNames();
   EnsureOleInitialized();
   RegisterActionTypes();
@@ -43,15 +48,10 @@ int Run(HINSTANCE instance, int showCommand) {
   single.PublishWindow(form.Handle());
   form.Start(StartedByAutorun(), showCommand);
 
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (DispatchNoticeDirectly(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  const int exitCode = RunMessageLoop();
   // Also when the loop ended some other way than the Exit command.
   form.Shutdown();
-  return static_cast<int>(message.wParam);
+  return exitCode;
 }
 
 }  // namespace

@@ -95,21 +95,12 @@ TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, T
   icons_.disableTray = LoadNamedIcon(L"DisableTrayIcon", GetSystemMetrics(SM_CXSMICON));
   icons_.multipleClipboardTray = LoadNamedIcon(L"MultipleClipboardTrayIcon", GetSystemMetrics(SM_CXSMICON));
 
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  windowClass.hIcon = icons_.enable;
-  windowClass.hIconSm = icons_.enableSmall;
-  if (!RegisterClassExW(&windowClass)) throw Exception(u"Registering the main window's class failed.");
-  window_ = CreateWindowExW(0, kWindowClass, L"Quillora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                            CW_USEDEFAULT, kDefaultWidth, kDefaultHeight, nullptr, nullptr, instance_, this);
-  if (!window_) throw Exception(u"Creating the main window failed.");
-  tray_ = std::make_unique<TTrayIcon>(window_, kTrayIconIdentifier, kTrayIconCallback);
-  application_.SetMainWindow(window_);
+  Create({kWindowClass, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)),
+          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), icons_.enable, icons_.enableSmall},
+         0, L"Quillora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, kDefaultWidth,
+         kDefaultHeight);
+  tray_ = std::make_unique<TTrayIcon>(Handle(), kTrayIconIdentifier, kTrayIconCallback);
+  application_.SetMainWindow(Handle());
   application_.SetShellHandlers({[this](bool enabled) { SetSystemEnabled(enabled); }, [this] { RefreshShell(); },
                                  [this] { ShowMainWindow(); }});
 }
@@ -117,7 +108,7 @@ TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, T
 TFormMain::~TFormMain() {
   application_.SetShellHandlers({});
   tray_.reset();
-  if (window_) DestroyWindow(window_);
+  Destroy();
   for (HICON icon : {icons_.enable, icons_.disable, icons_.enableSmall, icons_.disableSmall, icons_.enableTray,
                      icons_.disableTray, icons_.multipleClipboardTray}) {
     if (icon) DestroyIcon(icon);
@@ -134,7 +125,7 @@ HICON TFormMain::LoadNamedIcon(const wchar_t* name, int size) const {
 
 void TFormMain::CreateChildren() {
   toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                             WS_CHILD | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_TOP | TBSTYLE_TOOLTIPS, 0, 0, 0, 0, window_,
+                             WS_CHILD | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_TOP | TBSTYLE_TOOLTIPS, 0, 0, 0, 0, Handle(),
                              nullptr, instance_, nullptr);
   SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
@@ -148,12 +139,12 @@ void TFormMain::CreateChildren() {
   SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&refresh));
   SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
 
-  statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | SBARS_SIZEGRIP, 0, 0, 0, 0, window_, nullptr,
+  statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | SBARS_SIZEGRIP, 0, 0, 0, 0, Handle(), nullptr,
                                instance_, nullptr);
 
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0,
-                          0, 0, window_,
+                          0, 0, Handle(),
                           nullptr, instance_, nullptr);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
   const struct {
@@ -198,7 +189,7 @@ void TFormMain::BuildMenus() {
   AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
   AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu_), L"&View");
   AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
-  SetMenu(window_, mainMenu_);
+  SetMenu(Handle(), mainMenu_);
 }
 
 void TFormMain::Start(bool autorun, int showCommand) {
@@ -246,19 +237,19 @@ void TFormMain::RestorePlacement(int showCommand) {
   placement.rcNormalPosition = bounds;
   const bool maximized = keeper.WindowState == TWindowState::wsMaximized || showCommand == SW_SHOWMAXIMIZED;
   placement.showCmd = maximized ? SW_MAXIMIZE : SW_HIDE;
-  SetWindowPlacement(window_, &placement);
-  if (maximized) ShowWindow(window_, SW_HIDE);
+  SetWindowPlacement(Handle(), &placement);
+  if (maximized) ShowWindow(Handle(), SW_HIDE);
   maximizedAtStart_ = maximized;
 }
 
 void TFormMain::KeepPlacement() {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof(placement);
-  if (!GetWindowPlacement(window_, &placement)) return;
+  if (!GetWindowPlacement(Handle(), &placement)) return;
   TControlSizeKeeper& keeper = context_.Preferences().MainFormSizeKeeper;
   const RECT& r = placement.rcNormalPosition;
   const bool maximized = placement.showCmd == SW_SHOWMAXIMIZED ||
-                         (!IsWindowVisible(window_) && (placement.flags & WPF_RESTORETOMAXIMIZED));
+                         (!IsWindowVisible(Handle()) && (placement.flags & WPF_RESTORETOMAXIMIZED));
   const TWindowState state = maximized ? TWindowState::wsMaximized : TWindowState::wsNormal;
   if (keeper.Left == r.left && keeper.Top == r.top && keeper.Width == r.right - r.left &&
       keeper.Height == r.bottom - r.top && keeper.WindowState == state)
@@ -283,7 +274,7 @@ void TFormMain::ApplyViewOptions() {
 void TFormMain::Layout() {
   if (!list_) return;
   RECT client;
-  GetClientRect(window_, &client);
+  GetClientRect(Handle(), &client);
   int top = 0, bottom = client.bottom;
   if (IsWindowVisible(toolbar_)) {
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
@@ -306,8 +297,8 @@ void TFormMain::SetSystemEnabled(bool enabled) {
   if (enabled == application_.IsEnabled() && started_) return;
   application_.SetEnabled(enabled);
   UpdateTrayIcon();
-  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(enabled ? icons_.enable : icons_.disable));
-  SendMessageW(window_, WM_SETICON, ICON_SMALL,
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(enabled ? icons_.enable : icons_.disable));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL,
                reinterpret_cast<LPARAM>(enabled ? icons_.enableSmall : icons_.disableSmall));
 }
 
@@ -326,7 +317,7 @@ void TFormMain::UpdateTrayIcon(HICON icon, const WideString* tip) {
 void TFormMain::RefreshShell() {
   UpdateTrayIcon();
   const TVoduvAduderConfig& preferences = context_.Preferences();
-  SetWindowTextW(window_, AsWin(MainWindowCaption(preferences.MainHotkey, preferences.SecondaryHotkey)));
+  SetWindowTextW(Handle(), AsWin(MainWindowCaption(preferences.MainHotkey, preferences.SecondaryHotkey)));
 }
 
 void TFormMain::CaptureStarted() {
@@ -381,19 +372,19 @@ void TFormMain::FillRowText(NMLVDISPINFOW& info) {
 // ---- showing and hiding ----
 
 void TFormMain::ShowMainWindow() {
-  if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
-  const bool wasVisible = IsWindowVisible(window_);
-  ShowWindow(window_, wasVisible ? SW_SHOW : (maximizedAtStart_ ? SW_SHOWMAXIMIZED : SW_SHOW));
+  if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  const bool wasVisible = IsWindowVisible(Handle());
+  ShowWindow(Handle(), wasVisible ? SW_SHOW : (maximizedAtStart_ ? SW_SHOWMAXIMIZED : SW_SHOW));
   maximizedAtStart_ = false;
   // Usage counts may have changed while the window was hidden.
   if (!wasVisible && list_) InvalidateRect(list_, nullptr, FALSE);
-  TKeystrokeSender::ForceForegroundWindow(window_);
+  TKeystrokeSender::ForceForegroundWindow(Handle());
 }
 
 void TFormMain::HideToTray(bool withHint) {
   // Not while a modal dialog of ours is open.
-  if (!IsWindowEnabled(window_)) return;
-  ShowWindow(window_, SW_HIDE);
+  if (!IsWindowEnabled(Handle())) return;
+  ShowWindow(Handle(), SW_HIDE);
   if (!withHint || hintShownThisRun_) return;
   TVoduvAduderConfig& preferences = context_.Preferences();
   if (preferences.TrayIconHintCount <= 0 || preferences.TrayIconHintCount != preferences.LoadedTrayIconHintCount())
@@ -402,18 +393,18 @@ void TFormMain::HideToTray(bool withHint) {
   preferences.MarkChanged();
   hintShownThisRun_ = true;
   StopBalloon();
-  SetTimer(window_, kBalloonTimer, kBalloonDelayMilliseconds, nullptr);
+  SetTimer(Handle(), kBalloonTimer, kBalloonDelayMilliseconds, nullptr);
   balloonTimerRunning_ = true;
 }
 
 void TFormMain::StopBalloon() {
-  if (balloonTimerRunning_) KillTimer(window_, kBalloonTimer);
+  if (balloonTimerRunning_) KillTimer(Handle(), kBalloonTimer);
   balloonTimerRunning_ = false;
   if (tray_) tray_->HideBalloon();
 }
 
 void TFormMain::ShowBalloonNow() {
-  KillTimer(window_, kBalloonTimer);
+  KillTimer(Handle(), kBalloonTimer);
   balloonTimerRunning_ = false;
   // The shell places the balloon at the icon itself.
   tray_->ShowBalloon(u"Quillora is here", u"Quillora is minimized to this icon.\r\nPlease click this icon to show Quillora",
@@ -421,7 +412,7 @@ void TFormMain::ShowBalloonNow() {
 }
 
 void TFormMain::ToggleMainWindow(bool withHint) {
-  if (IsWindowVisible(window_) && !IsIconic(window_)) {
+  if (IsWindowVisible(Handle()) && !IsIconic(Handle())) {
     HideToTray(withHint);
   } else {
     ShowMainWindow();
@@ -447,7 +438,7 @@ void TFormMain::HandleTrayMessage(UINT mouseMessage) {
 
 void TFormMain::ShowTrayMenu() {
   HMENU menu = CreatePopupMenu();
-  const bool visible = IsWindowVisible(window_) && !IsIconic(window_);
+  const bool visible = IsWindowVisible(Handle()) && !IsIconic(Handle());
   AppendItem(menu, kPMShowHide, visible ? L"&Hide" : L"&Show");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendItem(menu, kPMActionselector, L"Action &selector");
@@ -463,9 +454,9 @@ void TFormMain::ShowTrayMenu() {
   POINT cursor;
   GetCursorPos(&cursor);
   // The menu closes when the user clicks elsewhere only while our window is in front.
-  SetForegroundWindow(window_);
-  TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 5, 0, window_, nullptr);
-  PostMessageW(window_, WM_NULL, 0, 0);
+  SetForegroundWindow(Handle());
+  TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 5, 0, Handle(), nullptr);
+  PostMessageW(Handle(), WM_NULL, 0, 0);
   DestroyMenu(menu);
 }
 
@@ -475,7 +466,7 @@ void TFormMain::HandleCommand(UINT id) {
   TVoduvAduderConfig& preferences = context_.Preferences();
   switch (id) {
     case kPMShowHide:
-      PostMessageW(window_, kToggleMainWindow, 1, 0);
+      PostMessageW(Handle(), kToggleMainWindow, 1, 0);
       break;
     case kPMEnableCommand:
       preferences.EnableCommand = !application_.IsRecognitionActive();
@@ -507,7 +498,7 @@ void TFormMain::HandleCommand(UINT id) {
       break;
     case kMMHelpContent: {
       const WideString help = ProgramFolder() + u"help.chm";
-      if (reinterpret_cast<INT_PTR>(ShellExecuteW(window_, L"open", AsWin(help), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+      if (reinterpret_cast<INT_PTR>(ShellExecuteW(Handle(), L"open", AsWin(help), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
         TCustomizeMessageBox::ShowChoice(u"The help file " + help + u" could not be opened.", u"Quillora", {u"OK"}, 0, 0,
                                          EMessageIcon::Warning);
       break;
@@ -523,7 +514,7 @@ void TFormMain::HandleCommand(UINT id) {
 
 void TFormMain::RequestExit() {
   exitRequested_ = true;
-  PostMessageW(window_, WM_CLOSE, 0, 0);
+  PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
 void TFormMain::SaveIfChanged() {
@@ -588,23 +579,6 @@ void TFormMain::SaveSettings() {
 
 // ---- messages ----
 
-LRESULT CALLBACK TFormMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<TFormMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    form->window_ = window;
-  }
-  auto* form = reinterpret_cast<TFormMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!form) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return form->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    // An error must not unwind through the system's code: tell the user and go on.
-    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Quillora", {u"OK"}, 0, 0, EMessageIcon::Error);
-    return 0;
-  }
-}
-
 LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == TTrayIcon::TaskbarCreatedMessage() && message != 0 && tray_) {
     tray_->Remove();
@@ -642,11 +616,10 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       Shutdown();
-      DestroyWindow(window_);
+      Destroy();
       return 0;
     case WM_DESTROY:
       if (tray_) tray_->Remove();
-      window_ = nullptr;
       PostQuitMessage(0);
       return 0;
     case WM_QUERYENDSESSION:
@@ -676,7 +649,7 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefaultHandling(message, wParam, lParam);
 }
 
 }  // namespace quillora

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/wide_string.h"
+#include "framework/win/window_win.h"
 #include "shell/application_win.h"
 #include "shell/global_context_win.h"
 #include "ui/tray_icon_win.h"
@@ -22,14 +23,10 @@ constexpr UINT kTrayIconCallback = 1025;
 // Word parameter 1: show or hide the window like a click on the icon, without the hint.
 constexpr UINT kToggleMainWindow = 1026;
 
-class TFormMain {
+class TFormMain : public TWindow {
  public:
   TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, TVoduvAduderGlobalContext& context);
-  ~TFormMain();
-  TFormMain(const TFormMain&) = delete;
-  TFormMain& operator=(const TFormMain&) = delete;
-
-  HWND Handle() const { return window_; }
+  ~TFormMain() override;
 
   // Hooks, window placement, the enabled state, the database, the tray icon. Started with
   // autorun, only the tray icon shows.
@@ -52,8 +49,7 @@ class TFormMain {
   void RefreshActionList();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void CreateChildren();
   // The multiple clipboard's capture, with its feedback on the tray icon.
   void StartCapture();
@@ -80,7 +76,6 @@ class TFormMain {
   HINSTANCE instance_;
   TVoduvAduderApplication& application_;
   TVoduvAduderGlobalContext& context_;
-  HWND window_ = nullptr;
   HWND list_ = nullptr;
   HWND toolbar_ = nullptr;
   HWND statusBar_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
+#include "framework/win/message_pump_win.h"
+#include "framework/win/window_win.h"
 #include "framework/win/worker_thread_win.h"
 
 namespace quillora {
@@ -35,66 +37,58 @@ const wchar_t* SystemIcon(EMessageIcon icon) {
   return nullptr;
 }
 
-// The state of one shown box, reached from its window procedure.
-struct TChoiceBox {
-  int defaultIndex;
-  int cancelIndex;
-  int buttonCount;
-  std::optional<int> result;
-};
+// One shown box: the answer is kept until the box goes.
+class TChoiceBox final : public TWindow {
+ public:
+  TChoiceBox(int defaultIndex, int cancelIndex, int buttonCount)
+      : defaultIndex_(defaultIndex), cancelIndex_(cancelIndex), buttonCount_(buttonCount) {}
 
-LRESULT CALLBACK ChoiceBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  void Show(DWORD exStyle, const WideString& caption, DWORD style, int left, int top, int width, int height,
+            HWND owner) {
+    Create(DialogWindowClass(TCustomizeMessageBox::kClassName), exStyle, AsWin(caption), style, left, top, width,
+           height, owner);
   }
-  auto* box = reinterpret_cast<TChoiceBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (box) {
+
+  const std::optional<int>& Result() const { return result_; }
+
+ private:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_COMMAND: {
         const int id = LOWORD(wParam);
-        if (id >= kFirstButtonId && id < kFirstButtonId + box->buttonCount) {
-          box->result = id - kFirstButtonId;
-        } else if (id == IDCANCEL && box->cancelIndex != TCustomizeMessageBox::kNoButton) {
-          box->result = box->cancelIndex;
-        } else if (id == IDOK && box->defaultIndex != TCustomizeMessageBox::kNoButton) {
-          box->result = box->defaultIndex;
+        if (id >= kFirstButtonId && id < kFirstButtonId + buttonCount_) {
+          result_ = id - kFirstButtonId;
+        } else if (id == IDCANCEL && cancelIndex_ != TCustomizeMessageBox::kNoButton) {
+          result_ = cancelIndex_;
+        } else if (id == IDOK && defaultIndex_ != TCustomizeMessageBox::kNoButton) {
+          result_ = defaultIndex_;
         }
         return 0;
       }
       case DM_GETDEFID:
-        if (box->defaultIndex != TCustomizeMessageBox::kNoButton)
-          return MAKELRESULT(kFirstButtonId + box->defaultIndex, DC_HASDEFID);
+        if (defaultIndex_ != TCustomizeMessageBox::kNoButton)
+          return MAKELRESULT(kFirstButtonId + defaultIndex_, DC_HASDEFID);
         return 0;
       case WM_NEXTDLGCTL: {
         // Tab and the arrow keys in a window that is not a system dialog.
         const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                         : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+                                         : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
         if (next) SetFocus(next);
         return 0;
       }
       case WM_CLOSE:
         // No close box; Alt+F4 counts as Esc.
-        if (box->cancelIndex != TCustomizeMessageBox::kNoButton) box->result = box->cancelIndex;
+        if (cancelIndex_ != TCustomizeMessageBox::kNoButton) result_ = cancelIndex_;
         return 0;
     }
+    return DefaultHandling(message, wParam, lParam);
   }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
-void RegisterBoxClass() {
-  static const ATOM atom = [] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &ChoiceBoxProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = TCustomizeMessageBox::kClassName;
-    return RegisterClassExW(&windowClass);
-  }();
-  if (!atom) throw Exception(u"Can't register the message box class: " + SystemErrorText(GetLastError()) + u".");
-}
+  int defaultIndex_;
+  int cancelIndex_;
+  int buttonCount_;
+  std::optional<int> result_;
+};
 
 // Text extents in the dialog font.
 class TTextMeasure {
@@ -119,16 +113,6 @@ class TTextMeasure {
   HGDIOBJ previous_;
 };
 
-struct TWindowDestroyer {
-  HWND window;
-  ~TWindowDestroyer() {
-    if (window && IsWindow(window)) {
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      DestroyWindow(window);
-    }
-  }
-};
-
 }  // namespace
 
 int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& caption,
@@ -138,7 +122,6 @@ int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& c
   const int count = static_cast<int>(buttons.size());
   if (defaultIndex < kNoButton || defaultIndex >= count || cancelIndex < kNoButton || cancelIndex >= count)
     throw Exception(u"The message box's default or cancel button is not one of its buttons.");
-  RegisterBoxClass();
 
   // Layout: the text (with the icon at its left), then the buttons right-aligned below it.
   const TTextMeasure measure;
@@ -164,12 +147,10 @@ int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& c
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
-  TChoiceBox box{defaultIndex, cancelIndex, count, std::nullopt};
+  TChoiceBox box(defaultIndex, cancelIndex, count);
+  box.Show(exStyle, caption, style, left, top, width, height, owner);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  const TWindowDestroyer destroyer{CreateWindowExW(exStyle, kClassName, AsWin(caption), style, left, top, width,
-                                                   height, owner, nullptr, instance, &box)};
-  const HWND window = destroyer.window;
-  if (!window) throw Exception(u"Can't create the message box: " + SystemErrorText(GetLastError()) + u".");
+  const HWND window = box.Handle();
 
   const auto child = [&](const wchar_t* className, const WideString& childText, DWORD childStyle, int x, int y, int w,
                          int h, int id) {
@@ -198,8 +179,9 @@ int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& c
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(focus);
-  if (!RunModalLoop(window, [&box] { return box.result.has_value(); })) return cancelIndex;
-  return *box.result;
+  // A box destroyed from outside answers like Esc.
+  if (!RunModalLoop(window, [&box] { return box.Result().has_value(); }) || !box.Result()) return cancelIndex;
+  return *box.Result();
 }
 
 }  // namespace quillora

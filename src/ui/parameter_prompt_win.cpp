@@ -2,10 +2,10 @@
 
 #include "actions/action_item.h"
 #include "framework/exception.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "input/focus_state_win.h"
 #include "input/keystrokes_win.h"
-#include "input/notice_window_win.h"
 
 namespace quillora {
 namespace {
@@ -55,22 +55,8 @@ WideString WithCrLfBreaks(const WideString& text) {
 
 bool ModifierDown(int key) { return GetKeyState(key) < 0; }
 
-void RegisterFormClass(WNDPROC procedure) {
-  static const ATOM atom = [procedure] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = kFormClass;
-    return RegisterClassExW(&windowClass);
-  }();
-  if (!atom) throw Exception(u"Can't register the parameter window class: " + SystemErrorText(GetLastError()) + u".");
-}
-
 TFormQAInputParam* FormOf(HWND window) {
-  return window ? reinterpret_cast<TFormQAInputParam*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+  return static_cast<TFormQAInputParam*>(TWindow::FromHandle(window));
 }
 
 }  // namespace
@@ -82,15 +68,9 @@ TFormQAInputParam& TFormQAInputParam::Instance() {
 
 TFormQAInputParam::TFormQAInputParam() { FormCreate(); }
 
-TFormQAInputParam::~TFormQAInputParam() {
-  if (window_ && IsWindow(window_)) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
-}
+TFormQAInputParam::~TFormQAInputParam() = default;
 
 void TFormQAInputParam::FormCreate() {
-  RegisterFormClass(&TFormQAInputParam::WindowProc);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD exStyle = WS_EX_DLGMODALFRAME;
@@ -104,10 +84,8 @@ void TFormQAInputParam::FormCreate() {
   const int top = workArea.top + (workArea.bottom - workArea.top - height) / 2;
   // No owner: the prompt is a top-level window of its own, shown over whatever program the
   // user was typing into.
-  const HWND window =
-      CreateWindowExW(exStyle, kFormClass, kCaption, style, left, top, width, height, nullptr, nullptr, instance, this);
-  if (!window) throw Exception(u"Can't create the parameter window: " + SystemErrorText(GetLastError()) + u".");
-  window_ = window;
+  Create(DialogWindowClass(kFormClass), exStyle, kCaption, style, left, top, width, height);
+  const HWND window = Handle();
 
   const auto child = [&](DWORD childExStyle, const wchar_t* className, const wchar_t* text, DWORD childStyle, int x,
                          int y, int w, int h, int id) {
@@ -115,8 +93,7 @@ void TFormQAInputParam::FormCreate() {
                                          window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!control) {
       const DWORD error = GetLastError();
-      DestroyWindow(window);
-      window_ = nullptr;
+      Destroy();
       throw Exception(u"Can't create the parameter window's controls: " + SystemErrorText(error) + u".");
     }
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -144,10 +121,10 @@ void TFormQAInputParam::FormCreate() {
 }
 
 void TFormQAInputParam::FormShow() {
-  SetWindowTextW(window_, kCaption);
+  SetWindowTextW(Handle(), kCaption);
   // Under Wine, forcing can leave no foreground window at all when another thread of ours
   // had it (separating the shared input takes it along); asking plainly always works there.
-  TKeystrokeSender::ForceForegroundWindow(window_);
+  TKeystrokeSender::ForceForegroundWindow(Handle());
   SetFocus(editParam_);
   // Selected, so that typing replaces the previous answer.
   SendMessageW(editParam_, EM_SETSEL, 0, -1);
@@ -166,7 +143,7 @@ void TFormQAInputParam::ClickOk() {
 
 std::optional<WideString> TFormQAInputParam::Prompt(const WideString& description) {
   if (showing_) throw Exception(u"The parameter window is open already.");
-  if (!window_ || !IsWindow(window_)) FormCreate();
+  if (!Handle() || !IsWindow(Handle())) FormCreate();
   const WideString pane = description.empty() ? WideString() : u"Description:\r\n" + WithCrLfBreaks(description);
   SetWindowTextW(richEditDescription_, AsWin(pane));
 
@@ -175,28 +152,17 @@ std::optional<WideString> TFormQAInputParam::Prompt(const WideString& descriptio
     TFormQAInputParam& form;
     ~TShown() {
       form.showing_ = false;
-      if (form.window_) ShowWindow(form.window_, SW_HIDE);
+      if (form.Handle()) ShowWindow(form.Handle(), SW_HIDE);
     }
   } shown{*this};
   modalResult_ = TModalResult::None;
   showing_ = true;
-  ShowWindow(window_, SW_SHOW);
+  ShowWindow(Handle(), SW_SHOW);
   FormShow();
 
-  while (modalResult_ == TModalResult::None) {
-    MSG message;
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == -1) throw Exception(u"Can't read the window messages: " + SystemErrorText(GetLastError()) + u".");
-    if (got == 0) {
-      // The program is ending: leave the quit for the loop that owns the thread.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return std::nullopt;
-    }
-    if (DispatchNoticeDirectly(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  if (modalResult_ != TModalResult::Ok || !window_) return std::nullopt;
+  // The program is ending when a quit arrives: it is left for the loop that owns the thread.
+  if (!RunModalLoop(nullptr, [this] { return modalResult_ != TModalResult::None; })) return std::nullopt;
+  if (modalResult_ != TModalResult::Ok || !Handle()) return std::nullopt;
   return WindowText(editParam_);
 }
 
@@ -216,7 +182,7 @@ bool TFormQAInputParam::ChildKeyDown(HWND child, WPARAM key) {
       return true;
     case VK_TAB: {
       if (ctrl || alt) return false;
-      const HWND next = GetNextDlgTabItem(window_, child, shift);
+      const HWND next = GetNextDlgTabItem(Handle(), child, shift);
       if (next) {
         SetFocus(next);
         if (next == editParam_) SendMessageW(editParam_, EM_SETSEL, 0, -1);
@@ -247,42 +213,36 @@ LRESULT TFormQAInputParam::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       const HWND other = reinterpret_cast<HWND>(lParam);
       if (LOWORD(wParam) == WA_INACTIVE) {
         // Switching to another window abandons the prompt; windows of our own don't count.
-        if (!other || (other != window_ && GetAncestor(other, GA_ROOTOWNER) != window_)) Close(TModalResult::Cancel);
+        if (!other || (other != Handle() && GetAncestor(other, GA_ROOTOWNER) != Handle())) Close(TModalResult::Cancel);
         return 0;
       }
       const HWND focus = GetFocus();
-      if (!focus || (focus != window_ && !IsChild(window_, focus))) SetFocus(editParam_);
+      if (!focus || (focus != Handle() && !IsChild(Handle(), focus))) SetFocus(editParam_);
       return 0;
     }
     case WM_DESTROY:
       Close(TModalResult::Cancel);
-      window_ = label1_ = editParam_ = richEditDescription_ = btnOk_ = btnCancel_ = nullptr;
+      label1_ = editParam_ = richEditDescription_ = btnOk_ = btnCancel_ = nullptr;
       return 0;
     default:
-      return DefWindowProcW(window_, message, wParam, lParam);
+      return DefaultHandling(message, wParam, lParam);
   }
-}
-
-LRESULT CALLBACK TFormQAInputParam::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  TFormQAInputParam* form = FormOf(window);
-  if (!form || form->window_ != window) return DefWindowProcW(window, message, wParam, lParam);
-  return form->HandleMessage(message, wParam, lParam);
 }
 
 LRESULT CALLBACK TFormQAInputParam::ChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(child, GWLP_USERDATA));
-  TFormQAInputParam* form = FormOf(GetParent(child));
-  if (form && form->window_) {
-    if (message == WM_KEYDOWN && form->ChildKeyDown(child, wParam)) return 0;
-    // Their characters would only make the controls beep or move the caret.
-    if (message == WM_CHAR && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB)) return 0;
-  }
-  return original ? CallWindowProcW(original, child, message, wParam, lParam)
-                  : DefWindowProcW(child, message, wParam, lParam);
+  return GuardedHandling(
+      [&]() -> LRESULT {
+        const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(child, GWLP_USERDATA));
+        TFormQAInputParam* form = FormOf(GetParent(child));
+        if (form && form->Handle()) {
+          if (message == WM_KEYDOWN && form->ChildKeyDown(child, wParam)) return 0;
+          // Their characters would only make the controls beep or move the caret.
+          if (message == WM_CHAR && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB)) return 0;
+        }
+        return original ? CallWindowProcW(original, child, message, wParam, lParam)
+                        : DefWindowProcW(child, message, wParam, lParam);
+      },
+      0);
 }
 
 std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) {

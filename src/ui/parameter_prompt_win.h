@@ -6,24 +6,22 @@
 #include <optional>
 
 #include "framework/wide_string.h"
+#include "framework/win/window_win.h"
 
 namespace quillora {
 
 class TVoduvAduderItem;
 
-class TFormQAInputParam {
+class TFormQAInputParam : public TWindow {
  public:
   static TFormQAInputParam& Instance();
 
-  ~TFormQAInputParam();
-  TFormQAInputParam(const TFormQAInputParam&) = delete;
-  TFormQAInputParam& operator=(const TFormQAInputParam&) = delete;
+  ~TFormQAInputParam() override;
 
   // Shows the window in front and serves the thread's messages until it closes: the edit's
   // text as typed after OK, nothing after Cancel, Esc, closing or switching away.
   std::optional<WideString> Prompt(const WideString& description);
 
-  HWND Handle() const { return window_; }
   HWND Label1() const { return label1_; }
   HWND EditParam() const { return editParam_; }
   HWND RichEditDescription() const { return richEditDescription_; }
@@ -41,11 +39,9 @@ class TFormQAInputParam {
   void ClickOk();
   // Keys of the child controls: Esc cancels from any of them, Enter answers, Tab moves on.
   bool ChildKeyDown(HWND child, WPARAM key);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   static LRESULT CALLBACK ChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
 
-  HWND window_ = nullptr;
   HWND label1_ = nullptr;
   HWND editParam_ = nullptr;
   HWND richEditDescription_ = nullptr;

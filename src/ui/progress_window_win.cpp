@@ -6,6 +6,7 @@
 
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/worker_thread_win.h"
 
 namespace quillora {
@@ -25,22 +26,6 @@ constexpr UINT kRefreshMilliseconds = 50;
 constexpr int kPauseTimeoutMilliseconds = 2000;
 constexpr int kPauseId = 101;
 constexpr int kCancelId = 102;
-
-void RegisterFormClass(WNDPROC procedure) {
-  static const ATOM atom = [procedure] {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = TFormSyncThreadWait::kClassName;
-    return RegisterClassExW(&windowClass);
-  }();
-  if (!atom) throw Exception(u"Can't register the wait window class: " + SystemErrorText(GetLastError()) + u".");
-}
 
 HFONT DialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -84,10 +69,10 @@ EWaitResult TFormSyncThreadWait::Execute(TTaskBody task) {
       TFormSyncThreadWait& form;
       ~TFormGuard() { form.DestroyForm(); }
     } formGuard{*this};
-    const TThreadWindowsDisabled disabled(window_);
-    ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
-    const bool quit = !RunModalLoop(window_, [this, &control] { return cancelled_ || control.Finished(); });
+    const TThreadWindowsDisabled disabled(Handle());
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+    const bool quit = !RunModalLoop(Handle(), [this, &control] { return cancelled_ || control.Finished(); });
     if (cancelled_ || (quit && settings_.showCancel)) {
       if (btnPause_) EnableWindow(btnPause_, FALSE);
       if (btnCancel_) EnableWindow(btnCancel_, FALSE);
@@ -101,7 +86,8 @@ EWaitResult TFormSyncThreadWait::Execute(TTaskBody task) {
 }
 
 void TFormSyncThreadWait::CreateForm() {
-  RegisterFormClass(&TFormSyncThreadWait::WindowProc);
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const SIZE message = MeasureMessage(settings_.message);
   int y = kMargin;
@@ -121,13 +107,11 @@ void TFormSyncThreadWait::CreateForm() {
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  window_ = CreateWindowExW(exStyle, kClassName, AsWin(settings_.caption), style, left, top, width, height, nullptr,
-                            nullptr, instance, this);
-  if (!window_) throw Exception(u"Can't create the wait window: " + SystemErrorText(GetLastError()) + u".");
+  Create(DialogWindowClass(kClassName), exStyle, AsWin(settings_.caption), style, left, top, width, height);
 
   const auto child = [&](const wchar_t* className, const wchar_t* text, DWORD childStyle, int x, int yy, int w, int h,
                          int id) {
-    const HWND control = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | childStyle, x, yy, w, h, window_,
+    const HWND control = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | childStyle, x, yy, w, h, Handle(),
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!control) throw Exception(u"Can't create the wait window's controls: " + SystemErrorText(GetLastError()) + u".");
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
@@ -149,22 +133,21 @@ void TFormSyncThreadWait::CreateForm() {
   if (settings_.showCancel)
     btnCancel_ = child(L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, buttonRight - kButtonWidth, buttonsTop,
                        kButtonWidth, kButtonHeight, kCancelId);
-  SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
+  SetTimer(Handle(), kRefreshTimer, kRefreshMilliseconds, nullptr);
 }
 
 void TFormSyncThreadWait::DestroyForm() {
-  if (!window_) return;
-  KillTimer(window_, kRefreshTimer);
-  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-  DestroyWindow(window_);
-  window_ = labelMessage_ = progressBarTotal_ = btnPause_ = btnCancel_ = nullptr;
+  if (!Handle()) return;
+  KillTimer(Handle(), kRefreshTimer);
+  Destroy();
+  labelMessage_ = progressBarTotal_ = btnPause_ = btnCancel_ = nullptr;
 }
 
 void TFormSyncThreadWait::ApplyPending() {
   if (!worker_) return;
   const auto update = worker_->Progress().TakePending();
   if (!update) return;
-  if (update->caption) SetWindowTextW(window_, AsWin(*update->caption));
+  if (update->caption) SetWindowTextW(Handle(), AsWin(*update->caption));
   if (update->position && progressBarTotal_) SendMessageW(progressBarTotal_, PBM_SETPOS, *update->position, 0);
 }
 
@@ -219,23 +202,12 @@ LRESULT TFormSyncThreadWait::HandleMessage(UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_NCHITTEST:
       if (!settings_.showCaptionBar) {
-        const LRESULT hit = DefWindowProcW(window_, message, wParam, lParam);
+        const LRESULT hit = DefaultHandling(message, wParam, lParam);
         return hit == HTCLIENT ? HTCAPTION : hit;
       }
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TFormSyncThreadWait::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    reinterpret_cast<TFormSyncThreadWait*>(create->lpCreateParams)->window_ = window;
-  }
-  auto* self = reinterpret_cast<TFormSyncThreadWait*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  return self->HandleMessage(message, wParam, lParam);
+  return DefaultHandling(message, wParam, lParam);
 }
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/wide_string.h"
+#include "framework/win/window_win.h"
 #include "framework/worker_task.h"
 
 namespace quillora {
@@ -28,7 +29,7 @@ struct TSyncThreadWaitSettings {
 
 enum class EWaitResult { Finished = 1, Cancelled = 2 };
 
-class TFormSyncThreadWait {
+class TFormSyncThreadWait : public TWindow {
  public:
   static constexpr wchar_t kClassName[] = L"QuilloraSyncThreadWait";
   static constexpr wchar_t kPauseCaption[] = L"&Pause";
@@ -36,17 +37,14 @@ class TFormSyncThreadWait {
   static constexpr wchar_t kCancelCaption[] = L"Cancel";
 
   explicit TFormSyncThreadWait(TSyncThreadWaitSettings settings);
-  ~TFormSyncThreadWait();
-  TFormSyncThreadWait(const TFormSyncThreadWait&) = delete;
-  TFormSyncThreadWait& operator=(const TFormSyncThreadWait&) = delete;
+  ~TFormSyncThreadWait() override;
 
   // On the main thread: runs the task on a worker while serving the thread's messages and
   // returns once it has ended. Cancelled means the user cancelled (the task has stopped at a
   // check point by then). The task's error is raised here again, with its message.
   EWaitResult Execute(TTaskBody task);
 
-  // The window while it is shown, else null.
-  HWND Handle() const { return window_; }
+  // Handle(): the window while it is shown, else null.
 
  private:
   void CreateForm();
@@ -54,12 +52,10 @@ class TFormSyncThreadWait {
   void ApplyPending();
   void BtnPauseClick();
   void BtnCancelClick();
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   TSyncThreadWaitSettings settings_;
   std::unique_ptr<TWindowedSyncThread> worker_;
-  HWND window_ = nullptr;
   HWND labelMessage_ = nullptr;
   HWND progressBarTotal_ = nullptr;
   HWND btnPause_ = nullptr;

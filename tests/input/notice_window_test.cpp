@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/exception.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "input/hook_library_win.h"
 #include "input/hook_pumper.h"
@@ -19,14 +21,7 @@ namespace quillora {
 namespace {
 
 // The program's message loop, for what is queued now.
-void PumpQueuedMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (DispatchNoticeDirectly(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+void PumpQueuedMessages() { ServeMessagesFor(TMilliseconds(0)); }
 
 TEST(NoticeWindow, PostedKeyNoticesAreNeverTranslatedIntoCharacters) {
   std::vector<UINT> received;
@@ -50,6 +45,25 @@ TEST(NoticeWindow, PostedKeyNoticesAreNeverTranslatedIntoCharacters) {
     DispatchMessageW(&message);
   }
   EXPECT_EQ(received, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+}
+
+// A notice handler's error is told through the window kit's sink; the notices after it
+// still arrive, through the same loop.
+TEST(NoticeWindow, AHandlerErrorIsReportedAndTheNextNoticesStillArrive) {
+  std::vector<std::string> reported;
+  SetWindowErrorSink([&](const std::exception& error) { reported.emplace_back(error.what()); });
+  std::vector<WPARAM> received;
+  TNoticeWindow window([&](UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_APP) return false;
+    if (wParam == 1) throw Exception(u"the notice could not be taken");
+    received.push_back(wParam);
+    return true;
+  });
+  for (WPARAM notice : {1, 2, 1, 3}) PostMessageW(window.Handle(), WM_APP, notice, 0);
+  PumpQueuedMessages();
+  SetWindowErrorSink({});
+  EXPECT_EQ(received, (std::vector<WPARAM>{2, 3}));
+  EXPECT_EQ(reported, (std::vector<std::string>{"the notice could not be taken", "the notice could not be taken"}));
 }
 
 // Serves the program's messages until the condition holds or ten seconds passed.

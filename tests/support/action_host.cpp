@@ -20,6 +20,7 @@
 #include "actions/action_types.h"
 #include "actions/win/action_runtime_win.h"
 #include "clipboard/win/clipboard_win.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "input/hook_pumper.h"
 #include "input/input_hooks_win.h"
@@ -186,12 +187,7 @@ int Run(int argc, wchar_t** argv) {
   manager.RebuildIndexes();
   host.ShowState();
 
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (DispatchNoticeDirectly(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  RunMessageLoop();
   hooks.Stop();
   SetActionRuntime(nullptr);
   return 0;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "input/hook_pumper.h"
 #include "input/input_hooks_win.h"
@@ -142,12 +143,7 @@ int Run() {
   manager.RebuildIndexes();
   ShowState();
 
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (DispatchNoticeDirectly(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  RunMessageLoop();
   hooks.Stop();
   return 0;
 }

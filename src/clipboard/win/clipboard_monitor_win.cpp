@@ -68,66 +68,48 @@ std::unique_ptr<TClipboardCaptureService>& ServiceSlot() {
 TMultiClipboardMonitor::TMultiClipboardMonitor(TEvents events, TMilliseconds watchdogInterval)
     : events_(std::move(events)), watchdogInterval_(watchdogInterval) {}
 
-TMultiClipboardMonitor::~TMultiClipboardMonitor() {
-  StopWatchdog();
-  if (window_) {
-    Leave();
-    DestroyWindow(window_);
-  }
-}
+TMultiClipboardMonitor::~TMultiClipboardMonitor() { Stop(); }
 
 void TMultiClipboardMonitor::Start() {
-  if (window_) return;
-  static const ATOM windowClass = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassW(&wc);
-  }();
-  if (!windowClass) throw Exception(u"Registering the clipboard monitor's window class failed.");
+  if (Handle()) return;
   // A hidden top-level window: message-only windows are not clipboard viewers everywhere.
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Quillora clipboard monitor", WS_POPUP, 0, 0, 0, 0,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (!window_) throw Exception(u"Creating the clipboard monitor's window failed.");
+  Create({kWindowClass}, WS_EX_TOOLWINDOW, L"Quillora clipboard monitor", WS_POPUP, 0, 0, 0, 0);
   Join();
   StartWatchdog();
 }
 
 void TMultiClipboardMonitor::Stop() {
-  if (!window_) return;
+  if (!Handle()) return;
   StopWatchdog();
-  KillTimer(window_, kCaptureTimerId);
+  KillTimer(Handle(), kCaptureTimerId);
   Leave();
-  const HWND window = window_;
-  window_ = nullptr;
-  DestroyWindow(window);
+  Destroy();
 }
 
 void TMultiClipboardMonitor::TWindowTimer::Start(TMilliseconds delay) {
-  if (monitor_.window_)
-    SetTimer(monitor_.window_, kCaptureTimerId, static_cast<UINT>(std::max<int64_t>(delay.count(), 1)), nullptr);
+  if (monitor_.Window())
+    SetTimer(monitor_.Window(), kCaptureTimerId, static_cast<UINT>(std::max<int64_t>(delay.count(), 1)), nullptr);
 }
 
 void TMultiClipboardMonitor::TWindowTimer::Stop() {
-  if (monitor_.window_) KillTimer(monitor_.window_, kCaptureTimerId);
+  if (monitor_.Window()) KillTimer(monitor_.Window(), kCaptureTimerId);
 }
 
 void TMultiClipboardMonitor::Join() {
   joining_ = true;
   SetLastError(0);
-  nextViewer_ = SetClipboardViewer(window_);
+  nextViewer_ = SetClipboardViewer(Handle());
   joining_ = false;
 }
 
 void TMultiClipboardMonitor::Leave() {
-  if (window_) ChangeClipboardChain(window_, nextViewer_);
+  if (Handle()) ChangeClipboardChain(Handle(), nextViewer_);
   nextViewer_ = nullptr;
 }
 
 void TMultiClipboardMonitor::Rejoin() {
   watchdog_.RejoinHandled();
-  if (!window_ || GetClipboardViewer() == window_) return;
+  if (!Handle() || GetClipboardViewer() == Handle()) return;
   Leave();
   Join();
   ++rejoins_;
@@ -152,7 +134,7 @@ void TMultiClipboardMonitor::StopWatchdog() {
 }
 
 void TMultiClipboardMonitor::WatchdogBody() {
-  const HWND window = window_;
+  const HWND window = Handle();
   std::unique_lock<std::mutex> lock(watchdogLock_);
   while (!watchdogWake_.wait_for(lock, watchdogInterval_, [this] { return watchdogStop_; })) {
     // Only asks; the window belongs to the main thread, which rejoins.
@@ -162,18 +144,7 @@ void TMultiClipboardMonitor::WatchdogBody() {
   }
 }
 
-LRESULT CALLBACK TMultiClipboardMonitor::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TMultiClipboardMonitor*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  // The window is known as window_ only once CreateWindowExW has returned.
-  if (self && self->window_ == window) return self->Handle(message, wParam, lParam);
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT TMultiClipboardMonitor::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TMultiClipboardMonitor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DRAWCLIPBOARD:
       // Sent to a new viewer at once: no change.
@@ -195,7 +166,7 @@ LRESULT TMultiClipboardMonitor::Handle(UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_TIMER:
       if (wParam == kCaptureTimerId) {
-        KillTimer(window_, kCaptureTimerId);
+        KillTimer(Handle(), kCaptureTimerId);
         if (events_.TimerElapsed) events_.TimerElapsed();
         return 0;
       }
@@ -206,7 +177,7 @@ LRESULT TMultiClipboardMonitor::Handle(UINT message, WPARAM wParam, LPARAM lPara
     default:
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefaultHandling(message, wParam, lParam);
 }
 
 // ---- Owner and privacy

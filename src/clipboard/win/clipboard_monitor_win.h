@@ -17,6 +17,7 @@
 #include "clipboard/clipboard_capture.h"
 #include "clipboard/clipboard_snapshot.h"
 #include "framework/wide_string.h"
+#include "framework/win/window_win.h"
 #include "framework/worker_task.h"
 
 namespace quillora {
@@ -26,7 +27,7 @@ class TMultiClipboardManager;
 
 // The hidden window in the viewer chain and its watchdog. Start and Stop on the thread that
 // is to own the window (the main thread).
-class TMultiClipboardMonitor {
+class TMultiClipboardMonitor : private TWindow {
  public:
   struct TEvents {
     std::function<void()> Changed;       // the clipboard changed (never while joining)
@@ -35,14 +36,12 @@ class TMultiClipboardMonitor {
   static constexpr TMilliseconds kWatchdogInterval{10000};
 
   explicit TMultiClipboardMonitor(TEvents events, TMilliseconds watchdogInterval = kWatchdogInterval);
-  ~TMultiClipboardMonitor();
-  TMultiClipboardMonitor(const TMultiClipboardMonitor&) = delete;
-  TMultiClipboardMonitor& operator=(const TMultiClipboardMonitor&) = delete;
+  ~TMultiClipboardMonitor() override;
 
   void Start();
   void Stop();
-  bool Running() const { return window_ != nullptr; }
-  HWND Window() const { return window_; }
+  bool Running() const { return Handle() != nullptr; }
+  HWND Window() const { return Handle(); }
   // The window that follows this one in the chain.
   HWND NextViewer() const { return nextViewer_; }
   // Times the watchdog found another window at the head and the monitor joined again.
@@ -63,8 +62,7 @@ class TMultiClipboardMonitor {
     TMultiClipboardMonitor& monitor_;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Join();
   void Leave();
   void Rejoin();
@@ -75,7 +73,6 @@ class TMultiClipboardMonitor {
   TEvents events_;
   TMilliseconds watchdogInterval_;
   TWindowTimer timer_{*this};
-  HWND window_ = nullptr;
   HWND nextViewer_ = nullptr;
   bool joining_ = false;
   int rejoins_ = 0;

@@ -11,6 +11,7 @@
 
 #include "framework/win/com.h"
 #include "framework/win/wide_view.h"
+#include "framework/win/window_win.h"
 
 namespace quillora {
 namespace {
@@ -139,10 +140,6 @@ class TThreadOleInitializer {
   bool owned_ = false;
 };
 
-LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace
 
 void InstallSystemFormatNames() {
@@ -165,25 +162,17 @@ void EnsureOleInitialized() { thread_local TThreadOleInitializer initializer; }
 
 HWND ClipboardOwnerWindow() {
   // One per thread: a window answers only on the thread that made it.
-  struct TOwner {
-    HWND Window = nullptr;
+  struct TOwner : TWindow {
     TOwner() {
-      static const ATOM windowClass = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"QvClipboardOwner";
-        return RegisterClassW(&wc);
-      }();
-      if (windowClass)
-        Window = CreateWindowExW(0, L"QvClipboardOwner", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-      if (!Window) throw EClipboardError(u"Creating the clipboard window failed: " + SystemErrorText(GetLastError()));
+      try {
+        Create({L"QvClipboardOwner"}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
+      } catch (const Exception& error) {
+        throw EClipboardError(u"Creating the clipboard window failed: " + error.Message());
+      }
     }
-    ~TOwner() { DestroyWindow(Window); }
   };
   thread_local TOwner owner;
-  return owner.Window;
+  return owner.Handle();
 }
 
 // --- TClipboardSession

@@ -7,13 +7,12 @@
 #include <functional>
 #include <vector>
 
+#include "framework/win/message_pump_win.h"
+#include "framework/win/window_win.h"
 #include "framework/worker_task.h"
 
 namespace quillora {
 
-// Serves this thread's messages for the time given. A quit message is posted again and the
-// rest of the time is slept, so the thread's own loop still ends.
-void ServeMessagesFor(TMilliseconds duration);
 // The wait step of a task owned by a thread with windows.
 TWaitStep MessageServingWaitStep();
 
@@ -26,7 +25,7 @@ class TWindowedSyncThread : public TSyncThread {
 // Lets workers run code on the main thread (the thread that creates it, once, at start):
 // a hidden window there runs their calls whenever the main thread serves its messages, in
 // its own loop, in ours, or in a system dialog's.
-class TMainThreadCalls {
+class TMainThreadCalls : private TWindow {
  public:
   TMainThreadCalls();
   ~TMainThreadCalls();
@@ -39,16 +38,11 @@ class TMainThreadCalls {
   static void RunInMainThread(const std::function<void()>& call);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   DWORD threadId_;
   TMainThreadQueue queue_;
-  HWND window_ = nullptr;
 };
-
-// Serves messages until done() is true; messages for the dialog go through its keyboard
-// handling (Tab, Enter, Esc). Answers false when a quit message arrived (it is posted again).
-bool RunModalLoop(HWND dialog, const std::function<bool()>& done);
 
 // While it lives, the other top-level windows of this thread take no input: a modal window
 // or a wait stands in front of them.
