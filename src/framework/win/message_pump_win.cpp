@@ -76,8 +76,7 @@ void ServeMessagesFor(TMilliseconds duration) {
     }
     const ULONGLONG elapsed = GetTickCount64() - start;
     if (elapsed > total) return;
-    // Short slices: under Wine one long wait can sleep through what a paste needs this thread
-    // to serve (measured: the pasted text never arrived), so the queue is looked at often.
+    // Short slices, as the typing waits always had.
     const ULONGLONG remaining = total - elapsed + 1;
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<ULONGLONG>(remaining, kServeSliceMilliseconds)),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
