@@ -65,7 +65,8 @@ void TClipboardCapture::ReadClipboard(TMultiClipboard& clip) {
   AddBlockFormats(current_->Blocks, clip);
   std::vector<TClipLeftOutFormat> leftOut;
   for (const TLeftOutBlock& block : current_->LeftOut)
-    if (clip.AcceptFormat(block.Format)) leftOut.push_back({FormatDisplayName(block.Format).Name, block.Reason, block.Size});
+    if (clip.AcceptFormat(block.Format))
+      leftOut.push_back({FormatDisplayName(block.Format).Name, block.Reason, block.Size});
   clip.SetLeftOutFormats(std::move(leftOut));
 }
 

@@ -45,6 +45,8 @@ ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
     taken.FormatIds = source.FormatIds();
     for (const int32_t format : taken.FormatIds) {
       if (accept && !accept(taken.OwnerFile, format)) continue;
+      // Bitmaps, palettes and metafiles are never read as memory: nothing of them is missed.
+      if (FormatHeldAsHandle(format)) continue;
       // Checked before each format: one owner rendering one format slowly can't be cut
       // short, but it can't make the snapshot wait for every other format as well.
       if (clock() >= deadline) {

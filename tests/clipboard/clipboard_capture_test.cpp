@@ -347,7 +347,10 @@ TEST_F(ClipboardCaptureTest, AFormatOverTheSizeLimitIsNeverCopiedAndTheClipNotes
 TEST_F(ClipboardCaptureTest, WhenTheTimeIsUpTheFormatsReadAreKeptAndTheRestNoted) {
   manager_.SetCaptureLimits({TCaptureLimits::kDefaultMaxFormatSize, 1000});
   source_.readTakes = TMilliseconds(600);
-  source_.Put(TextCopy(kEditor, "slow owner"));
+  TCopy copy = TextCopy(kEditor, "slow owner");
+  // A bitmap handle is never read as memory: leaving it is no loss to note.
+  copy.Blocks.push_back({2, {1, 2, 3}});
+  source_.Put(copy);
   ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
   // Two reads take 1200 ms: the third format is not asked for at all.
   EXPECT_EQ(source_.copied, (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
