@@ -20,6 +20,8 @@ constexpr WideStringView kClipFileExtension = u".clipdata";
 constexpr size_t kMaxFileNameLength = 255;
 constexpr size_t kCaptionTextScan = 500;
 constexpr size_t kCaptionTextLength = 30;
+// The header's node of the formats a capture left out.
+constexpr char kLeftOutNode[] = "lof_";
 
 // Milliseconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kUnixEpochInFileTimeMs = 11644473600000LL;
@@ -396,6 +398,19 @@ void TMultiClipboard::SaveHeader(INameValueTree& tree, const INameValueNodePtr& 
   PutInt64(tree, node, "tm_", captureTime_);
   PutInt(tree, node, "ct_", contentType_);
   PutData(tree, node, "md5_", digest_.data(), digest_.size());
+  if (leftOut_.empty()) return;
+  // A node, not pairs: the clip's other keys stay as they were, and the format list, which
+  // shares the node in copies, takes only children with a class id.
+  INameValueNodePtr notes = tree.CreateNode();
+  notes->SetName(kLeftOutNode);
+  node->AddNode(notes);
+  for (const TClipLeftOutFormat& format : leftOut_) {
+    INameValueNodePtr entry = tree.CreateNode();
+    notes->AddNode(entry);
+    PutString(tree, entry, "fmt_", format.FormatName);
+    PutInt(tree, entry, "why_", static_cast<int32_t>(format.Reason));
+    if (format.Size) PutInt64(tree, entry, "sz_", static_cast<int64_t>(std::min<uint64_t>(format.Size, INT64_MAX)));
+  }
 }
 
 void TMultiClipboard::LoadHeader(INameValueTree& /*tree*/, const INameValueNodePtr& node) {
@@ -409,6 +424,19 @@ void TMultiClipboard::LoadHeader(INameValueTree& /*tree*/, const INameValueNodeP
   contentType_ = static_cast<uint8_t>(ReadInt(node->FindPair("ct_"), 0));
   const INameValuePairPtr digest = node->FindPair("md5_");
   if (digest && digest->GetSize() == digest_.size()) digest->GetData(digest_.data());
+  leftOut_.clear();
+  if (const INameValueNodePtr notes = node->FindNode(kLeftOutNode)) {
+    for (size_t i = 0; i < notes->NodeCount(); ++i) {
+      const INameValueNodePtr entry = notes->GetNode(i);
+      TClipLeftOutFormat format;
+      format.FormatName = ReadString(entry->FindPair("fmt_"), {});
+      // A note that names no format says nothing.
+      if (format.FormatName.empty()) continue;
+      format.Reason = static_cast<ELeftOutReason>(ReadInt(entry->FindPair("why_"), 0));
+      format.Size = static_cast<uint64_t>(std::max<int64_t>(ReadInt64(entry->FindPair("sz_"), 0), 0));
+      leftOut_.push_back(std::move(format));
+    }
+  }
 }
 
 void TMultiClipboard::SaveHeaderTree(INameValueTree& tree, const INameValueNodePtr& node, bool /*withChildren*/) {

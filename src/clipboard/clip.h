@@ -15,6 +15,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "clipboard/capture_limits.h"
 #include "clipboard/clipboard_formats.h"
 #include "clipboard/data_cache.h"
 #include "framework/guid.h"
@@ -143,6 +144,15 @@ struct TMultiClipboardInfo {
   WideString OwnerFile;                  // full path of the owner program's executable
 };
 
+// A format the clipboard held that its clip left out, by the format's display name (ids of
+// registered formats differ between sessions).
+struct TClipLeftOutFormat {
+  std::string FormatName;
+  ELeftOutReason Reason = ELeftOutReason::OverSizeLimit;
+  uint64_t Size = 0;  // its byte count when known, else 0
+  bool operator==(const TClipLeftOutFormat&) const = default;
+};
+
 class TMultiClipboard : public TSystemClipboard, public IDataCacheEntry {
  public:
   static const TGuid& StaticClassId();  // {A9D06AAD-9323-4F62-945B-04B2F65FBCF1}
@@ -190,6 +200,9 @@ class TMultiClipboard : public TSystemClipboard, public IDataCacheEntry {
   const TClipDigest& Digest() const { return digest_; }
   void SetDigest(const TClipDigest& digest) { digest_ = digest; }
   bool IsModified() const { return modified_; }
+  // The formats the capture did not take in (too large, or no time left to read them).
+  const std::vector<TClipLeftOutFormat>& LeftOutFormats() const { return leftOut_; }
+  void SetLeftOutFormats(std::vector<TClipLeftOutFormat> formats) { leftOut_ = std::move(formats); }
 
   // Bytes of the data file as last written or read, or as the store found it on load
   // (LoadIndex sets it); 0 while unknown. Purging by disk usage sums these.
@@ -231,10 +244,13 @@ class TMultiClipboard : public TSystemClipboard, public IDataCacheEntry {
   virtual void MarkModified() { modified_ = true; }
 
   // The header pairs "ofnW_", "dfn_", "cap_", "tm_", "ct_", "md5_" (a file name and a
-  // caption are made here when missing).
+  // caption are made here when missing), and for a clip that left formats out a child node
+  // "lof_" with one unnamed node per format: "fmt_" (its name), "why_" (ELeftOutReason) and,
+  // when known, "sz_" (bytes). Readers that don't know the node pass over it.
   virtual void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node);
   // Reads them back: owner from "ofnW_" or else "ofn_", the file name only when it is a
-  // bare clip file name, the digest only from exactly 16 bytes.
+  // bare clip file name, the digest only from exactly 16 bytes; no "lof_" node: nothing
+  // was left out.
   virtual void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node);
   // Clip: the header. Categories add their list (index layout) in a child node "ss".
   virtual void SaveHeaderTree(INameValueTree& tree, const INameValueNodePtr& node, bool withChildren);
@@ -270,6 +286,7 @@ class TMultiClipboard : public TSystemClipboard, public IDataCacheEntry {
   WideString summary_;
   uint64_t dataFileSize_ = 0;
   TClipFormatFilter formatFilter_;
+  std::vector<TClipLeftOutFormat> leftOut_;
 };
 
 // A clip or category for a stored "ClassID": the clip class id makes a clip, any other

@@ -24,9 +24,10 @@ class TCurrentSnapshot {
 }  // namespace
 
 TClipboardCapture::TClipboardCapture(TMultiClipboardManager& manager, IClipboardSource& source,
-                                     TDigestFunction digest)
-    : manager_(manager), source_(source), digest_(std::move(digest)) {
+                                     TDigestFunction digest, TClock clock)
+    : manager_(manager), source_(source), digest_(std::move(digest)), clock_(std::move(clock)) {
   if (!digest_) throw Exception("A clipboard capture needs a digest.");
+  if (!clock_) throw Exception("A clipboard capture needs a clock.");
   manager_.SetClipboardReader(this);
 }
 
@@ -41,7 +42,7 @@ TCaptureAttempt TClipboardCapture::CaptureNow() {
     return FilterAcceptsFormat(manager_.FormatFilterFor(ownerFile), formatId);
   };
   TClipboardSnapshot snapshot;
-  switch (TakeClipboardSnapshot(source_, accept, snapshot)) {
+  switch (TakeClipboardSnapshot(source_, accept, snapshot, manager_.CaptureLimits(), clock_)) {
     case ESnapshotResult::Taken:
       break;
     case ESnapshotResult::Busy:
@@ -62,6 +63,11 @@ void TClipboardCapture::ReadClipboard(TMultiClipboard& clip) {
   if (!current_) throw Exception(u"The clipboard is read only during a capture.");
   clip.Formats().Clear();
   AddBlockFormats(current_->Blocks, clip);
+  std::vector<TClipLeftOutFormat> leftOut;
+  for (const TLeftOutBlock& block : current_->LeftOut)
+    if (clip.AcceptFormat(block.Format))
+      leftOut.push_back({FormatDisplayName(block.Format).Name, block.Reason, block.Size});
+  clip.SetLeftOutFormats(std::move(leftOut));
 }
 
 TClipDigest TClipboardCapture::ComputeDigest(const TSystemClipboard& formats) const { return digest_(formats); }

@@ -1,8 +1,9 @@
 #pragma once
 // One capture of the clipboard into the multiple clipboard's stores: a snapshot taken in one
-// opening of the clipboard (clipboard_snapshot.h), on which the stores' rules then work. The
-// categories' rules see the owner of the very copy whose content they store, and content
-// marked private is never read.
+// opening of the clipboard (clipboard_snapshot.h), within the manager's capture limits, on
+// which the stores' rules then work; nothing after the snapshot reaches the clipboard. The
+// categories' rules see the owner of the very copy whose content they store, content marked
+// private is never read, and a clip notes the formats the snapshot left out.
 #include <functional>
 
 #include "clipboard/capture_schedule.h"
@@ -17,7 +18,9 @@ class TClipboardCapture final : public IClipboardReader {
 
   // The capture is the manager's clipboard reader for its whole life: the clips of a capture
   // read the snapshot taken for it.
-  TClipboardCapture(TMultiClipboardManager& manager, IClipboardSource& source, TDigestFunction digest);
+  // The clock times each snapshot against the manager's read time-out.
+  TClipboardCapture(TMultiClipboardManager& manager, IClipboardSource& source, TDigestFunction digest,
+                    TClock clock = SteadyClock());
   ~TClipboardCapture() override;
   TClipboardCapture(const TClipboardCapture&) = delete;
   TClipboardCapture& operator=(const TClipboardCapture&) = delete;
@@ -35,6 +38,7 @@ class TClipboardCapture final : public IClipboardReader {
   TMultiClipboardManager& manager_;
   IClipboardSource& source_;
   TDigestFunction digest_;
+  TClock clock_;
   const TClipboardSnapshot* current_ = nullptr;
 };
 

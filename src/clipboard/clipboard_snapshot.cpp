@@ -26,9 +26,13 @@ class TOpenSource {
 }  // namespace
 
 ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
-                                      TClipboardSnapshot& snapshot) {
+                                      TClipboardSnapshot& snapshot, const TCaptureLimits& limits,
+                                      const TClock& clock) {
   snapshot = {};
   TClipboardSnapshot taken;
+  const TCaptureLimits bounds = limits.Clamped();
+  const auto maxSize = static_cast<uint64_t>(bounds.MaxFormatSize);
+  const TMilliseconds deadline = clock() + TMilliseconds(bounds.ReadTimeout);
   {
     TOpenSource open(source);
     if (!open.IsOpen()) return ESnapshotResult::Busy;
@@ -41,8 +45,28 @@ ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
     taken.FormatIds = source.FormatIds();
     for (const int32_t format : taken.FormatIds) {
       if (accept && !accept(taken.OwnerFile, format)) continue;
-      if (std::optional<std::vector<uint8_t>> bytes = source.ReadFormat(format))
-        taken.Blocks.push_back({format, std::move(*bytes)});
+      // Bitmaps, palettes and metafiles are never read as memory: nothing of them is missed.
+      if (FormatHeldAsHandle(format)) continue;
+      // Checked before each format: one owner rendering one format slowly can't be cut
+      // short, but it can't make the snapshot wait for every other format as well.
+      if (clock() >= deadline) {
+        taken.LeftOut.push_back({format, ELeftOutReason::ReadTimeout, 0});
+        continue;
+      }
+      // The size first, so that a huge format is never copied at all.
+      const std::optional<uint64_t> size = source.FormatSize(format);
+      if (!size) continue;
+      if (*size > maxSize) {
+        taken.LeftOut.push_back({format, ELeftOutReason::OverSizeLimit, *size});
+        continue;
+      }
+      std::optional<std::vector<uint8_t>> bytes = source.ReadFormat(format);
+      if (!bytes) continue;
+      if (bytes->size() > maxSize) {
+        taken.LeftOut.push_back({format, ELeftOutReason::OverSizeLimit, bytes->size()});
+        continue;
+      }
+      taken.Blocks.push_back({format, std::move(*bytes)});
     }
     // Other programs can't change the clipboard while it is open, yet its owner runs code
     // while it renders a format on request, and some systems count that rendering as a

@@ -1,15 +1,19 @@
 #pragma once
 // One look at the clipboard: its privacy markers, its owner and its content, all taken in a
 // single opening, so that what a capture's rules decide on and what it stores belong to one
-// and the same copy. The system clipboard is reached through IClipboardSource, which the
-// Windows layer supplies (the tests give their own).
+// and the same copy. The read is bounded (TCaptureLimits): a format over the size limit is
+// never copied, and the formats not read when the time is up are left out; the snapshot
+// notes what it left out and why. The system clipboard is reached through IClipboardSource,
+// which the Windows layer supplies (the tests give their own).
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "clipboard/capture_limits.h"
 #include "clipboard/clipboard_formats.h"
 #include "framework/wide_string.h"
+#include "framework/worker_task.h"
 
 namespace quillora {
 
@@ -40,8 +44,19 @@ class IClipboardSource {
   virtual TClipboardOwner Owner() = 0;
   // Every format listed, in the clipboard's order.
   virtual std::vector<int32_t> FormatIds() = 0;
+  // The byte count of a format, known without copying its bytes (the owner may render it
+  // now); none when it isn't held as memory or can't be had.
+  virtual std::optional<uint64_t> FormatSize(int32_t formatId) = 0;
   // A format's bytes; none when it isn't held as memory or can't be had.
   virtual std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) = 0;
+};
+
+// A format the snapshot accepted but did not read.
+struct TLeftOutBlock {
+  int32_t Format = 0;
+  ELeftOutReason Reason = ELeftOutReason::OverSizeLimit;
+  uint64_t Size = 0;  // its byte count when it was asked (over the size limit); else 0
+  bool operator==(const TLeftOutBlock&) const = default;
 };
 
 struct TClipboardSnapshot {
@@ -49,6 +64,7 @@ struct TClipboardSnapshot {
   WideString OwnerFile;
   std::vector<int32_t> FormatIds;       // every format listed
   std::vector<TClipboardBlock> Blocks;  // the accepted formats held as memory, in list order
+  std::vector<TLeftOutBlock> LeftOut;   // accepted formats not read, in list order
 };
 
 enum class ESnapshotResult : uint8_t {
@@ -63,11 +79,15 @@ enum class ESnapshotResult : uint8_t {
 using TSnapshotFormatFilter = std::function<bool(const WideString& ownerFile, int32_t formatId)>;
 
 // Opens the clipboard once and, while it is open, checks the privacy markers, then the owner,
-// then lists the formats and reads the accepted ones. A sequence number that moved meanwhile
-// drops everything read (Changed), unless the markers, the owner and the format list are as
-// they were (the owner rendered a format on request). Anything but Taken leaves the snapshot empty.
+// then lists the formats and reads the accepted ones: each one's size first, and its bytes
+// only within limits.MaxFormatSize. Once limits.ReadTimeout milliseconds (by the clock) have
+// passed since the start, the formats not read yet are left out; those read are kept. A
+// sequence number that moved meanwhile drops everything read (Changed), unless the markers,
+// the owner and the format list are as they were (the owner rendered a format on request).
+// Anything but Taken leaves the snapshot empty.
 ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
-                                      TClipboardSnapshot& snapshot);
+                                      TClipboardSnapshot& snapshot, const TCaptureLimits& limits = {},
+                                      const TClock& clock = SteadyClock());
 
 // Appends a format object for each block the target accepts (AcceptFormat), in order: the
 // class registered for the id, else TClipboardFormatUnknow. A block its class can't read is

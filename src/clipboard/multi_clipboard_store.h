@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clipboard/app_format_profiles.h"
+#include "clipboard/capture_limits.h"
 #include "clipboard/clip.h"
 #include "clipboard/clip_category.h"
 #include "framework/environment_names.h"
@@ -135,6 +136,9 @@ class TMultiClipboardManager {
   // Below 0 is the default.
   int CaptureDelay() const { return captureDelay_; }
   void SetCaptureDelay(int milliseconds);
+  // How much a capture reads; values out of range are brought into it.
+  const TCaptureLimits& CaptureLimits() const { return captureLimits_; }
+  void SetCaptureLimits(const TCaptureLimits& limits) { captureLimits_ = limits.Clamped(); }
 
   // Offers the change to every store in turn until one takes it.
   bool CaptureIntoStores(const TMultiClipboardInfo& info);
@@ -158,6 +162,7 @@ class TMultiClipboardManager {
   std::vector<TMultiClipboardFilter*> stores_;
   bool enabled_ = true;
   int captureDelay_ = kDefaultCaptureDelay;
+  TCaptureLimits captureLimits_;
   IClipboardReader* reader_ = nullptr;
   TAppCliboardFormatProfileManager* profiles_ = nullptr;
 };

@@ -212,6 +212,9 @@ void TFormMain::StartCapture() {
   TVoduvAduderConfig& preferences = context_.Preferences();
   MultiClipboardManager().SetCaptureDelay(preferences.ClipboardCaptureDelay());
   preferences.SetClipboardCaptureDelayListener([](int32_t delay) { MultiClipboardManager().SetCaptureDelay(delay); });
+  MultiClipboardManager().SetCaptureLimits(preferences.ClipboardCaptureLimits());
+  preferences.SetClipboardCaptureLimitsListener(
+      [](const TCaptureLimits& limits) { MultiClipboardManager().SetCaptureLimits(limits); });
   TClipboardCaptureFeedback feedback;
   feedback.CaptureBegin = [this] { CaptureStarted(); };
   feedback.CaptureEnd = [this](const TMultiClipboard*) { CaptureEnded(); };

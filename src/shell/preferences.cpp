@@ -278,6 +278,12 @@ const TPropertyTable& TVoduvAduderConfig::PublishedProperties() const {
                         [](const C& c) { return c.ClipboardCaptureDelay(); },
                         [](C& c, const int32_t& v) { c.SetClipboardCaptureDelay(v); })
           .Ordinal("ClipboardCaptureChangeTrayIcon", &C::ClipboardCaptureChangeTrayIcon)
+          .Add<int32_t>("ClipboardCaptureMaxFormatSize", TPropertyKind::Ordinal,
+                        [](const C& c) { return c.ClipboardCaptureMaxFormatSize(); },
+                        [](C& c, const int32_t& v) { c.SetClipboardCaptureMaxFormatSize(v); })
+          .Add<int32_t>("ClipboardCaptureReadTimeout", TPropertyKind::Ordinal,
+                        [](const C& c) { return c.ClipboardCaptureReadTimeout(); },
+                        [](C& c, const int32_t& v) { c.SetClipboardCaptureReadTimeout(v); })
           .Ordinal("TrayIconHintCount", &C::TrayIconHintCount)
           .Ordinal("BackupUserDatabase", &C::BackupUserDatabase)
           .Ordinal("CodeEditor_OptionFlags", &C::CodeEditor_OptionFlags)
@@ -318,6 +324,10 @@ TValueRule TVoduvAduderConfig::RuleOf(const std::string& name) const {
       {"ViewStatusPane", TValueRule::Boolean()},
       {"ClipboardCaptureDelay", TValueRule::Clamp(0, 10000)},
       {"ClipboardCaptureChangeTrayIcon", TValueRule::Boolean()},
+      {"ClipboardCaptureMaxFormatSize",
+       TValueRule::Clamp(TCaptureLimits::kLowestMaxFormatSize, TCaptureLimits::kHighestMaxFormatSize)},
+      {"ClipboardCaptureReadTimeout",
+       TValueRule::Clamp(TCaptureLimits::kShortestReadTimeout, TCaptureLimits::kLongestReadTimeout)},
       {"TrayIconHintCount", TValueRule::Clamp(0, 100)},
       {"BackupUserDatabase", TValueRule::Boolean()},
   };
@@ -361,6 +371,8 @@ void TVoduvAduderConfig::ResetToDefaults() {
   MultiClipbrdSelectorStateKeeper = TMultiClipbrdUIStateKeeper();
   SetClipboardCaptureDelay(300);
   ClipboardCaptureChangeTrayIcon = true;
+  SetClipboardCaptureMaxFormatSize(TCaptureLimits::kDefaultMaxFormatSize);
+  SetClipboardCaptureReadTimeout(TCaptureLimits::kDefaultReadTimeout);
   TrayIconHintCount = 5;
   BackupUserDatabase = true;
   CodeEditor_OptionFlags = 0;
@@ -379,6 +391,20 @@ void TVoduvAduderConfig::SetClipboardCaptureDelay(int32_t milliseconds) {
 
 void TVoduvAduderConfig::SetClipboardCaptureDelayListener(std::function<void(int32_t)> listener) {
   clipboardCaptureDelayListener_ = std::move(listener);
+}
+
+void TVoduvAduderConfig::SetClipboardCaptureMaxFormatSize(int32_t bytes) {
+  captureLimits_.MaxFormatSize = TCaptureLimits::ClampMaxFormatSize(bytes);
+  if (captureLimitsListener_) captureLimitsListener_(captureLimits_);
+}
+
+void TVoduvAduderConfig::SetClipboardCaptureReadTimeout(int32_t milliseconds) {
+  captureLimits_.ReadTimeout = TCaptureLimits::ClampReadTimeout(milliseconds);
+  if (captureLimitsListener_) captureLimitsListener_(captureLimits_);
+}
+
+void TVoduvAduderConfig::SetClipboardCaptureLimitsListener(std::function<void(const TCaptureLimits&)> listener) {
+  captureLimitsListener_ = std::move(listener);
 }
 
 void TVoduvAduderConfig::SaveToNode(INameValueTree& tree, const INameValueNodePtr& node) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard/capture_limits.h"
 #include "framework/wide_string.h"
 #include "persistence/published_properties.h"
 
@@ -168,6 +169,14 @@ class TVoduvAduderConfig : public TCheckedPersistent {
   // Stores the delay and hands it to the listener (the multiple clipboard, once it exists).
   void SetClipboardCaptureDelay(int32_t milliseconds);
   void SetClipboardCaptureDelayListener(std::function<void(int32_t)> listener);
+  // How much one capture reads: bytes per format, milliseconds per snapshot. The setters bring
+  // a value into its range and hand both limits to the listener (the multiple clipboard).
+  int32_t ClipboardCaptureMaxFormatSize() const { return captureLimits_.MaxFormatSize; }
+  void SetClipboardCaptureMaxFormatSize(int32_t bytes);
+  int32_t ClipboardCaptureReadTimeout() const { return captureLimits_.ReadTimeout; }
+  void SetClipboardCaptureReadTimeout(int32_t milliseconds);
+  const TCaptureLimits& ClipboardCaptureLimits() const { return captureLimits_; }
+  void SetClipboardCaptureLimitsListener(std::function<void(const TCaptureLimits&)> listener);
 
   // TrayIconHintCount as the last load found it.
   int32_t LoadedTrayIconHintCount() const { return loadedTrayIconHintCount_; }
@@ -202,6 +211,7 @@ class TVoduvAduderConfig : public TCheckedPersistent {
   TMultiClipbrdUIStateKeeper MultiClipbrdSelectorStateKeeper;
   // ClipboardCaptureDelay comes here in the stored order (through its setter).
   bool ClipboardCaptureChangeTrayIcon = false;
+  // ClipboardCaptureMaxFormatSize and ClipboardCaptureReadTimeout come here (their setters).
   int32_t TrayIconHintCount = 0;
   bool BackupUserDatabase = false;
   uint32_t CodeEditor_OptionFlags = 0;
@@ -217,6 +227,8 @@ class TVoduvAduderConfig : public TCheckedPersistent {
 
   int32_t clipboardCaptureDelay_ = 0;
   std::function<void(int32_t)> clipboardCaptureDelayListener_;
+  TCaptureLimits captureLimits_;
+  std::function<void(const TCaptureLimits&)> captureLimitsListener_;
   std::vector<TRegisteredObject> configObjects_;
   int32_t loadedTrayIconHintCount_ = 0;
   WideString keptCopy_;

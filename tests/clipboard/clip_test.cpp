@@ -358,6 +358,47 @@ TEST(ClipHeader, HeaderRoundTripsThroughTheIndex) {
   EXPECT_FALSE(loaded.IsLoaded());
 }
 
+TEST(ClipHeader, LeftOutFormatsRoundTripAndHeadersWithoutThemLoadAsBefore) {
+  TFakeClipStore store;
+  TMultiClipboard& clip = store.Store(store.Root(), u"partly kept", FileTime(2021, 6, 1, 8));
+  const std::vector<TClipLeftOutFormat> leftOut = {{"PNG", ELeftOutReason::OverSizeLimit, 5000000000ULL},
+                                                   {"Rich Text Format", ELeftOutReason::ReadTimeout, 0}};
+  clip.SetLeftOutFormats(leftOut);
+  clip.EnsureDataLoaded();
+  const size_t formatCount = clip.Formats().Count();
+  ASSERT_GT(formatCount, 0u);
+
+  // The index.
+  TBinaryNameValueTree index;
+  clip.SaveHeader(index, index.GetRoot());
+  TMultiClipboard loaded;
+  loaded.LoadHeader(index, index.GetRoot());
+  EXPECT_EQ(loaded.LeftOutFormats(), leftOut);
+  EXPECT_EQ(loaded.GetCaption(), u"Text: partly kept");
+
+  // A copy shares its node with the format list: a reader that knows only formats (as
+  // earlier builds read copies) finds exactly the clip's formats, and a copy keeps the note.
+  TBinaryNameValueTree copyTree;
+  clip.SaveWithFormats(copyTree, copyTree.GetRoot());
+  TSystemClipboard formatsOnly;
+  formatsOnly.LoadFromNode(copyTree, copyTree.GetRoot());
+  EXPECT_EQ(formatsOnly.Formats().Count(), formatCount);
+  TMultiClipboard copy(store.cache);
+  copy.LoadWithFormats(copyTree, copyTree.GetRoot());
+  EXPECT_EQ(copy.LeftOutFormats(), leftOut);
+  EXPECT_EQ(copy.Formats().Count(), formatCount);
+
+  // A clip that left nothing out is written as before, and a header without the note
+  // (every earlier index) leaves a clip with nothing left out.
+  TMultiClipboard& whole = store.Store(store.Root(), u"all kept", FileTime(2021, 6, 1, 9));
+  TBinaryNameValueTree older;
+  whole.SaveHeader(older, older.GetRoot());
+  EXPECT_EQ(older.GetRoot()->NodeCount(), 0u);
+  loaded.LoadHeader(older, older.GetRoot());
+  EXPECT_TRUE(loaded.LeftOutFormats().empty());
+  EXPECT_EQ(loaded.GetCaption(), u"Text: all kept");
+}
+
 TEST(ClipHeader, DamagedHeaderPairsAreReadCarefully) {
   TBinaryNameValueTree tree;
   const INameValueNodePtr node = tree.GetRoot();

@@ -1,6 +1,7 @@
 // A capture of the clipboard into a store on disk, from a clipboard the test drives: the
-// markers, the owner and the content come from one opening, and a copy that slips in while
-// the clipboard is read never reaches the disk.
+// markers, the owner and the content come from one opening, a copy that slips in while the
+// clipboard is read never reaches the disk, and the read stays within its size and time
+// limits, the clip noting what it left out.
 #include "clipboard/clipboard_capture.h"
 
 #include <gtest/gtest.h>
@@ -49,22 +50,27 @@ TCopy TextCopy(const WideString& owner, const std::string& text, bool markedPriv
 
 // The clipboard as the system keeps it. Every change moves the sequence number on; a copy
 // can be set to arrive while a snapshot reads (the owner renders a format meanwhile and
-// something replaces the content).
+// something replaces the content). It keeps the time too: each format read takes a while.
 class TFakeClipboardSource final : public IClipboardSource {
  public:
   void Put(TCopy copy) {
     content_ = std::move(copy);
     ++sequence_;
   }
-  // Arrives as soon as the next snapshot reads its first format.
+  // Arrives as soon as the next snapshot asks for its first format.
   std::optional<TCopy> arrivesDuringRead;
   // The owner renders the formats it was asked for, which moves the sequence number on.
   bool renderingCountsAsChange = false;
   bool busy = false;
   int opens = 0;
   int reads = 0;
+  // Formats whose bytes were copied, in order.
+  std::vector<int32_t> copied;
   // Calls made while the clipboard was not open (none may be).
   int callsWhileClosed = 0;
+  // The capture's clock, and what one format's read costs on it.
+  TMilliseconds now{0};
+  TMilliseconds readTakes{0};
 
   uint32_t SequenceNumber() override { return sequence_; }
   bool Open() override {
@@ -89,22 +95,38 @@ class TFakeClipboardSource final : public IClipboardSource {
     for (const TClipboardBlock& block : content_.Blocks) ids.push_back(block.Format);
     return ids;
   }
+  std::optional<uint64_t> FormatSize(int32_t formatId) override {
+    Check();
+    Arrive();
+    const TClipboardBlock* block = Find(formatId);
+    if (!block) return std::nullopt;
+    return block->Bytes.size();
+  }
   std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) override {
     Check();
     ++reads;
-    if (arrivesDuringRead) {
-      Put(std::move(*arrivesDuringRead));
-      arrivesDuringRead.reset();
-    }
+    Arrive();
     if (renderingCountsAsChange) ++sequence_;
-    for (const TClipboardBlock& block : content_.Blocks)
-      if (block.Format == formatId) return block.Bytes;
-    return std::nullopt;
+    now += readTakes;
+    const TClipboardBlock* block = Find(formatId);
+    if (!block) return std::nullopt;
+    copied.push_back(formatId);
+    return block->Bytes;
   }
 
  private:
   void Check() {
     if (!open_) ++callsWhileClosed;
+  }
+  void Arrive() {
+    if (!arrivesDuringRead) return;
+    Put(std::move(*arrivesDuringRead));
+    arrivesDuringRead.reset();
+  }
+  const TClipboardBlock* Find(int32_t formatId) const {
+    for (const TClipboardBlock& block : content_.Blocks)
+      if (block.Format == formatId) return &block;
+    return nullptr;
   }
   TCopy content_;
   uint32_t sequence_ = 1;
@@ -173,7 +195,7 @@ class ClipboardCaptureTest : public ::testing::Test {
   TAppCliboardFormatProfileManager profiles_;
   TMultiClipboardManager manager_;
   TMultiClipboardFilter store_;
-  TClipboardCapture capture_{manager_, source_, FoldDigest};
+  TClipboardCapture capture_{manager_, source_, FoldDigest, [this] { return source_.now; }};
 };
 
 TEST_F(ClipboardCaptureTest, ACopyIsCapturedFromOneOpeningOfTheClipboard) {
@@ -282,6 +304,120 @@ TEST_F(ClipboardCaptureTest, FormatsTheOwnersProfileSwitchedOffAreNotRead) {
   ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
   EXPECT_EQ(source_.reads - readsBefore, 2);
   EXPECT_EQ(StoredFormatIds(Clips().Item(0)), (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
+}
+
+// A copy with a big format of the program's own between its two texts.
+TCopy CopyWithABigFormat(const WideString& owner, const std::string& text, size_t bigSize) {
+  TCopy copy = TextCopy(owner, text);
+  copy.Blocks[2].Bytes.assign(bigSize, 'x');
+  std::swap(copy.Blocks[1], copy.Blocks[2]);
+  return copy;
+}
+
+TEST_F(ClipboardCaptureTest, AFormatOverTheSizeLimitIsNeverCopiedAndTheClipNotesIt) {
+  const int32_t own = RegisterFormatName("Quillora Capture Test");
+  manager_.SetCaptureLimits({4096, TCaptureLimits::kDefaultReadTimeout});
+  source_.Put(CopyWithABigFormat(kEditor, "small words", 4097));
+  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  // The texts around it are read; its bytes never are.
+  EXPECT_EQ(source_.copied, (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
+  ASSERT_EQ(Clips().Count(), 1u);
+  TMultiClipboard& clip = Clips().Item(0);
+  EXPECT_EQ(clip.GetCaption(), u"Text: small words");
+  EXPECT_EQ(clip.LeftOutFormats(), (std::vector<TClipLeftOutFormat>{
+                                       {"Quillora Capture Test", ELeftOutReason::OverSizeLimit, 4097}}));
+  EXPECT_EQ(StoredFormatIds(clip), (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
+
+  // The note is kept with the clip in the store: a store loaded from the folder has it.
+  store_.Save();
+  TMultiClipboardFilter reloaded;
+  reloaded.SetStorePath(Utf8ToWide(folder_.string()) + u"/");
+  reloaded.Load();
+  ASSERT_EQ(reloaded.RootCategory().List().Count(), 1u);
+  EXPECT_EQ(reloaded.RootCategory().List().Item(0).LeftOutFormats(), clip.LeftOutFormats());
+
+  // At the limit exactly, the format is read.
+  source_.copied.clear();
+  source_.Put(CopyWithABigFormat(kEditor, "other words", 4096));
+  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(source_.copied, (std::vector<int32_t>{kFormatUnicodeText, own, kFormatText}));
+  EXPECT_TRUE(Clips().Item(0).LeftOutFormats().empty());
+}
+
+TEST_F(ClipboardCaptureTest, WhenTheTimeIsUpTheFormatsReadAreKeptAndTheRestNoted) {
+  manager_.SetCaptureLimits({TCaptureLimits::kDefaultMaxFormatSize, 1000});
+  source_.readTakes = TMilliseconds(600);
+  TCopy copy = TextCopy(kEditor, "slow owner");
+  // A bitmap handle is never read as memory: leaving it is no loss to note.
+  copy.Blocks.push_back({2, {1, 2, 3}});
+  source_.Put(copy);
+  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  // Two reads take 1200 ms: the third format is not asked for at all.
+  EXPECT_EQ(source_.copied, (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
+  ASSERT_EQ(Clips().Count(), 1u);
+  TMultiClipboard& clip = Clips().Item(0);
+  EXPECT_EQ(clip.GetCaption(), u"Text: slow owner");
+  EXPECT_EQ(StoredFormatIds(clip), (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
+  EXPECT_EQ(clip.LeftOutFormats(),
+            (std::vector<TClipLeftOutFormat>{{"Quillora Capture Test", ELeftOutReason::ReadTimeout, 0}}));
+  EXPECT_EQ(source_.callsWhileClosed, 0);
+}
+
+TEST_F(ClipboardCaptureTest, ACopyArrivingDuringABoundedReadIsARetryNotAMix) {
+  struct TCase {
+    const char* What;
+    TCaptureLimits Limits;
+    TMilliseconds ReadTakes;
+    size_t LeftOutOnRetry;
+  };
+  const TCase cases[] = {
+      {"cut short by the time limit", {TCaptureLimits::kDefaultMaxFormatSize, 1000}, TMilliseconds(800), 0},
+      {"a format over the size limit", {4096, TCaptureLimits::kDefaultReadTimeout}, TMilliseconds(0), 1},
+  };
+  for (const TCase& testCase : cases) {
+    Clips().DeleteAll();
+    manager_.SetCaptureLimits(testCase.Limits);
+    source_.readTakes = testCase.ReadTakes;
+    source_.Put(CopyWithABigFormat(kEditor, "first copy", 5000));
+    source_.arrivesDuringRead = CopyWithABigFormat(kVault, "second copy", 5000);
+    const TCaptureAttempt first = capture_.CaptureNow();
+    EXPECT_EQ(first.Outcome, ECaptureOutcome::ClipboardBusy) << testCase.What;
+    EXPECT_EQ(Clips().Count(), 0u) << testCase.What;
+    // The retry takes the second copy alone, under its own owner.
+    source_.readTakes = TMilliseconds(0);
+    ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done) << testCase.What;
+    ASSERT_EQ(Clips().Count(), 1u) << testCase.What;
+    TMultiClipboard& clip = Clips().Item(0);
+    EXPECT_EQ(clip.OwnerFile(), kVault) << testCase.What;
+    EXPECT_EQ(clip.GetCaption(), u"Text: second copy") << testCase.What;
+    EXPECT_EQ(clip.LeftOutFormats().size(), testCase.LeftOutOnRetry) << testCase.What;
+    EXPECT_EQ(StoredFormatIds(clip).size(), 3u - testCase.LeftOutOnRetry) << testCase.What;
+    // Every format stored is the second copy's.
+    const int ansi = clip.Formats().IndexOf(kFormatText);
+    ASSERT_GE(ansi, 0) << testCase.What;
+    EXPECT_EQ(static_cast<const TClipboardFormatText&>(clip.Formats().Item(ansi)).GetText(),
+              std::string("second copy", 12))
+        << testCase.What;
+  }
+}
+
+TEST(CaptureLimits, AbsurdLimitsAreBroughtIntoRange) {
+  struct TCase {
+    TCaptureLimits Given;
+    TCaptureLimits Kept;
+  };
+  const TCase cases[] = {
+      {{0, 0}, {TCaptureLimits::kLowestMaxFormatSize, TCaptureLimits::kShortestReadTimeout}},
+      {{-5, -5}, {TCaptureLimits::kLowestMaxFormatSize, TCaptureLimits::kShortestReadTimeout}},
+      {{INT32_MAX, INT32_MAX}, {TCaptureLimits::kHighestMaxFormatSize, TCaptureLimits::kLongestReadTimeout}},
+      {{8192, 1500}, {8192, 1500}},
+  };
+  TMultiClipboardManager manager;
+  EXPECT_EQ(manager.CaptureLimits(), TCaptureLimits{});
+  for (const TCase& testCase : cases) {
+    manager.SetCaptureLimits(testCase.Given);
+    EXPECT_EQ(manager.CaptureLimits(), testCase.Kept);
+  }
 }
 
 }  // namespace

@@ -199,6 +199,22 @@ TEST_F(ClipboardMonitorTest, AnOleCopyIsCapturedWithoutOlesBookkeeping) {
     EXPECT_FALSE(has(bookkeeping)) << bookkeeping;
 }
 
+TEST_F(ClipboardMonitorTest, AFormatOverTheSizeLimitIsLeftOutOfTheClipAndNoted) {
+  manager_.SetCaptureLimits({1024, TCaptureLimits::kDefaultReadTimeout});
+  const std::wstring big(3000, L'b');
+  TClipSource source(L"--text \"beside a big one\" --format \"Quillora Big Format=" + big + L"\" --stay-ms 5000");
+  ASSERT_TRUE(WaitForClip(u"Text: beside a big one"));
+  TMultiClipboard& clip = *FindClip(u"Text: beside a big one");
+  ASSERT_EQ(clip.LeftOutFormats().size(), 1u);
+  EXPECT_EQ(clip.LeftOutFormats()[0].FormatName, "Quillora Big Format");
+  EXPECT_EQ(clip.LeftOutFormats()[0].Reason, ELeftOutReason::OverSizeLimit);
+  EXPECT_GE(clip.LeftOutFormats()[0].Size, 3000u);
+  clip.EnsureDataLoaded();
+  EXPECT_GE(clip.Formats().IndexOf(kFormatUnicodeText), 0);
+  for (size_t i = 0; i < clip.Formats().Count(); ++i)
+    EXPECT_NE(clip.Formats().Item(i).GetFormatName(), "Quillora Big Format");
+}
+
 TEST_F(ClipboardMonitorTest, ContentMarkedPrivateIsNeverCaptured) {
   const wchar_t* marks[] = {L"--private", L"--no-history", L"--no-cloud"};
   for (const wchar_t* mark : marks) {

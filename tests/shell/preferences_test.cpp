@@ -81,6 +81,8 @@ const std::vector<KeyValue> kDefaults = {
     {"ViewStatusPane", 1},
     {"ClipboardCaptureDelay", 300},
     {"ClipboardCaptureChangeTrayIcon", 1},
+    {"ClipboardCaptureMaxFormatSize", 64 * 1024 * 1024},
+    {"ClipboardCaptureReadTimeout", 3000},
     {"TrayIconHintCount", 5},
     {"BackupUserDatabase", 1},
     {"CodeEditor_OptionFlags", 0},
@@ -113,6 +115,8 @@ const std::vector<KeyValue> kChanged = {
     {"ViewStatusPane", 0},
     {"ClipboardCaptureDelay", 750},
     {"ClipboardCaptureChangeTrayIcon", 0},
+    {"ClipboardCaptureMaxFormatSize", 2 * 1024 * 1024},
+    {"ClipboardCaptureReadTimeout", 1500},
     {"TrayIconHintCount", 2},
     {"BackupUserDatabase", 0},
     {"CodeEditor_OptionFlags", static_cast<int32_t>(0x80000005)},
@@ -125,7 +129,7 @@ const std::vector<std::string> kStoredOrder = {
     "HintWindowTransparent", "HintWindowTransparentAlpha", "HintWindowShowIcon", "LeftPanelWidth",
     "ItemInfoHeight", "ViewToolbar", "ViewStatusPane", "MainFormSizeKeeper", "WizardFormSizeKeeper",
     "MultiClipbrdEditorStateKeeper", "MultiClipbrdSelectorStateKeeper", "ClipboardCaptureDelay",
-    "ClipboardCaptureChangeTrayIcon", "TrayIconHintCount", "BackupUserDatabase", "CodeEditor_OptionFlags",
+    "ClipboardCaptureChangeTrayIcon", "ClipboardCaptureMaxFormatSize", "ClipboardCaptureReadTimeout", "TrayIconHintCount", "BackupUserDatabase", "CodeEditor_OptionFlags",
     "CodeEditor_SearchAutoComplete", "CodeEditor_ReplaceAutoComplete"};
 
 void ChangeEverything(TVoduvAduderConfig& config) {
@@ -287,11 +291,13 @@ TEST_P(HandEditedPreferences, OutOfRangeValuesAreBroughtIntoRange) {
       {"PopupRowCount", -5},           {"PopupColumnCount", 0},        {"HintWindowItemCount", 999},
       {"HintWindowTransparentAlpha", 300}, {"ClipboardCaptureDelay", -100}, {"TrayIconHintCount", 100000},
       {"LeftPanelWidth", -10},         {"ItemInfoHeight", 1 << 30},
+      {"ClipboardCaptureMaxFormatSize", 0}, {"ClipboardCaptureReadTimeout", 1 << 30},
   };
   const std::vector<KeyValue> expected = {
       {"PopupRowCount", 1},            {"PopupColumnCount", 1},        {"HintWindowItemCount", 20},
       {"HintWindowTransparentAlpha", 255}, {"ClipboardCaptureDelay", 0},  {"TrayIconHintCount", 100},
       {"LeftPanelWidth", 0},           {"ItemInfoHeight", 32767},
+      {"ClipboardCaptureMaxFormatSize", 1024}, {"ClipboardCaptureReadTimeout", 60000},
   };
   for (const KeyValue& key : stored) PutInt(*tree_, root_, key.Name, key.Value);
   TVoduvAduderConfig config;
@@ -477,6 +483,22 @@ TEST(PreferenceCopy, CaptureDelayReachesItsListenerWhenLoaded) {
   target.Assign(source);
   EXPECT_EQ(heard, std::vector<int32_t>{900});
   EXPECT_EQ(target.ClipboardCaptureDelay(), 900);
+}
+
+TEST(PreferenceCopy, CaptureLimitsReachTheirListenerInRange) {
+  TVoduvAduderConfig source;
+  source.SetClipboardCaptureMaxFormatSize(1 << 20);
+  source.SetClipboardCaptureReadTimeout(2500);
+  TVoduvAduderConfig target;
+  std::vector<TCaptureLimits> heard;
+  target.SetClipboardCaptureLimitsListener([&](const TCaptureLimits& limits) { heard.push_back(limits); });
+  target.Assign(source);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), (TCaptureLimits{1 << 20, 2500}));
+  EXPECT_EQ(target.ClipboardCaptureLimits(), (TCaptureLimits{1 << 20, 2500}));
+  // Set directly (the dialog), an absurd value is brought into range too.
+  target.SetClipboardCaptureReadTimeout(-1);
+  EXPECT_EQ(heard.back(), (TCaptureLimits{1 << 20, TCaptureLimits::kShortestReadTimeout}));
 }
 
 TEST(AutoCompleteHistory, MostRecentFirstWithoutCaseDuplicatesAndBounded) {

@@ -246,6 +246,10 @@ std::vector<int32_t> TSystemClipboardSource::FormatIds() {
   return formats;
 }
 
+std::optional<uint64_t> TSystemClipboardSource::FormatSize(int32_t formatId) {
+  return OpenClipboardFormatSize(static_cast<UINT>(formatId));
+}
+
 std::optional<std::vector<uint8_t>> TSystemClipboardSource::ReadFormat(int32_t formatId) {
   return ReadOpenClipboardFormat(static_cast<UINT>(formatId));
 }

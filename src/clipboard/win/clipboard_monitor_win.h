@@ -120,6 +120,7 @@ class TSystemClipboardSource final : public IClipboardSource {
   TClipboardOwner Owner() override;
   // Every format but OLE's bookkeeping ones.
   std::vector<int32_t> FormatIds() override;
+  std::optional<uint64_t> FormatSize(int32_t formatId) override;
   std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) override;
 
  private:

@@ -246,6 +246,13 @@ std::optional<std::vector<uint8_t>> ReadOpenClipboardFormat(UINT format) {
   return GlobalBytes(static_cast<HGLOBAL>(handle));
 }
 
+std::optional<size_t> OpenClipboardFormatSize(UINT format) {
+  if (IsHandleFormat(format)) return std::nullopt;
+  const HANDLE handle = GetClipboardData(format);
+  if (!handle) return std::nullopt;
+  return GlobalSize(static_cast<HGLOBAL>(handle));
+}
+
 // --- Whole clipboard
 
 std::vector<TClipboardBlock> ReadClipboardBlocks(const std::function<bool(UINT format)>& accept) {

@@ -61,6 +61,9 @@ void CopyToClipboard(const TClipboardFormat& format);
 // The format's bytes from the clipboard this thread has open; none when the format is not
 // held as memory (bitmaps, palettes, metafiles) or isn't there.
 std::optional<std::vector<uint8_t>> ReadOpenClipboardFormat(UINT format);
+// The byte count of that format (GlobalSize of its handle), without copying a byte; none
+// when ReadOpenClipboardFormat would give none.
+std::optional<size_t> OpenClipboardFormatSize(UINT format);
 
 // Every accepted format the clipboard offers as memory, in the order the clipboard lists
 // them; formats that exist only as GDI objects, metafiles or storages are left out. A format
