@@ -7,14 +7,14 @@
 #include <functional>
 #include <memory>
 
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "autocorrect/autocorrect.h"
 #include "autocorrect/autocorrect_input_win.h"
-#include "input/action_manager.h"
-#include "input/hook_pumper.h"
-#include "input/input_hooks_win.h"
-#include "input/run_output_win.h"
-#include "persistence/win/action_database_win.h"
+#include "triggering/action_manager.h"
+#include "triggering/hook_pumper.h"
+#include "triggering/input_hooks_win.h"
+#include "triggering/run_output_win.h"
+#include "actions/win/action_database_win.h"
 #include "shell/global_context_win.h"
 
 namespace quillora {

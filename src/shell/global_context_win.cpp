@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "clipboard/multi_clipboard_store.h"
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"

@@ -10,7 +10,7 @@
 #include "clipboard/win/clipboard_monitor_win.h"
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
-#include "input/hook_pumper.h"
+#include "triggering/hook_pumper.h"
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
 #include "shell/shell_texts.h"

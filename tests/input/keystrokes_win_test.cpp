@@ -16,8 +16,8 @@
 #include "framework/win/wide_view.h"
 #include "hook/shared_block_layout.h"
 #include "input/keystrokes_win.h"
-#include "input/run_output_win.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/run_output_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 namespace {

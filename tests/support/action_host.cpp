@@ -18,11 +18,11 @@
 #include <string>
 
 #include "actions/action_types.h"
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/win/wide_view.h"
-#include "input/hook_pumper.h"
-#include "input/input_hooks_win.h"
+#include "triggering/hook_pumper.h"
+#include "triggering/input_hooks_win.h"
 #include "input/shortcut_code.h"
 #include "text_escapes.h"
 #include "ui/parameter_prompt_win.h"

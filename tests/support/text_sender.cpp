@@ -23,7 +23,7 @@
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
 #include "input/key_sequence.h"
-#include "input/run_output_win.h"
+#include "triggering/run_output_win.h"
 #include "input/text_input_win.h"
 #include "text_escapes.h"
 

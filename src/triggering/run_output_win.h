@@ -1,7 +1,7 @@
 #pragma once
 // The action manager's run output on Windows: erasing the typed command in the foreground
 // program, freeing modifiers the user still holds, pausing the hook library's key reports.
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 #include "input/application_profiles.h"
 #include "input/keystrokes_win.h"
 

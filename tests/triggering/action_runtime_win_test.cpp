@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "actions/win/action_icons_win.h"
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {

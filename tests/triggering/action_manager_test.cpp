@@ -8,7 +8,7 @@
 #include "../actions/action_test_support.h"
 #include "framework/exception.h"
 #include "actions/action_types.h"
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 #include "input/shortcut_code.h"
 
 namespace quillora {

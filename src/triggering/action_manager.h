@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "actions/action_item_list.h"
-#include "input/command_finder.h"
+#include "triggering/command_finder.h"
 
 namespace quillora {
 

@@ -1,8 +1,8 @@
-#include "input/run_output_win.h"
+#include "triggering/run_output_win.h"
 
 #include "input/application_profiles_win.h"
 #include "input/shortcut_code.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 

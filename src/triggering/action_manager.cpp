@@ -1,4 +1,4 @@
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 
 #include <algorithm>
 #include <unordered_set>
