@@ -473,9 +473,7 @@ uint32_t TVoduvAduderItemClipboardContent::BodySize() const {
 // ---- multiple clipboard ----
 
 TVoduvAduderItemMultipleClipboard::TVoduvAduderItemMultipleClipboard()
-    : filterSettings_(filterTree_.GetRoot()), store_(std::make_unique<TMultiClipboardFilter>()) {
-  MultiClipboardManager().AddStore(*store_);
-}
+    : filterSettings_(filterTree_.GetRoot()), store_(std::make_unique<TMultiClipboardFilter>()) {}
 
 TVoduvAduderItemMultipleClipboard::~TVoduvAduderItemMultipleClipboard() = default;
 

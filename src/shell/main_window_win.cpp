@@ -82,8 +82,8 @@ WideString Number(size_t n) { return Utf8ToWide(std::to_string(n)); }
 
 }  // namespace
 
-TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, TVoduvAduderGlobalContext& context)
-    : instance_(instance), application_(application), context_(context) {
+TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application)
+    : instance_(instance), application_(application), context_(application.Context()) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -219,8 +219,9 @@ void TFormMain::Start(bool autorun, int showCommand) {
 
 void TFormMain::StartCapture() {
   TVoduvAduderConfig& preferences = context_.Preferences();
-  MultiClipboardManager().SetCaptureDelay(preferences.ClipboardCaptureDelay());
-  preferences.SetClipboardCaptureDelayListener([](int32_t delay) { MultiClipboardManager().SetCaptureDelay(delay); });
+  TMultiClipboardManager& clipStores = application_.ClipStores();
+  clipStores.SetCaptureDelay(preferences.ClipboardCaptureDelay());
+  preferences.SetClipboardCaptureDelayListener([&clipStores](int32_t delay) { clipStores.SetCaptureDelay(delay); });
   TClipboardCaptureFeedback feedback;
   feedback.CaptureBegin = [this] { CaptureStarted(); };
   feedback.CaptureEnd = [this](const TMultiClipboard*) { CaptureEnded(); };
@@ -228,8 +229,8 @@ void TFormMain::StartCapture() {
   feedback.CaptureFailed = [this](const WideString& message) {
     tray_->ShowBalloon(u"Quillora could not store a clip", message, kBalloonShowMilliseconds);
   };
-  StartClipboardCapture(std::move(feedback));
-  const WideString& profilesError = ClipboardFormatProfiles().LoadError();
+  application_.StartClipboardCapture(std::move(feedback));
+  const WideString& profilesError = context_.ClipboardFormatProfiles().LoadError();
   if (!profilesError.empty()) tray_->ShowBalloon(u"Quillora", profilesError, kBalloonShowMilliseconds);
 }
 
@@ -561,7 +562,7 @@ void TFormMain::Shutdown() {
     TCustomizeMessageBox::ShowChoice(u"The user database could not be saved:\r\n" + Utf8ToWide(error.what()),
                                      u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
   }
-  StopClipboardCapture();
+  application_.StopClipboardCapture();
   application_.Manager().Actions().SendEvent(2, 0, 0);
   application_.StopHooks();
   tray_->Remove();

@@ -24,7 +24,8 @@ constexpr UINT kToggleMainWindow = 1026;
 
 class TFormMain {
  public:
-  TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, TVoduvAduderGlobalContext& context);
+  // A view of the application: it shows the state and hands the user's commands to it.
+  TFormMain(HINSTANCE instance, TVoduvAduderApplication& application);
   ~TFormMain();
   TFormMain(const TFormMain&) = delete;
   TFormMain& operator=(const TFormMain&) = delete;

@@ -6,9 +6,10 @@
 
 namespace quillora {
 
-TRunOutput::TRunOutput(TKeystrokeSender& sender, TSharedBlock* block) : sender_(sender), block_(block) {}
+TRunOutput::TRunOutput(TKeystrokeSender& sender, TSharedBlock* block, TApplicationProfileManager& profiles)
+    : sender_(sender), block_(block), profiles_(profiles) {}
 
-void TRunOutput::UpdateCurrentProfile() { profile_ = FindProfile(ApplicationProfiles()); }
+void TRunOutput::UpdateCurrentProfile() { profile_ = FindProfile(profiles_); }
 
 uint32_t TRunOutput::EraseKeystroke() const {
   if (profile_) {

@@ -161,7 +161,8 @@ int Run(int argc, wchar_t** argv) {
   TInputHooks hooks(pumper);
   host.buffer = &pumper;
   TKeystrokeSender sender;
-  TRunOutput output(sender, &hooks.SharedBlock());
+  TApplicationProfileManager profiles;
+  TRunOutput output(sender, &hooks.SharedBlock(), profiles);
   TVoduvAduderManager manager(output, host, pumper);
   managerPointer = &manager;
   processors.Finder = &manager.CommandFinder();

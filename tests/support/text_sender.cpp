@@ -32,9 +32,10 @@ namespace {
 
 int Run(int argc, wchar_t** argv) {
   InstallSystemFormatNames();
-  UseSystemEnvironmentExpander(ApplicationProfiles());
+  TApplicationProfileManager profiles;
+  UseSystemEnvironmentExpander(profiles);
   TKeystrokeSender sender;
-  TRunOutput output(sender, nullptr);
+  TRunOutput output(sender, nullptr, profiles);
   TTextInput input(sender);
   auto next = [&](int& i) -> WideString {
     if (i + 1 >= argc) throw Exception(u"missing argument after " + FromWin(argv[i]));
@@ -59,7 +60,7 @@ int Run(int argc, wchar_t** argv) {
       if (!parser.Parse(next(i))) throw Exception(parser.ErrorMessage());
       parser.SendAll(sender);
     } else if (command == u"profiles") {
-      ApplicationProfiles().LoadProfiles(next(i));
+      profiles.LoadProfiles(next(i));
     } else if (command == u"add-profile") {
       const WideString file = next(i);
       TApplicationProfileManager manager;

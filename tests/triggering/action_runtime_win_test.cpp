@@ -14,7 +14,8 @@ namespace {
 class ActionRuntimeWin : public testing::Test {
  protected:
   TKeystrokeSender sender_;
-  TRunOutput output_{sender_, nullptr};
+  TApplicationProfileManager profiles_;
+  TRunOutput output_{sender_, nullptr, profiles_};
   TActionRuntimeWin runtime_{sender_, output_, nullptr};
 };
 
@@ -55,7 +56,8 @@ class ActionIconsWin : public testing::Test {
   }
 
   TKeystrokeSender sender_;
-  TRunOutput output_{sender_, nullptr};
+  TApplicationProfileManager profiles_;
+  TRunOutput output_{sender_, nullptr, profiles_};
   TActionRuntimeWin runtime_{sender_, output_, nullptr};
   HIMAGELIST small_ = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
   HIMAGELIST large_ = ImageList_Create(32, 32, ILC_COLOR32, 1, 1);
