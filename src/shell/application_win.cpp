@@ -109,14 +109,13 @@ TVoduvAduderApplication::TVoduvAduderApplication(WideString dataFolder)
     pumper_.CharProcessor().Enable(on);
     pumper_.CharProcessor().SetAutoCorrectActive(on);
   });
-  SetActionRuntime(&runtime_);
+  manager_.SetActionRuntime(&runtime_);
   clipStores_.SetFormatProfiles(&context_.ClipboardFormatProfiles());
 }
 
 TVoduvAduderApplication::~TVoduvAduderApplication() {
   capture_.reset();
   SetActionBodyStore(nullptr);
-  SetActionRuntime(nullptr);
 }
 
 void TVoduvAduderApplication::LoadSettings() { context_.LoadSettings(); }

@@ -167,7 +167,7 @@ int Run(int argc, wchar_t** argv) {
   managerPointer = &manager;
   processors.Finder = &manager.CommandFinder();
   TLoggingRuntime runtime(sender, output, [&pumper] { pumper.Reset(); });
-  SetActionRuntime(&runtime);
+  manager.SetActionRuntime(&runtime);
   manager.SetShortcutRegistry(&hooks.SharedBlock());
   manager.SetGlobalShortcuts(kShortcutCtrl | VK_SPACE, 0, 0);
   for (int i = 1; i < argc; ++i) manager.Actions().Add(ReadAction(argc, argv, i));
@@ -194,7 +194,6 @@ int Run(int argc, wchar_t** argv) {
     DispatchMessageW(&message);
   }
   hooks.Stop();
-  SetActionRuntime(nullptr);
   return 0;
 }
 

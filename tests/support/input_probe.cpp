@@ -25,7 +25,7 @@ class TProbeAction : public TVoduvAduderItem {
  public:
   const TActionClass& Class() const override { return TVoduvAduderItemCategory::StaticClass(); }
   uint32_t BodySize() const override { return 0; }
-  void Execute() override {
+  void Execute(const TRunContext&) override {
     if (onExecute) return onExecute();
     ran += Command() + "(" + WideToUtf8(parameter()) + ")";
   }

@@ -64,7 +64,7 @@ class TRunnable : public TVoduvAduderItem {
   }
   const TActionClass& Class() const override { return StaticClass(); }
   uint32_t BodySize() const override { return 0; }
-  void Execute() override { onExecute(); }
+  void Execute(const TRunContext&) override { onExecute(); }
   std::function<void()> onExecute = [] {};
 };
 

@@ -45,12 +45,10 @@ class ActionIconsWin : public testing::Test {
  protected:
   void SetUp() override {
     RegisterActionTypes();
-    SetActionRuntime(&runtime_);
     SetProgramImageLists(small_, large_);
   }
   void TearDown() override {
     SetProgramImageLists(nullptr, nullptr);
-    SetActionRuntime(nullptr);
     ImageList_Destroy(small_);
     ImageList_Destroy(large_);
   }
@@ -75,18 +73,18 @@ TEST_F(ActionIconsWin, SystemIconsForFilesThatExistOrByExtension) {
 
 TEST_F(ActionIconsWin, ActionsShowTheirOwnChoiceOrTheGenericIcon) {
   TVoduvAduderItemSubstituteText text;
-  EXPECT_EQ(ResolveActionIcons(text).Small, (TIconEntry{small_, 8}));
-  EXPECT_EQ(ResolveActionIcons(text).Large, (TIconEntry{large_, 8}));
+  EXPECT_EQ(ResolveActionIcons(text, &runtime_).Small, (TIconEntry{small_, 8}));
+  EXPECT_EQ(ResolveActionIcons(text, &runtime_).Large, (TIconEntry{large_, 8}));
 
   TVoduvAduderItemLaunchApplication launch;
   launch.SetFileNamePath(u"%WINDIR%\\system32\\notepad.exe");
-  EXPECT_EQ(ResolveActionIcons(launch).Small, ShellIcons(u"C:\\windows\\system32\\notepad.exe", false).Small);
+  EXPECT_EQ(ResolveActionIcons(launch, &runtime_).Small, ShellIcons(u"C:\\windows\\system32\\notepad.exe", false).Small);
   launch.SetFileNamePath(u"C:\\gone\\program.exe");
-  EXPECT_EQ(ResolveActionIcons(launch).Small, (TIconEntry{small_, kGenericActionIcon}));
+  EXPECT_EQ(ResolveActionIcons(launch, &runtime_).Small, (TIconEntry{small_, kGenericActionIcon}));
 
   TVoduvAduderItemSendMail mail;
-  EXPECT_EQ(ResolveActionIcons(mail).Small, ShellIcons(u"message.eml", true).Small);
-  EXPECT_EQ(CachedIcons(kCachedIconMail).Small, ResolveActionIcons(mail).Small);
+  EXPECT_EQ(ResolveActionIcons(mail, &runtime_).Small, ShellIcons(u"message.eml", true).Small);
+  EXPECT_EQ(CachedIcons(kCachedIconMail, &runtime_).Small, ResolveActionIcons(mail, &runtime_).Small);
 }
 
 }  // namespace
