@@ -15,7 +15,7 @@
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
 #include "framework/file_stream.h"
-#include "persistence/win/action_database_win.h"
+#include "actions/win/action_database_win.h"
 
 namespace quillora {
 namespace {

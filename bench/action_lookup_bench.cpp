@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 #include "persistence/binary_tree.h"
 
 namespace quillora {

@@ -71,7 +71,7 @@ int main() {
 #include "hook/shared_block_layout.h"
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
-#include "persistence/win/action_database_win.h"
+#include "actions/win/action_database_win.h"
 #include "shell/global_context_win.h"
 #include "shell/preferences.h"
 #include "sample_text.h"

@@ -12,7 +12,7 @@
 
 #include "input/hook_library_win.h"
 #include "input/notice_window_win.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/hook_pumper.h"
+#include "triggering/hook_pumper.h"
 
 namespace quillora {
 namespace {

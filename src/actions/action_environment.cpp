@@ -25,14 +25,28 @@ IActionBodyStore* CurrentActionBodyStore() { return bodyStore; }
 void SetActionBodyStore(IActionBodyStore* store) { bodyStore = store; }
 
 namespace {
-IActionRuntime* actionRuntime = nullptr;
+
+class TMissingActionRuntime final : public IActionRuntime {
+ public:
+  WideString ExpandEnvironment(const WideString&) override { Refuse(); }
+  void OpenWithShell(const TShellExecuteRequest&) override { Refuse(); }
+  std::optional<WideString> BrowserPath(TBrowserKind) override { Refuse(); }
+  WideString CanonicalizeUrl(const WideString&) override { Refuse(); }
+  const TApplicationProfile* CurrentProfile() override { Refuse(); }
+  bool SuspendKeyboardReporting(bool) override { Refuse(); }
+  void ResetKeyProcessor() override { Refuse(); }
+  void InputText(const WideString&, bool, bool, const TMixHotkeyCombination&) override { Refuse(); }
+  void PasteSnapshot(const TSystemClipboard&, const TMixHotkeyCombination&, bool) override { Refuse(); }
+
+ private:
+  [[noreturn]] static void Refuse() { throw Exception("Actions can't run here: no runtime."); }
+};
+
 }  // namespace
 
-IActionRuntime* CurrentActionRuntime() { return actionRuntime; }
-void SetActionRuntime(IActionRuntime* runtime) { actionRuntime = runtime; }
-IActionRuntime& ActionRuntime() {
-  if (!actionRuntime) throw Exception("Actions can't run here: no runtime.");
-  return *actionRuntime;
+IActionRuntime& MissingActionRuntime() {
+  static TMissingActionRuntime missing;
+  return missing;
 }
 
 void ReportActionError(const std::exception& error) { ErrorReporter()(error); }

@@ -25,8 +25,19 @@ enum class TItemNotification : int {
   Used = 8,
 };
 
-// The action manager as actions and lists see it.
-class IActionManager {
+// The current run's parameters: the text typed after the command, and by index the command
+// (0), the tokens (1..n) or "" for any other index.
+class IRunParameters {
+ public:
+  virtual const WideString& ParameterText() const = 0;
+  virtual WideString Parameter(int index) const = 0;
+
+ protected:
+  ~IRunParameters() = default;
+};
+
+// The action manager as actions and lists see it; it keeps the current run's parameters.
+class IActionManager : public IRunParameters {
  public:
   virtual void ItemNotification(TVoduvAduderItem& item, TItemNotification notification) = 0;
   virtual void RebuildIndexes() = 0;
@@ -34,10 +45,6 @@ class IActionManager {
   // and happen once at the end.
   virtual void BeginIndexUpdate() = 0;
   virtual void EndIndexUpdate() = 0;
-  // The current run's parameters: the text typed after the command, and by index the
-  // command (0), the tokens (1..n) or "" for any other index.
-  virtual const WideString& ParameterText() const = 0;
-  virtual WideString Parameter(int index) const = 0;
 
  protected:
   ~IActionManager() = default;

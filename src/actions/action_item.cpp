@@ -70,16 +70,14 @@ const TPropertyTable& TVoduvAduderItem::PublishedProperties() const { return Ite
 
 // ---- parameters ----
 
-WideString TVoduvAduderItem::SubstituteParameters(const WideString& text) {
+WideString TVoduvAduderItem::SubstituteParameters(const WideString& text, const IRunParameters* parameters) {
   if (parameterMode_ == TParameterMode::None) return text;
-  // Without a manager there is no current run: every parameter, the command too, is empty.
-  IActionManager* manager = Manager();
   static const WideString kNoParameters;
-  const WideString& parameterText = manager ? manager->ParameterText() : kNoParameters;
+  const WideString& parameterText = parameters ? parameters->ParameterText() : kNoParameters;
   if (parameterMode_ == TParameterMode::Required && parameterText.empty()) return text;
   if (text.find(u'%') == WideString::npos) return text;
   return SubstitutePlaceholders(
-      text, parameterText, [manager](int index) { return manager ? manager->Parameter(index) : WideString(); },
+      text, parameterText, [parameters](int index) { return parameters ? parameters->Parameter(index) : WideString(); },
       [this](const WideString& value) { return TransformParameter(value); });
 }
 

@@ -16,6 +16,8 @@
 
 namespace quillora {
 
+struct TRunContext;
+
 class TVoduvAduderItemList;
 class TVoduvAduderItem;
 
@@ -59,12 +61,13 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
 
   // ---- what each type supplies ----
   virtual const TActionClass& Class() const = 0;
-  virtual void Execute() {}
+  virtual void Execute(const TRunContext& context) {}
   virtual WideString TransformParameter(const WideString& text) { return text; }
-  // The text with the current run's parameters put into its placeholders (%*, %0..%9, %%),
-  // each inserted value through TransformParameter. Left as it is when the action takes no
-  // parameters, or requires them and none were given.
-  WideString SubstituteParameters(const WideString& text);
+  // The text with the run's parameters put into its placeholders (%*, %0..%9, %%), each
+  // inserted value through TransformParameter. Left as it is when the action takes no
+  // parameters, or requires them and none were given. Without parameters every one, the
+  // command too, is empty.
+  WideString SubstituteParameters(const WideString& text, const IRunParameters* parameters);
   virtual void SaveBody(INameValueTree& tree, const INameValueNodePtr& node);
   virtual void LoadBody(INameValueTree& tree, const INameValueNodePtr& node);
   virtual void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node);

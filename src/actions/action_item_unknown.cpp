@@ -67,7 +67,7 @@ uint32_t TVoduvAduderItemUnknown::BodySize() const {
   return static_cast<uint32_t>(std::min<uint64_t>(ContentSize(*body_), UINT32_MAX));
 }
 
-void TVoduvAduderItemUnknown::Execute() { throw Exception(CannotRunUnknownText(*this)); }
+void TVoduvAduderItemUnknown::Execute(const TRunContext&) { throw Exception(CannotRunUnknownText(*this)); }
 
 void TVoduvAduderItemUnknown::GetInfo(const TInfoLineSink& addLine) {
   TVoduvAduderItem::GetInfo(addLine);

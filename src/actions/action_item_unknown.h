@@ -21,7 +21,7 @@ class TVoduvAduderItemUnknown : public TVoduvAduderItem {
   uint32_t Capabilities() const override { return 0; }
   uint32_t BodySize() const override;
   // Throws: there is no way to run it.
-  void Execute() override;
+  void Execute(const TRunContext& context) override;
   void GetInfo(const TInfoLineSink& addLine) override;
 
   void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override;

@@ -4,6 +4,7 @@
 // implements it; tests record the calls.
 #include <optional>
 
+#include "actions/action_environment.h"
 #include "framework/wide_string.h"
 #include "input/application_profiles.h"
 #include "input/mix_hotkey_combination.h"
@@ -55,11 +56,14 @@ class IActionRuntime {
   ~IActionRuntime() = default;
 };
 
-// The runtime actions use; none until the program (or a test) sets one, and then running an
-// action that needs it throws.
-IActionRuntime* CurrentActionRuntime();
-void SetActionRuntime(IActionRuntime* runtime);
-// The current runtime; throws Exception when there is none.
-IActionRuntime& ActionRuntime();
+// Where no runtime was given: every call throws Exception "Actions can't run here: no runtime."
+IActionRuntime& MissingActionRuntime();
+
+// What an action runs with: the system around it and the run's parameters (none: every
+// parameter, the command too, is empty).
+struct TRunContext {
+  IActionRuntime& Runtime;
+  const IRunParameters* Parameters = nullptr;
+};
 
 }  // namespace quillora

@@ -54,7 +54,7 @@ void RegisterActionTypes() {
 
 // ---- icons ----
 
-TActionIconSource IconSourceOf(TVoduvAduderItem& action) {
+TActionIconSource IconSourceOf(TVoduvAduderItem& action, IActionRuntime* runtime) {
   using Kind = TActionIconSource::Kind;
   const auto own = [](int32_t index) { return TActionIconSource{Kind::Own, index, {}, false}; };
   const auto cached = [](int32_t kind) { return TActionIconSource{Kind::Cached, kind, {}, false}; };
@@ -66,13 +66,11 @@ TActionIconSource IconSourceOf(TVoduvAduderItem& action) {
   if (dynamic_cast<TVoduvAduderItemAutoCorrect*>(&action)) return own(kOwnIconAutoCorrect);
   if (dynamic_cast<TVoduvAduderItemSendMail*>(&action)) return cached(kCachedIconMail);
   if (auto* shell = dynamic_cast<TVoduvAduderItemExecuteProgram*>(&action)) {
-    IActionRuntime* runtime = CurrentActionRuntime();
     WideString path = shell->FileNamePath();
     if (runtime) path = runtime->ExpandEnvironment(path);
     return {Kind::Shell, -1, std::move(path), false};
   }
   if (auto* web = dynamic_cast<TVoduvAduderItemBrowseWebsite*>(&action)) {
-    IActionRuntime* runtime = CurrentActionRuntime();
     const auto installed = [&](TBrowserKind kind) { return runtime && runtime->BrowserPath(kind).has_value(); };
     switch (web->BrowserClientType()) {
       case TVoduvAduderBrowserClientType::bctIE:
@@ -107,15 +105,15 @@ void TVoduvAduderItemSubstituteText::SetText(const WideString& text) {
   text_ = text;
 }
 
-void TVoduvAduderItemSubstituteText::Execute() {
+void TVoduvAduderItemSubstituteText::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
-  IActionRuntime& runtime = ActionRuntime();
+  IActionRuntime& runtime = context.Runtime;
   // Our own keystrokes must not be taken for typing; reporting comes back on in any case.
   runtime.SuspendKeyboardReporting(false);
   try {
     const TApplicationProfile* profile = runtime.CurrentProfile();
     const bool typed = profile && profile->AutoInputTextByKeystrokes();
-    runtime.InputText(SubstituteParameters(text_), !typed, typed, ProfilePasteKeys(profile));
+    runtime.InputText(SubstituteParameters(text_, context.Parameters), !typed, typed, ProfilePasteKeys(profile));
     runtime.ResetKeyProcessor();
   } catch (...) {
     runtime.SuspendKeyboardReporting(true);
@@ -151,17 +149,17 @@ const TActionClass& TVoduvAduderItemExecuteProgram::StaticClass() {
   return actionClass;
 }
 
-WideString TVoduvAduderItemExecuteProgram::PrepareField(const WideString& text) {
-  return SubstituteParameters(expandEnvironment_ ? ActionRuntime().ExpandEnvironment(text) : text);
+WideString TVoduvAduderItemExecuteProgram::PrepareField(const WideString& text, const TRunContext& context) {
+  return SubstituteParameters(expandEnvironment_ ? context.Runtime.ExpandEnvironment(text) : text, context.Parameters);
 }
 
-void TVoduvAduderItemExecuteProgram::Execute() {
+void TVoduvAduderItemExecuteProgram::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
-  IActionRuntime& runtime = ActionRuntime();
+  IActionRuntime& runtime = context.Runtime;
   TShellExecuteRequest request;
-  request.File = PrepareField(fileNamePath_);
+  request.File = PrepareField(fileNamePath_, context);
   request.ShowCommand = 1;
-  CompleteRequest(request);
+  CompleteRequest(request, context);
   runtime.OpenWithShell(request);
 }
 
@@ -208,9 +206,9 @@ void TVoduvAduderItemLaunchApplication::SetWorkDirectory(const WideString& direc
   workDirectory_ = directory;
 }
 
-void TVoduvAduderItemLaunchApplication::CompleteRequest(TShellExecuteRequest& request) {
-  if (!commandLine_.empty()) request.Parameters = PrepareField(commandLine_);
-  if (!workDirectory_.empty()) request.Directory = PrepareField(workDirectory_);
+void TVoduvAduderItemLaunchApplication::CompleteRequest(TShellExecuteRequest& request, const TRunContext& context) {
+  if (!commandLine_.empty()) request.Parameters = PrepareField(commandLine_, context);
+  if (!workDirectory_.empty()) request.Directory = PrepareField(workDirectory_, context);
   request.ShowCommand = windowShowFlag_;
 }
 
@@ -319,17 +317,17 @@ void TVoduvAduderItemSendMail::SetContent(const WideString& text) {
   content_ = text;
 }
 
-void TVoduvAduderItemSendMail::Execute() {
+void TVoduvAduderItemSendMail::Execute(const TRunContext& context) {
   // The Outlook choice is kept for the editor, but composing through it is not offered.
   if (mailClientType_ != TVoduvAduderMailClientType::mctDefault) return;
   EnsureBodyLoaded();
-  IActionRuntime& runtime = ActionRuntime();
+  IActionRuntime& runtime = context.Runtime;
   TMailFields fields;
-  fields.Recipients = SubstituteParameters(recipients_);
-  fields.CC = SubstituteParameters(cc_);
-  fields.BCC = SubstituteParameters(bcc_);
-  fields.Subject = SubstituteParameters(subject_);
-  fields.Body = SubstituteParameters(content_);
+  fields.Recipients = SubstituteParameters(recipients_, context.Parameters);
+  fields.CC = SubstituteParameters(cc_, context.Parameters);
+  fields.BCC = SubstituteParameters(bcc_, context.Parameters);
+  fields.Subject = SubstituteParameters(subject_, context.Parameters);
+  fields.Body = SubstituteParameters(content_, context.Parameters);
   runtime.OpenWithShell({ComposeMailtoUrl(fields), u"", u"", 1});
 }
 
@@ -394,14 +392,14 @@ WideString TVoduvAduderItemBrowseWebsite::TransformParameter(const WideString& t
   return FormEncodeParameter(text, sendAsUtf8_);
 }
 
-WideString TVoduvAduderItemBrowseWebsite::FinishUrl(const WideString& text) {
-  const WideString substituted = SubstituteParameters(text);
-  return ActionRuntime().CanonicalizeUrl(sendAsUtf8_ ? Utf8AsUnits(substituted) : substituted);
+WideString TVoduvAduderItemBrowseWebsite::FinishUrl(const WideString& text, const TRunContext& context) {
+  const WideString substituted = SubstituteParameters(text, context.Parameters);
+  return context.Runtime.CanonicalizeUrl(sendAsUtf8_ ? Utf8AsUnits(substituted) : substituted);
 }
 
-void TVoduvAduderItemBrowseWebsite::Execute() {
+void TVoduvAduderItemBrowseWebsite::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
-  IActionRuntime& runtime = ActionRuntime();
+  IActionRuntime& runtime = context.Runtime;
   std::optional<WideString> browser;
   if (browserClientType_ == TVoduvAduderBrowserClientType::bctIE)
     browser = runtime.BrowserPath(TBrowserKind::InternetExplorer);
@@ -409,9 +407,9 @@ void TVoduvAduderItemBrowseWebsite::Execute() {
     browser = runtime.BrowserPath(TBrowserKind::Firefox);
 
   if (browser && !browser->empty())
-    runtime.OpenWithShell({*browser, u"\"" + FinishUrl(url_) + u"\"", u"", 1});
+    runtime.OpenWithShell({*browser, u"\"" + FinishUrl(url_, context) + u"\"", u"", 1});
   else
-    runtime.OpenWithShell({FinishUrl(WithDefaultScheme(url_)), u"", u"", 1});
+    runtime.OpenWithShell({FinishUrl(WithDefaultScheme(url_), context), u"", u"", 1});
 }
 
 void TVoduvAduderItemBrowseWebsite::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
@@ -449,9 +447,9 @@ TSystemClipboard& TVoduvAduderItemClipboardContent::Snapshot() {
   return snapshot_;
 }
 
-void TVoduvAduderItemClipboardContent::Execute() {
+void TVoduvAduderItemClipboardContent::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
-  IActionRuntime& runtime = ActionRuntime();
+  IActionRuntime& runtime = context.Runtime;
   runtime.PasteSnapshot(snapshot_, ProfilePasteKeys(runtime.CurrentProfile()), leaveContentOnClipboard_);
 }
 
@@ -473,9 +471,7 @@ uint32_t TVoduvAduderItemClipboardContent::BodySize() const {
 // ---- multiple clipboard ----
 
 TVoduvAduderItemMultipleClipboard::TVoduvAduderItemMultipleClipboard()
-    : filterSettings_(filterTree_.GetRoot()), store_(std::make_unique<TMultiClipboardFilter>()) {
-  MultiClipboardManager().AddStore(*store_);
-}
+    : filterSettings_(filterTree_.GetRoot()), store_(std::make_unique<TMultiClipboardFilter>()) {}
 
 TVoduvAduderItemMultipleClipboard::~TVoduvAduderItemMultipleClipboard() = default;
 

@@ -30,7 +30,7 @@ constexpr int32_t kCachedIconInternetExplorer = 1;
 constexpr int32_t kCachedIconFirefox = 2;
 constexpr int32_t kCachedIconMail = 4;
 
-TActionIconSource IconSourceOf(TVoduvAduderItem& action);
+TActionIconSource IconSourceOf(TVoduvAduderItem& action, IActionRuntime* runtime);
 
 // Registers the nine types with ItemClasses(), in their stored order; a second call does nothing.
 void RegisterActionTypes();
@@ -45,7 +45,7 @@ class TVoduvAduderItemSubstituteText : public TVoduvAduderItem {
   const WideString& Text();
   void SetText(const WideString& text);
 
-  void Execute() override;
+  void Execute(const TRunContext& context) override;
   void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
   void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
   void ReleaseBody() override { text_.clear(); }
@@ -71,16 +71,16 @@ class TVoduvAduderItemExecuteProgram : public TVoduvAduderItem {
   bool ExpandEnvironment() const { return expandEnvironment_; }
   void SetExpandEnvironment(bool expand) { expandEnvironment_ = expand; }
 
-  void Execute() override;
+  void Execute(const TRunContext& context) override;
   void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
   void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
   uint32_t BodySize() const override { return 0; }
 
  protected:
   // Environment variables first, then the parameters: a typed parameter is never expanded.
-  WideString PrepareField(const WideString& text);
+  WideString PrepareField(const WideString& text, const TRunContext& context);
   // Adds what the type has beyond the file to the request.
-  virtual void CompleteRequest(TShellExecuteRequest&) {}
+  virtual void CompleteRequest(TShellExecuteRequest&, const TRunContext&) {}
 
  private:
   WideString fileNamePath_;
@@ -106,7 +106,7 @@ class TVoduvAduderItemLaunchApplication : public TVoduvAduderItemExecuteProgram 
   void GetInfo(const TInfoLineSink& addLine) override;
 
  protected:
-  void CompleteRequest(TShellExecuteRequest& request) override;
+  void CompleteRequest(TShellExecuteRequest& request, const TRunContext& context) override;
 
  private:
   int32_t windowShowFlag_ = 1;
@@ -155,7 +155,7 @@ class TVoduvAduderItemSendMail : public TVoduvAduderItem {
   void SetContent(const WideString& text);
 
   // Opens a mailto link with the fields; the Outlook client choice is stored but does nothing.
-  void Execute() override;
+  void Execute(const TRunContext& context) override;
   void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
   void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
   uint32_t BodySize() const override;
@@ -188,7 +188,7 @@ class TVoduvAduderItemBrowseWebsite : public TVoduvAduderItem {
   bool SendAsUTF8() const { return sendAsUtf8_; }
   void SetSendAsUTF8(bool utf8) { sendAsUtf8_ = utf8; }
 
-  void Execute() override;
+  void Execute(const TRunContext& context) override;
   // Parameter values are form-encoded for the address.
   WideString TransformParameter(const WideString& text) override;
   void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
@@ -197,7 +197,7 @@ class TVoduvAduderItemBrowseWebsite : public TVoduvAduderItem {
   void GetInfo(const TInfoLineSink& addLine) override;
 
  private:
-  WideString FinishUrl(const WideString& text);
+  WideString FinishUrl(const WideString& text, const TRunContext& context);
 
   WideString url_;
   TVoduvAduderBrowserClientType browserClientType_ = TVoduvAduderBrowserClientType::bctDefault;
@@ -216,7 +216,7 @@ class TVoduvAduderItemClipboardContent : public TVoduvAduderItem {
   bool LeaveContentOnClipboard() const { return leaveContentOnClipboard_; }
   void SetLeaveContentOnClipboard(bool leave) { leaveContentOnClipboard_ = leave; }
 
-  void Execute() override;
+  void Execute(const TRunContext& context) override;
   void SaveBody(INameValueTree& tree, const INameValueNodePtr& node) override;
   void LoadBody(INameValueTree& tree, const INameValueNodePtr& node) override;
   void ReleaseBody() override { snapshot_.Formats().Clear(); }

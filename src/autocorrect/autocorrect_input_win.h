@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "autocorrect/autocorrect.h"
-#include "input/action_manager.h"
-#include "input/keyboard_processors.h"
+#include "triggering/action_manager.h"
+#include "triggering/keyboard_processors.h"
 #include "input/keystrokes_win.h"
 
 namespace quillora {

@@ -205,19 +205,4 @@ bool TMultiClipboardManager::CaptureIntoStores(const TMultiClipboardInfo& info) 
   return false;
 }
 
-TMultiClipboardManager& MultiClipboardManager() {
-  static TMultiClipboardManager manager;
-  static const bool wired = [] {
-    manager.SetFormatProfiles(&ClipboardFormatProfiles());
-    return true;
-  }();
-  (void)wired;
-  return manager;
-}
-
-TAppCliboardFormatProfileManager& ClipboardFormatProfiles() {
-  static TAppCliboardFormatProfileManager profiles;
-  return profiles;
-}
-
 }  // namespace quillora

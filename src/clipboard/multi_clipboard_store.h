@@ -113,7 +113,7 @@ class TMultiClipboardFilter final : public IClipStore {
 };
 
 // The stores of all multiple clipboard actions and what the capture needs from the rest of
-// the program. One per process (MultiClipboardManager); the tests make their own.
+// the program. The application object owns the program's one; the tests make their own.
 class TMultiClipboardManager {
  public:
   static constexpr int kDefaultCaptureDelay = 300;
@@ -166,11 +166,5 @@ class TMultiClipboardManager {
   IClipboardReader* reader_ = nullptr;
   TAppCliboardFormatProfileManager* profiles_ = nullptr;
 };
-
-// The process-wide manager, created on first use (by the first multiple clipboard action).
-TMultiClipboardManager& MultiClipboardManager();
-// The process-wide clipboard format profiles; the program's start loads them from and its end
-// saves them to the data folder's "AppClipsProfiles.dat".
-TAppCliboardFormatProfileManager& ClipboardFormatProfiles();
 
 }  // namespace quillora

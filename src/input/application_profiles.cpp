@@ -174,9 +174,4 @@ TApplicationProfile* TApplicationProfileManager::FindProfileForPath(WideStringVi
   return index < 0 ? nullptr : profiles_[static_cast<size_t>(index)].get();
 }
 
-TApplicationProfileManager& ApplicationProfiles() {
-  static TApplicationProfileManager manager;
-  return manager;
-}
-
 }  // namespace quillora

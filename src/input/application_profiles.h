@@ -142,7 +142,4 @@ class TApplicationProfileManager {
   WideString failedFileName_;
 };
 
-// The manager of the process.
-TApplicationProfileManager& ApplicationProfiles();
-
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "actions/action_types.h"
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/win/wide_view.h"
@@ -74,8 +75,10 @@ bool IsInUseOrDenied(const std::exception_ptr& error) {
 
 }  // namespace
 
-TVoduvAduderApplication::TVoduvAduderApplication(TVoduvAduderGlobalContext& context)
-    : context_(context),
+TVoduvAduderApplication::TVoduvAduderApplication() : TVoduvAduderApplication(LocateDataFolder()) {}
+
+TVoduvAduderApplication::TVoduvAduderApplication(WideString dataFolder)
+    : context_(std::move(dataFolder)),
       autoCorrectInput_([this]() -> TAutoCorrectManager& { return AutoCorrectList(); },
                         [this](const WideString& error) { ShowCommandError(error); }),
       pumper_(processors_,
@@ -95,7 +98,7 @@ TVoduvAduderApplication::TVoduvAduderApplication(TVoduvAduderGlobalContext& cont
               }(),
               &autoCorrectInput_),
       hooks_(pumper_),
-      output_(sender_, &hooks_.SharedBlock()),
+      output_(sender_, &hooks_.SharedBlock(), context_.Profiles()),
       manager_(output_, *this, pumper_),
       runtime_(sender_, output_, [this] { pumper_.Reset(); }) {
   processors_.Finder = &manager_.CommandFinder();
@@ -106,12 +109,30 @@ TVoduvAduderApplication::TVoduvAduderApplication(TVoduvAduderGlobalContext& cont
     pumper_.CharProcessor().Enable(on);
     pumper_.CharProcessor().SetAutoCorrectActive(on);
   });
-  SetActionRuntime(&runtime_);
+  manager_.SetActionRuntime(&runtime_);
+  clipStores_.SetFormatProfiles(&context_.ClipboardFormatProfiles());
 }
 
 TVoduvAduderApplication::~TVoduvAduderApplication() {
+  capture_.reset();
   SetActionBodyStore(nullptr);
-  SetActionRuntime(nullptr);
+}
+
+void TVoduvAduderApplication::LoadSettings() { context_.LoadSettings(); }
+
+void TVoduvAduderApplication::StartClipboardCapture(TClipboardCaptureFeedback feedback) {
+  capture_.reset();
+  capture_ = std::make_unique<TClipboardCaptureService>(clipStores_, std::move(feedback));
+}
+
+void TVoduvAduderApplication::StopClipboardCapture() { capture_.reset(); }
+
+void TVoduvAduderApplication::RegisterClipStores(TVoduvAduderItemList& list) {
+  for (size_t i = 0; i < list.Count(); ++i) {
+    TVoduvAduderItem& action = list[i];
+    if (auto* clips = dynamic_cast<TVoduvAduderItemMultipleClipboard*>(&action)) clipStores_.AddStore(clips->Store());
+    if (action.HasChildren()) RegisterClipStores(action.Children());
+  }
 }
 
 void TVoduvAduderApplication::SetEnabled(bool enabled) {
@@ -195,6 +216,8 @@ void TVoduvAduderApplication::LoadActions() {
   root.Clear();
   for (auto it = actions.rbegin(); it != actions.rend(); ++it) root.Add(std::move(*it));
   root.EndUpdate();
+  // Here, on the main thread that captures, not where the worker made the actions.
+  RegisterClipStores(root);
 }
 
 bool TVoduvAduderApplication::RecoverAndLoad() {

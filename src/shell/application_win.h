@@ -1,20 +1,26 @@
 #pragma once
-// The program's application object: it owns the hooks, the action manager and the open user
-// database, loads the database with its recovery path and saves it with a backup.
+// The program's application object, the one owner of its parts: the context (data folder,
+// preferences, profiles), the clip stores and their capture, the hooks, the action manager
+// with its runtime, and the open user database (the body store). They are members, made in
+// the order they depend on each other and handed to those who need them; the main window is
+// a view of this object. It loads the database with its recovery path and saves it with a
+// backup.
 #include <windows.h>
 
 #include <exception>
 #include <functional>
 #include <memory>
 
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "autocorrect/autocorrect.h"
 #include "autocorrect/autocorrect_input_win.h"
-#include "input/action_manager.h"
-#include "input/hook_pumper.h"
-#include "input/input_hooks_win.h"
-#include "input/run_output_win.h"
-#include "persistence/win/action_database_win.h"
+#include "clipboard/multi_clipboard_store.h"
+#include "clipboard/win/clipboard_monitor_win.h"
+#include "triggering/action_manager.h"
+#include "triggering/hook_pumper.h"
+#include "triggering/input_hooks_win.h"
+#include "triggering/run_output_win.h"
+#include "actions/win/action_database_win.h"
 #include "shell/global_context_win.h"
 
 namespace quillora {
@@ -32,12 +38,19 @@ class EProgramExit : public std::exception {
 
 class TVoduvAduderApplication : public IManagerWindows {
  public:
-  explicit TVoduvAduderApplication(TVoduvAduderGlobalContext& context);
+  // Finds (and creates) the data folder; the settings are read by LoadSettings.
+  TVoduvAduderApplication();
+  // The same with a data folder of the caller's (ending with a backslash), for tests.
+  explicit TVoduvAduderApplication(WideString dataFolder);
   ~TVoduvAduderApplication();
   TVoduvAduderApplication(const TVoduvAduderApplication&) = delete;
   TVoduvAduderApplication& operator=(const TVoduvAduderApplication&) = delete;
 
+  TVoduvAduderGlobalContext& Context() { return context_; }
   TVoduvAduderManager& Manager() { return manager_; }
+  TMultiClipboardManager& ClipStores() { return clipStores_; }
+  // The preferences, then the profiles (see TVoduvAduderGlobalContext::LoadSettings).
+  void LoadSettings();
   bool IsEnabled() const { return manager_.Enabled(); }
   void SetEnabled(bool enabled);
   bool IsRecognitionActive() const;
@@ -62,6 +75,13 @@ class TVoduvAduderApplication : public IManagerWindows {
   // Writes the list back when it was created and has changed.
   void SaveAutoCorrectList();
   WideString AutoCorrectPath() const { return context_.DataFolder() + kAutoCorrectFileName; }
+
+  // Connects the clip stores to the clipboard, with the feedback for the tray icon; the
+  // monitor runs while at least one store exists. Stopping twice, or without a start, does
+  // nothing.
+  void StartClipboardCapture(TClipboardCaptureFeedback feedback);
+  void StopClipboardCapture();
+  TClipboardCaptureService* ClipboardCapture() { return capture_.get(); }
 
   // Actions ran or changed since the last save.
   bool HasUnsavedChanges() const;
@@ -95,8 +115,13 @@ class TVoduvAduderApplication : public IManagerWindows {
   // Some actions lost their body records: recover from the backup or keep the file as it is
   // (the backup then kept aside); false when the recovery failed.
   bool OfferBackupForMissingBodies();
+  // Every multiple clipboard action of the tree hands its store to the clip stores.
+  void RegisterClipStores(TVoduvAduderItemList& list);
 
-  TVoduvAduderGlobalContext& context_;
+  TVoduvAduderGlobalContext context_;
+  // Ahead of the action tree (in the manager): the stores of its actions leave it when they go.
+  TMultiClipboardManager clipStores_;
+  std::unique_ptr<TClipboardCaptureService> capture_;
   TProcessorContext processors_;
   std::unique_ptr<TAutoCorrectManager> autoCorrect_;
   // Ahead of the pumper, which keeps its address.

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "clipboard/multi_clipboard_store.h"
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
@@ -104,7 +104,7 @@ void TVoduvAduderGlobalContext::LoadSettings() {
   preferences_.LoadPreferences(PreferencesPath());
   UseSystemEnvironmentExpander(Profiles());
   Profiles().LoadProfiles(ApplicationProfilesPath());
-  ClipboardFormatProfiles().LoadFromFile(ClipboardFormatProfilesPath());
+  clipboardFormatProfiles_.LoadFromFile(ClipboardFormatProfilesPath());
 }
 
 void TVoduvAduderGlobalContext::SaveSettings() {
@@ -120,7 +120,7 @@ void TVoduvAduderGlobalContext::SaveSettings() {
     if (!firstError) firstError = std::current_exception();
   }
   try {
-    ClipboardFormatProfiles().SaveToFile(ClipboardFormatProfilesPath());
+    clipboardFormatProfiles_.SaveToFile(ClipboardFormatProfilesPath());
   } catch (const std::exception&) {
     if (!firstError) firstError = std::current_exception();
   }
@@ -146,20 +146,5 @@ std::optional<WideString> TVoduvAduderGlobalContext::AppPathOf(const WideString&
 void TVoduvAduderGlobalContext::TrimWorkingSet() {
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
-
-namespace {
-std::unique_ptr<TVoduvAduderGlobalContext>& ContextSlot() {
-  static std::unique_ptr<TVoduvAduderGlobalContext> context;
-  return context;
-}
-}  // namespace
-
-TVoduvAduderGlobalContext& GlobalContext() {
-  auto& slot = ContextSlot();
-  if (!slot) slot = std::make_unique<TVoduvAduderGlobalContext>();
-  return *slot;
-}
-
-void FreeGlobalContext() { ContextSlot().reset(); }
 
 }  // namespace quillora

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "clipboard/app_format_profiles.h"
 #include "framework/wide_string.h"
 #include "input/application_profiles.h"
 #include "input/hook_library_win.h"  // ProgramFolder
@@ -59,8 +60,11 @@ class TVoduvAduderGlobalContext {
   const WideString& IconFileStem() const { return iconFileStem_; }
   const TEnvironmentForms& EnvironmentForms() const { return forms_; }
   TVoduvAduderConfig& Preferences() { return preferences_; }
-  // The process's profile manager (the one typing and pasting consult).
-  TApplicationProfileManager& Profiles() { return ApplicationProfiles(); }
+  const TVoduvAduderConfig& Preferences() const { return preferences_; }
+  // The program's profiles (typing and pasting consult them).
+  TApplicationProfileManager& Profiles() { return profiles_; }
+  // Which formats a clip takes from each program.
+  TAppCliboardFormatProfileManager& ClipboardFormatProfiles() { return clipboardFormatProfiles_; }
 
   WideString PreferencesPath() const { return TVoduvAduderConfig::PreferencesPath(dataFolder_); }
   WideString ApplicationProfilesPath() const { return dataFolder_ + kApplicationProfilesFileName; }
@@ -92,12 +96,9 @@ class TVoduvAduderGlobalContext {
   WideString iconFileStem_;
   TEnvironmentForms forms_;
   TVoduvAduderConfig preferences_;
+  TApplicationProfileManager profiles_;
+  TAppCliboardFormatProfileManager clipboardFormatProfiles_;
   std::array<TInstalledProgramRecord, 2> installedPrograms_;
 };
-
-// The context of the process, created on the first call.
-TVoduvAduderGlobalContext& GlobalContext();
-// Frees the context at the very end (after SaveSettings); a later GlobalContext makes a new one.
-void FreeGlobalContext();
 
 }  // namespace quillora

@@ -40,11 +40,9 @@ int Run(HINSTANCE instance, int showCommand) {
   InstallSystemFormatNames();
   EnsureOleInitialized();
   RegisterActionTypes();
-  TVoduvAduderGlobalContext& context = GlobalContext();
-  context.LoadSettings();
-
-  TVoduvAduderApplication app(context);
-  TFormMain form(instance, app, context);
+  TVoduvAduderApplication app;
+  app.LoadSettings();
+  TFormMain form(instance, app);
   single.PublishWindow(form.Handle());
   form.Start(StartedByAutorun(), showCommand);
 

@@ -10,7 +10,7 @@
 #include "clipboard/win/clipboard_monitor_win.h"
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
-#include "input/hook_pumper.h"
+#include "triggering/hook_pumper.h"
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
 #include "shell/shell_texts.h"
@@ -82,8 +82,8 @@ WideString Number(size_t n) { return Utf8ToWide(std::to_string(n)); }
 
 }  // namespace
 
-TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, TVoduvAduderGlobalContext& context)
-    : instance_(instance), application_(application), context_(context) {
+TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application)
+    : instance_(instance), application_(application), context_(application.Context()) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -210,11 +210,12 @@ void TFormMain::Start(bool autorun, int showCommand) {
 
 void TFormMain::StartCapture() {
   TVoduvAduderConfig& preferences = context_.Preferences();
-  MultiClipboardManager().SetCaptureDelay(preferences.ClipboardCaptureDelay());
-  preferences.SetClipboardCaptureDelayListener([](int32_t delay) { MultiClipboardManager().SetCaptureDelay(delay); });
-  MultiClipboardManager().SetCaptureLimits(preferences.ClipboardCaptureLimits());
+  TMultiClipboardManager& clipStores = application_.ClipStores();
+  clipStores.SetCaptureDelay(preferences.ClipboardCaptureDelay());
+  preferences.SetClipboardCaptureDelayListener([&clipStores](int32_t delay) { clipStores.SetCaptureDelay(delay); });
+  clipStores.SetCaptureLimits(preferences.ClipboardCaptureLimits());
   preferences.SetClipboardCaptureLimitsListener(
-      [](const TCaptureLimits& limits) { MultiClipboardManager().SetCaptureLimits(limits); });
+      [&clipStores](const TCaptureLimits& limits) { clipStores.SetCaptureLimits(limits); });
   TClipboardCaptureFeedback feedback;
   feedback.CaptureBegin = [this] { CaptureStarted(); };
   feedback.CaptureEnd = [this](const TMultiClipboard*) { CaptureEnded(); };
@@ -222,8 +223,8 @@ void TFormMain::StartCapture() {
   feedback.CaptureFailed = [this](const WideString& message) {
     tray_->ShowBalloon(u"Quillora could not store a clip", message, kBalloonShowMilliseconds);
   };
-  StartClipboardCapture(std::move(feedback));
-  const WideString& profilesError = ClipboardFormatProfiles().LoadError();
+  application_.StartClipboardCapture(std::move(feedback));
+  const WideString& profilesError = context_.ClipboardFormatProfiles().LoadError();
   if (!profilesError.empty()) tray_->ShowBalloon(u"Quillora", profilesError, kBalloonShowMilliseconds);
 }
 
@@ -555,7 +556,7 @@ void TFormMain::Shutdown() {
     TCustomizeMessageBox::ShowChoice(u"The user database could not be saved:\r\n" + Utf8ToWide(error.what()),
                                      u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
   }
-  StopClipboardCapture();
+  application_.StopClipboardCapture();
   application_.Manager().Actions().SendEvent(2, 0, 0);
   application_.StopHooks();
   tray_->Remove();

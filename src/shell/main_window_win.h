@@ -25,7 +25,8 @@ constexpr UINT kToggleMainWindow = 1026;
 
 class TFormMain : public TWindow {
  public:
-  TFormMain(HINSTANCE instance, TVoduvAduderApplication& application, TVoduvAduderGlobalContext& context);
+  // A view of the application: it shows the state and hands the user's commands to it.
+  TFormMain(HINSTANCE instance, TVoduvAduderApplication& application);
   ~TFormMain() override;
 
   // Hooks, window placement, the enabled state, the database, the tray icon. Started with

@@ -3,6 +3,7 @@
 
 #include "../persistence/tree_test_support.h"
 #include "action_test_support.h"
+#include "actions/action_runtime.h"
 #include "persistence/tree_factory.h"
 
 namespace quillora {
@@ -197,7 +198,7 @@ TEST_F(UnknownClassActions, AreKeptInTheirPlaceAndWrittenBackAsStored) {
   unknown.GetInfo([&](const WideString& text, bool endsLine) { info += text + (endsLine ? u"\r\n" : u""); });
   EXPECT_NE(info.find(u"Type:\t\t\tUnknown action\r\n"), WideString::npos) << WideToUtf8(info);
   EXPECT_NE(info.find(u"{7E57C1A5-0000-4000-8000-00000000F00D}"), WideString::npos) << WideToUtf8(info);
-  EXPECT_THROW(unknown.Execute(), Exception);
+  EXPECT_THROW(unknown.Execute(TRunContext{MissingActionRuntime(), nullptr}), Exception);
 
   // One stored without a body record gets none.
   store_.bodies.erase(unknownIdentity_);

@@ -294,11 +294,9 @@ std::vector<TTypeSample> TypeSamples() {
 
 class ActionTypes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterActionTypes();
-    SetActionRuntime(&runtime_);
-  }
-  void TearDown() override { SetActionRuntime(nullptr); }
+  void SetUp() override { RegisterActionTypes(); }
+  // A run with the recording runtime and the parameters typed last.
+  TRunContext Run() { return {runtime_, &manager_}; }
 
   template <class T>
   T& Add() {
@@ -749,7 +747,7 @@ TEST_F(ActionTypes, IconSources) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const TActionIconSource source = IconSourceOf(row.action);
+    const TActionIconSource source = IconSourceOf(row.action, &runtime_);
     EXPECT_EQ(source.kind, row.kind);
     EXPECT_EQ(source.index, row.index);
     EXPECT_EQ(source.path, row.path);
@@ -757,11 +755,10 @@ TEST_F(ActionTypes, IconSources) {
   }
 
   runtime_.browsers[TBrowserKind::Firefox] = u"C:\\ff\\firefox.exe";
-  EXPECT_EQ(IconSourceOf(web(TVoduvAduderBrowserClientType::bctFireFox)).index, 2);
+  EXPECT_EQ(IconSourceOf(web(TVoduvAduderBrowserClientType::bctFireFox), &runtime_).index, 2);
   // Without a runtime nothing is expanded and no browser counts as installed.
-  SetActionRuntime(nullptr);
-  EXPECT_EQ(IconSourceOf(launch).path, u"%WINDIR%\\notepad.exe");
-  EXPECT_EQ(IconSourceOf(web(TVoduvAduderBrowserClientType::bctIE)).index, 0);
+  EXPECT_EQ(IconSourceOf(launch, nullptr).path, u"%WINDIR%\\notepad.exe");
+  EXPECT_EQ(IconSourceOf(web(TVoduvAduderBrowserClientType::bctIE), nullptr).index, 0);
 }
 
 // ---- running ----
@@ -773,7 +770,7 @@ TEST_F(ActionTypes, LaunchExpandsTheEnvironmentBeforeTheTypedParameters) {
   launch.SetWorkDirectory(u"%TEMP%\\%2");
   launch.SetWindowShowFlag(3);
   Typed(launch, {u"%TEMP%", u"sub"});
-  launch.Execute();
+  launch.Execute(Run());
   ASSERT_EQ(runtime_.shell.size(), 1u);
   EXPECT_EQ(runtime_.shell[0], (TShellExecuteRequest{u"C:\\windows\\notepad.exe", u"%TEMP% /x", u"C:\\temp\\sub", 3}));
 }
@@ -787,9 +784,9 @@ TEST_F(ActionTypes, ShellTypesWithoutCommandLineOrFolderLeaveThemToTheSystem) {
   auto& folder = Add<TVoduvAduderItemOpenFolder>();
   folder.SetFileNamePath(u"%WINDIR%");
   folder.SetExpandEnvironment(false);
-  document.Execute();
-  launch.Execute();
-  folder.Execute();
+  document.Execute(Run());
+  launch.Execute(Run());
+  folder.Execute(Run());
   EXPECT_EQ(runtime_.shell, (std::vector<TShellExecuteRequest>{{u"C:\\temp\\notes.txt", u"", u"", 1},
                                                                 {u"calc.exe", u"", u"", 1},
                                                                 {u"%WINDIR%", u"", u"", 1}}));
@@ -798,8 +795,7 @@ TEST_F(ActionTypes, ShellTypesWithoutCommandLineOrFolderLeaveThemToTheSystem) {
 TEST_F(ActionTypes, RunningWithoutARuntimeFails) {
   auto& launch = Add<TVoduvAduderItemLaunchApplication>();
   launch.SetFileNamePath(u"calc.exe");
-  SetActionRuntime(nullptr);
-  EXPECT_THROW(launch.Execute(), Exception);
+  EXPECT_THROW(launch.Execute(TRunContext{MissingActionRuntime(), &manager_}), Exception);
 }
 
 TEST_F(ActionTypes, MailOpensAMailtoLinkOfTheSubstitutedFields) {
@@ -825,7 +821,7 @@ TEST_F(ActionTypes, MailOpensAMailtoLinkOfTheSubstitutedFields) {
     mail.SetSubject(row.subject);
     mail.SetContent(row.content);
     if (!row.typed.empty()) Typed(mail, row.typed);
-    mail.Execute();
+    mail.Execute(Run());
     EXPECT_EQ(runtime_.shell, (std::vector<TShellExecuteRequest>{{row.expected, u"", u"", 1}}));
   }
 }
@@ -864,7 +860,7 @@ TEST_F(ActionTypes, WebsiteOpensTheFinishedAddress) {
     web.SetSendAsUTF8(row.utf8);
     web.SetBrowserClientType(row.browser);
     if (!row.typed.empty()) Typed(web, row.typed);
-    web.Execute();
+    web.Execute(Run());
     EXPECT_EQ(runtime_.shell, std::vector<TShellExecuteRequest>{row.expected});
     // What the shell got went through the system's canonical form.
     ASSERT_EQ(runtime_.canonicalized.size(), 1u);
@@ -897,7 +893,7 @@ TEST_F(ActionTypes, TypeTextPastesOrTypesAsTheProfileSays) {
     auto& text = Add<TVoduvAduderItemSubstituteText>();
     text.SetText(u"Hi %1,\r\n");
     Typed(text, {u"Bob"});
-    text.Execute();
+    text.Execute(Run());
     ASSERT_EQ(runtime_.inputs.size(), 1u);
     EXPECT_EQ(runtime_.inputs[0].text, u"Hi Bob,\r\n");
     EXPECT_EQ(runtime_.inputs[0].byClipboard, row.byClipboard);
@@ -911,7 +907,7 @@ TEST_F(ActionTypes, TypeTextSwitchesReportingBackOnWhenInputFails) {
   auto& text = Add<TVoduvAduderItemSubstituteText>();
   text.SetText(u"x");
   runtime_.failInput = true;
-  EXPECT_THROW(text.Execute(), Exception);
+  EXPECT_THROW(text.Execute(Run()), Exception);
   EXPECT_EQ(runtime_.calls, (std::vector<std::string>{"reporting off", "input", "reporting on"}));
   EXPECT_TRUE(runtime_.reporting);
 }
@@ -923,10 +919,10 @@ TEST_F(ActionTypes, ClipboardContentPastesItsOwnSnapshot) {
   auto& clip = Add<TVoduvAduderItemClipboardContent>();
   clip.Snapshot().Formats().Add(UnicodeFormat(u"stored"));
   clip.SetLeaveContentOnClipboard(true);
-  clip.Execute();
+  clip.Execute(Run());
   runtime_.profile = &profile;
   clip.SetLeaveContentOnClipboard(false);
-  clip.Execute();
+  clip.Execute(Run());
   ASSERT_EQ(runtime_.pastes.size(), 2u);
   EXPECT_EQ(runtime_.pastes[0].snapshot, &clip.Snapshot());
   EXPECT_TRUE(runtime_.pastes[0].pasteKeys.Empty());
@@ -943,7 +939,7 @@ TEST_F(ActionTypes, InertTypesAskNothingOfTheSystem) {
   auto& multiple = Add<TVoduvAduderItemMultipleClipboard>();
   auto& autoCorrect = Add<TVoduvAduderItemAutoCorrect>();
   for (TVoduvAduderItem* action : std::initializer_list<TVoduvAduderItem*>{&mail, &multiple, &autoCorrect}) {
-    action->Execute();
+    action->Execute(Run());
     EXPECT_EQ(action->HandleEvent(1, 0, 0), 0);
   }
   EXPECT_TRUE(runtime_.calls.empty());

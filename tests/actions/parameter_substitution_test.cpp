@@ -100,23 +100,23 @@ TEST_F(SubstituteParameters, FollowsTheParameterMode) {
     } else {
       SetRun(u"", {u"g"});
     }
-    EXPECT_EQ(action.SubstituteParameters(text), c.expected);
+    EXPECT_EQ(action.SubstituteParameters(text, &manager_), c.expected);
   }
 }
 
 TEST_F(SubstituteParameters, AppliesTheTypesTransformToParametersOnly) {
   TTestAction& action = Add(std::make_unique<TUpperCaseAction>(), TParameterMode::Optional);
   SetRun(u"a b", {u"find", u"a", u"b"});
-  EXPECT_EQ(action.SubstituteParameters(u"look %0 up: %2 %1 (%*) %q"), u"look FIND up: B A (A B) %q");
+  EXPECT_EQ(action.SubstituteParameters(u"look %0 up: %2 %1 (%*) %q", &manager_), u"look FIND up: B A (A B) %q");
 }
 
-TEST(SubstituteParametersWithoutManager, TreatsEveryParameterAsEmpty) {
+TEST(SubstituteParametersWithoutParameters, TreatsEveryParameterAsEmpty) {
   TTestAction optional;
   optional.SetParameterMode(TParameterMode::Optional);
-  EXPECT_EQ(optional.SubstituteParameters(u"<%0><%1><%*> 5%%"), u"<><><> 5%");
+  EXPECT_EQ(optional.SubstituteParameters(u"<%0><%1><%*> 5%%", nullptr), u"<><><> 5%");
   TTestAction required;
   required.SetParameterMode(TParameterMode::Required);
-  EXPECT_EQ(required.SubstituteParameters(u"<%0><%1>"), u"<%0><%1>");
+  EXPECT_EQ(required.SubstituteParameters(u"<%0><%1>", nullptr), u"<%0><%1>");
 }
 
 }  // namespace

@@ -382,8 +382,8 @@ TEST(ClipboardMonitorChainTest, OvertakenMonitorRejoinsAtTheHeadOfTheChain) {
 namespace quillora {
 namespace {
 
-// The program's own wiring: a multiple clipboard action's store in the process-wide manager,
-// the capture started and stopped as the main window does.
+// The program's own wiring: a multiple clipboard action's store in a manager, the capture
+// started and stopped as the application does.
 TEST(ClipboardCaptureWiringTest, AnActionsStoreCapturesWhileTheCaptureRuns) {
   InstallSystemFormatNames();
   EnsureOleInitialized();
@@ -399,11 +399,13 @@ TEST(ClipboardCaptureWiringTest, AnActionsStoreCapturesWhileTheCaptureRuns) {
   action.LoadHeader(header, header.GetRoot());
   action.HandleEvent(TVoduvAduderItemMultipleClipboard::kEventDatabaseLoaded, 0, 0);
 
+  TMultiClipboardManager stores;
+  stores.AddStore(action.Store());
   int begins = 0;
   int ends = 0;
-  StartClipboardCapture({{}, [&] { ++begins; }, [&](const TMultiClipboard*) { ++ends; }, {}});
-  ASSERT_NE(ClipboardCaptureService(), nullptr);
-  EXPECT_TRUE(ClipboardCaptureService()->Monitor().Running());
+  auto capture = std::make_unique<TClipboardCaptureService>(
+      stores, TClipboardCaptureFeedback{{}, [&] { ++begins; }, [&](const TMultiClipboard*) { ++ends; }, {}});
+  EXPECT_TRUE(capture->Monitor().Running());
   const auto find = [&](const char16_t* caption) {
     const TMultiClipboardList& clips = action.Store().RootCategory().List();
     for (size_t i = 0; i < clips.Count(); ++i)
@@ -418,16 +420,15 @@ TEST(ClipboardCaptureWiringTest, AnActionsStoreCapturesWhileTheCaptureRuns) {
   EXPECT_EQ(ends, begins);
 
   // Pasting a clip switches the capture off around the paste.
-  MultiClipboardManager().SetEnabled(false);
+  stores.SetEnabled(false);
   {
     TClipSource source(L"--text \"while switched off\" --stay-ms 1500");
     ServeUntil([&] { return source.Ended(); }, 15000);
   }
-  MultiClipboardManager().SetEnabled(true);
+  stores.SetEnabled(true);
   EXPECT_FALSE(find(u"Text: while switched off"));
 
-  StopClipboardCapture();
-  EXPECT_EQ(ClipboardCaptureService(), nullptr);
+  capture.reset();
   action.HandleEvent(TVoduvAduderItemMultipleClipboard::kEventShuttingDown, 0, 0);
   EXPECT_TRUE(fs::exists(folder / "clipindex.dat"));
 }

@@ -439,15 +439,16 @@ TEST_F(MultiClipboardStoreTest, TheToolListsAStoresClipsByCategory) {
 namespace quillora {
 namespace {
 
-// The multiple clipboard action owns a store of the process-wide manager.
+// The multiple clipboard action owns a store, which the program hands to its manager and
+// which leaves the manager with the action.
 TEST_F(MultiClipboardStoreTest, TheActionsStoreFollowsItsSettingsAndTheProgramsLife) {
-  TMultiClipboardManager& processWide = MultiClipboardManager();
+  TMultiClipboardManager processWide;
   processWide.SetClipboardReader(&clipboard_);
-  const size_t storesBefore = processWide.StoreCount();
   {
     TVoduvAduderItemMultipleClipboard action;
-    ASSERT_EQ(processWide.StoreCount(), storesBefore + 1);
-    EXPECT_EQ(&processWide.Store(storesBefore), &action.Store());
+    processWide.AddStore(action.Store());
+    ASSERT_EQ(processWide.StoreCount(), 1u);
+    EXPECT_EQ(&processWide.Store(0), &action.Store());
 
     TBinaryNameValueTree header;
     INameValueNodePtr filter = header.CreateNode();
@@ -479,8 +480,7 @@ TEST_F(MultiClipboardStoreTest, TheActionsStoreFollowsItsSettingsAndTheProgramsL
     EXPECT_TRUE(fs::exists(folder_ / "action" / "clipindex.dat"));
     EXPECT_EQ(ClipFiles("action").size(), 1u);
   }
-  EXPECT_EQ(processWide.StoreCount(), storesBefore);
-  processWide.SetClipboardReader(nullptr);
+  EXPECT_EQ(processWide.StoreCount(), 0u);
 
   TMultiClipboardFilter reloaded;
   reloaded.SetStorePath(StorePath("action"));

@@ -9,7 +9,7 @@
 #include "hook/shared_block_layout.h"
 #include "hook_test_support.h"
 #include "input/shortcut_code.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include "hook/notice_queue.h"
 #include "hook/shared_block_layout.h"
 #include "input/shortcut_code.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 namespace {

@@ -11,7 +11,7 @@
 #include "hook/user_only_security.h"
 #include "hook/win_handles.h"
 #include "input/shortcut_code.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 namespace {

@@ -16,14 +16,20 @@
 #include "framework/win/wide_view.h"
 #include "hook/shared_block_layout.h"
 #include "input/keystrokes_win.h"
-#include "input/run_output_win.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/run_output_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 namespace {
 
 using test::PollUntil;
 using test::TUniqueWindow;
+
+// No program has a profile: erasing and pasting use the defaults.
+TApplicationProfileManager& NoProfiles() {
+  static TApplicationProfileManager none;
+  return none;
+}
 
 // A top-level window with a multi-line edit, in front and focused.
 class KeystrokesTest : public ::testing::Test {
@@ -137,7 +143,7 @@ TEST_F(KeystrokesTest, KeyEventOrdersModifiersAndMarksNavigationKeysExtended) {
 TEST_F(KeystrokesTest, EraseCharactersPressesShiftBackspaceWithoutAProfile) {
   sender_.SendText(u"abcdef", true);
   ASSERT_EQ(Utf8(WaitForText(u"abcdef")), "abcdef");
-  TRunOutput output(sender_, nullptr);
+  TRunOutput output(sender_, nullptr, NoProfiles());
   output.UpdateCurrentProfile();
   EXPECT_EQ(output.CurrentProfile(), nullptr);
   EXPECT_EQ(output.EraseKeystroke(), kDefaultEraseKeystroke);
@@ -189,7 +195,7 @@ TEST_F(KeystrokesTest, SendShortCutCtrlHomeMovesToTheStart) {
 
 TEST(RunOutput, WithoutASharedBlockReportingIsOffAndUnchanged) {
   TKeystrokeSender sender;
-  TRunOutput output(sender, nullptr);
+  TRunOutput output(sender, nullptr, NoProfiles());
   EXPECT_FALSE(output.SuspendKeyboardReporting(true));
   EXPECT_FALSE(output.SuspendKeyboardReporting(false));
 }
@@ -198,7 +204,7 @@ TEST(RunOutput, SuspendKeyboardReportingSwitchesTheSharedBlock) {
   TKeystrokeSender sender;
   TSharedBlock block;
   const bool original = block.KeyboardReporting();
-  TRunOutput output(sender, &block);
+  TRunOutput output(sender, &block, NoProfiles());
   EXPECT_EQ(output.SuspendKeyboardReporting(false), original);
   EXPECT_FALSE(block.KeyboardReporting());
   EXPECT_FALSE(output.SuspendKeyboardReporting(true));
@@ -227,7 +233,7 @@ TEST_F(KeystrokesTest, TypedTextIsNotWrittenToTheDebugOutput) {
   sender_.SendText(u"secret\r\n", true);
   ASSERT_EQ(Utf8(WaitForText(u"secret\r\n")), Utf8(u"secret\r\n"));
   sender_.SendShortCut(0x4000 | VK_END);
-  TRunOutput(sender_, nullptr).EraseCharacters(7);
+  TRunOutput(sender_, nullptr, NoProfiles()).EraseCharacters(7);
   EXPECT_EQ(Utf8(WaitForText(u"")), "");
   EXPECT_EQ(debugStrings, afterProbe);
 }
@@ -293,7 +299,7 @@ TEST_F(KeystrokesTest, EverySynthesisedEventCarriesTheInputTag) {
   sender_.SendText(u"Ab\u20AC\n", true);
   ASSERT_EQ(Utf8(WaitForText(u"Ab\u20AC\r\n")), Utf8(u"Ab\u20AC\r\n"));
   sender_.SendShortCut(0x4000 | VK_END);
-  TRunOutput(sender_, nullptr).EraseCharacters(4);
+  TRunOutput(sender_, nullptr, NoProfiles()).EraseCharacters(4);
   ASSERT_EQ(Utf8(WaitForText(u"")), "");
   // Shift+A (4), b (2), Unicode (2), Enter (2), Ctrl+End (4), 4 x Shift+Backspace (16).
   std::vector<TKeyboardRecorder::TEvent> events;
@@ -327,7 +333,7 @@ TEST_F(KeystrokesTest, ReleaseHeldModifiersFreesCtrlHeldByAnotherSource) {
   ASSERT_TRUE(held);
   TKeyboardRecorder recorder;
   ASSERT_TRUE(recorder.Hooked());
-  TRunOutput output(sender_, nullptr);
+  TRunOutput output(sender_, nullptr, NoProfiles());
   output.ReleaseHeldModifiers();
   EXPECT_TRUE(PollUntil([] { return !TKeystrokeSender::IsKeyDown(VK_CONTROL); }));
   // It was our release: one tagged Ctrl key-up and nothing for Alt or Shift, which were up.

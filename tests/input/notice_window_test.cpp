@@ -12,8 +12,8 @@
 #include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "input/hook_library_win.h"
-#include "input/hook_pumper.h"
-#include "input/input_hooks_win.h"
+#include "triggering/hook_pumper.h"
+#include "triggering/input_hooks_win.h"
 #include "input/notice_window_win.h"
 #include "input/shortcut_code.h"
 

@@ -144,8 +144,6 @@ TEST(DataFolder, ContextKeepsItWithTheIconStem) {
   EXPECT_EQ(context.IconFileStem(), context.DataFolder() + u"qf1~c2~t3a5b6c7");
   EXPECT_EQ(context.PreferencesPath(), context.DataFolder() + u"Quillora.prefer");
   EXPECT_EQ(context.ApplicationProfilesPath(), context.DataFolder() + u"AppProfiles.dat");
-  EXPECT_EQ(&GlobalContext(), &GlobalContext());
-  FreeGlobalContext();
 }
 
 TEST(ProgramFolderOfTheTest, HoldsTheTestProgram) {
@@ -158,10 +156,6 @@ TEST(ProgramFolderOfTheTest, HoldsTheTestProgram) {
 class ContextSettings : public ::testing::Test {
  protected:
   ContextSettings() : folder_(L"qv-context-settings"), context_(folder_.Path()) {}
-  ~ContextSettings() override {
-    ApplicationProfiles().Profiles().clear();
-    ClipboardFormatProfiles() = TAppCliboardFormatProfileManager();
-  }
 
   TempFolder folder_;
   TVoduvAduderGlobalContext context_;
@@ -175,7 +169,7 @@ TEST_F(ContextSettings, SavedSettingsLoadBackFromTheDataFolder) {
   EXPECT_EQ(DetectNameValueTreeFormat(context_.PreferencesPath()), "xml");
   EXPECT_TRUE(FileExists(context_.ApplicationProfilesPath()));
 
-  ApplicationProfiles().Profiles().clear();
+  // Each context has profiles of its own: the later one knows only what it loads.
   TVoduvAduderGlobalContext later(folder_.Path());
   later.LoadSettings();
   EXPECT_EQ(later.Preferences().PopupRowCount, 14);
@@ -233,15 +227,15 @@ TEST_F(ContextSettings, ClipboardFormatProfilesHeldByAnotherProgramAtStartAreNei
     ASSERT_TRUE(held.Held());
     context_.LoadSettings();
   }
-  EXPECT_FALSE(ClipboardFormatProfiles().LoadError().empty());
+  EXPECT_FALSE(context_.ClipboardFormatProfiles().LoadError().empty());
 
   // Captures look programs up and learn their formats; none of that replaces the file.
-  ClipboardFormatProfiles().ProfileFor(u"C:\\Viewer\\viewer.exe").IsFormatEnabled(u"PNG", 0);
+  context_.ClipboardFormatProfiles().ProfileFor(u"C:\\Viewer\\viewer.exe").IsFormatEnabled(u"PNG", 0);
   context_.SaveSettings();
   EXPECT_EQ(FileBytes(path), stored);
 
   // The user's own change: saved once the file is kept aside. Still held, it can't be.
-  ClipboardFormatProfiles().Profile(0).SetFormatEnabled(0, false);
+  context_.ClipboardFormatProfiles().Profile(0).SetFormatEnabled(0, false);
   {
     const THeldFile held(path);
     ASSERT_TRUE(held.Held());

@@ -18,12 +18,12 @@
 #include <string>
 
 #include "actions/action_types.h"
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
-#include "input/hook_pumper.h"
-#include "input/input_hooks_win.h"
+#include "triggering/hook_pumper.h"
+#include "triggering/input_hooks_win.h"
 #include "input/shortcut_code.h"
 #include "text_escapes.h"
 #include "ui/parameter_prompt_win.h"
@@ -162,12 +162,13 @@ int Run(int argc, wchar_t** argv) {
   TInputHooks hooks(pumper);
   host.buffer = &pumper;
   TKeystrokeSender sender;
-  TRunOutput output(sender, &hooks.SharedBlock());
+  TApplicationProfileManager profiles;
+  TRunOutput output(sender, &hooks.SharedBlock(), profiles);
   TVoduvAduderManager manager(output, host, pumper);
   managerPointer = &manager;
   processors.Finder = &manager.CommandFinder();
   TLoggingRuntime runtime(sender, output, [&pumper] { pumper.Reset(); });
-  SetActionRuntime(&runtime);
+  manager.SetActionRuntime(&runtime);
   manager.SetShortcutRegistry(&hooks.SharedBlock());
   manager.SetGlobalShortcuts(kShortcutCtrl | VK_SPACE, 0, 0);
   for (int i = 1; i < argc; ++i) manager.Actions().Add(ReadAction(argc, argv, i));
@@ -189,7 +190,6 @@ int Run(int argc, wchar_t** argv) {
 
   RunMessageLoop();
   hooks.Stop();
-  SetActionRuntime(nullptr);
   return 0;
 }
 

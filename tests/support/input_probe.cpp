@@ -13,8 +13,8 @@
 
 #include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
-#include "input/hook_pumper.h"
-#include "input/input_hooks_win.h"
+#include "triggering/hook_pumper.h"
+#include "triggering/input_hooks_win.h"
 #include "input/shortcut_code.h"
 
 namespace quillora {
@@ -26,7 +26,7 @@ class TProbeAction : public TVoduvAduderItem {
  public:
   const TActionClass& Class() const override { return TVoduvAduderItemCategory::StaticClass(); }
   uint32_t BodySize() const override { return 0; }
-  void Execute() override {
+  void Execute(const TRunContext&) override {
     if (onExecute) return onExecute();
     ran += Command() + "(" + WideToUtf8(parameter()) + ")";
   }

@@ -23,7 +23,7 @@
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
 #include "input/key_sequence.h"
-#include "input/run_output_win.h"
+#include "triggering/run_output_win.h"
 #include "input/text_input_win.h"
 #include "text_escapes.h"
 
@@ -32,9 +32,10 @@ namespace {
 
 int Run(int argc, wchar_t** argv) {
   InstallSystemFormatNames();
-  UseSystemEnvironmentExpander(ApplicationProfiles());
+  TApplicationProfileManager profiles;
+  UseSystemEnvironmentExpander(profiles);
   TKeystrokeSender sender;
-  TRunOutput output(sender, nullptr);
+  TRunOutput output(sender, nullptr, profiles);
   TTextInput input(sender);
   auto next = [&](int& i) -> WideString {
     if (i + 1 >= argc) throw Exception(u"missing argument after " + FromWin(argv[i]));
@@ -59,7 +60,7 @@ int Run(int argc, wchar_t** argv) {
       if (!parser.Parse(next(i))) throw Exception(parser.ErrorMessage());
       parser.SendAll(sender);
     } else if (command == u"profiles") {
-      ApplicationProfiles().LoadProfiles(next(i));
+      profiles.LoadProfiles(next(i));
     } else if (command == u"add-profile") {
       const WideString file = next(i);
       TApplicationProfileManager manager;

@@ -43,7 +43,7 @@ TActionIcons ShellIcons(const WideString& path, bool useAttributes) {
   return {SystemIcon(path, useAttributes, SHGFI_SMALLICON), SystemIcon(path, useAttributes, SHGFI_LARGEICON)};
 }
 
-TActionIcons CachedIcons(int32_t kind) {
+TActionIcons CachedIcons(int32_t kind, IActionRuntime* runtime) {
   static std::map<int32_t, TActionIcons> cache;
   if (auto found = cache.find(kind); found != cache.end()) return found->second;
   TActionIcons icons;
@@ -56,7 +56,7 @@ TActionIcons CachedIcons(int32_t kind) {
       break;
     case kCachedIconInternetExplorer:
     case kCachedIconFirefox:
-      if (IActionRuntime* runtime = CurrentActionRuntime()) {
+      if (runtime) {
         const auto browser = runtime->BrowserPath(kind == kCachedIconFirefox ? TBrowserKind::Firefox
                                                                              : TBrowserKind::InternetExplorer);
         if (browser) icons = ShellIcons(*browser, false);
@@ -70,8 +70,8 @@ TActionIcons CachedIcons(int32_t kind) {
   return icons;
 }
 
-TActionIcons ResolveActionIcons(TVoduvAduderItem& action) {
-  const TActionIconSource source = IconSourceOf(action);
+TActionIcons ResolveActionIcons(TVoduvAduderItem& action, IActionRuntime* runtime) {
+  const TActionIconSource source = IconSourceOf(action, runtime);
   TActionIcons icons;
   switch (source.kind) {
     case TActionIconSource::Kind::Own:
@@ -81,7 +81,7 @@ TActionIcons ResolveActionIcons(TVoduvAduderItem& action) {
       icons = ShellIcons(source.path, source.useAttributes);
       break;
     case TActionIconSource::Kind::Cached:
-      icons = CachedIcons(source.index);
+      icons = CachedIcons(source.index, runtime);
       break;
     case TActionIconSource::Kind::Default:
       break;

@@ -29,10 +29,12 @@ constexpr int kGenericActionIcon = 10;
 TActionIcons ShellIcons(const WideString& path, bool useAttributes);
 
 // The icons for one of the cached kinds (".html" document, ".eml" document, the two
-// browsers), looked up on first use and kept for the life of the process.
-TActionIcons CachedIcons(int32_t kind);
+// browsers), looked up on first use and kept for the life of the process. The runtime tells
+// where the browsers are (none: their icons are not found).
+TActionIcons CachedIcons(int32_t kind, IActionRuntime* runtime);
 
-// What the action shows: its own choice resolved, else the generic action icon.
-TActionIcons ResolveActionIcons(TVoduvAduderItem& action);
+// What the action shows: its own choice resolved, else the generic action icon. The runtime
+// expands the paths and finds the browsers (none: paths as stored, no browser icons).
+TActionIcons ResolveActionIcons(TVoduvAduderItem& action, IActionRuntime* runtime);
 
 }  // namespace quillora

@@ -56,11 +56,6 @@ void DebugText(const WideString& text) {
   OutputDebugStringW(AsWin(line));
 }
 
-std::unique_ptr<TClipboardCaptureService>& ServiceSlot() {
-  static std::unique_ptr<TClipboardCaptureService> service;
-  return service;
-}
-
 }  // namespace
 
 // ---- TMultiClipboardMonitor
@@ -313,19 +308,5 @@ void TClipboardCaptureService::OnChange() {
 // The markers, the owner and the content come from one opening of the clipboard, so a copy
 // arriving meanwhile can't lend its content to another copy's markers and owner.
 TCaptureAttempt TClipboardCaptureService::CaptureNow() { return capture_.CaptureNow(); }
-
-// ---- The program's start and end
-
-void StartClipboardCapture(TClipboardCaptureFeedback feedback) {
-  // The manager first, so that it outlives the service at the process's end.
-  TMultiClipboardManager& manager = MultiClipboardManager();
-  auto& service = ServiceSlot();
-  service.reset();
-  service = std::make_unique<TClipboardCaptureService>(manager, std::move(feedback));
-}
-
-void StopClipboardCapture() { ServiceSlot().reset(); }
-
-TClipboardCaptureService* ClipboardCaptureService() { return ServiceSlot().get(); }
 
 }  // namespace quillora

@@ -128,8 +128,9 @@ class TSystemClipboardSource final : public IClipboardSource {
   bool open_ = false;
 };
 
-// Connects the process-wide manager to the clipboard: the monitor and the capture schedule.
-// One exists while the lead's main window lives (see StartClipboardCapture).
+// Connects a manager's stores to the clipboard: the monitor and the capture schedule. The
+// program's one lives from its main window's start to its end (the application owns it);
+// main thread only.
 class TClipboardCaptureService {
  public:
   TClipboardCaptureService(TMultiClipboardManager& manager, TClipboardCaptureFeedback feedback,
@@ -156,14 +157,5 @@ class TClipboardCaptureService {
   TSystemClipboardSource source_{monitor_};
   TClipboardCapture capture_;
 };
-
-// For the program's start and end (the main window's creation and destruction, main thread):
-// connects the process-wide multiple clipboard manager to the clipboard, with the feedback
-// for the tray icon. The monitor runs while at least one store exists. Stopping twice, or
-// without a start, does nothing.
-void StartClipboardCapture(TClipboardCaptureFeedback feedback);
-void StopClipboardCapture();
-// The running service, or none.
-TClipboardCaptureService* ClipboardCaptureService();
 
 }  // namespace quillora

@@ -29,7 +29,7 @@
 #include "framework/file_stream.h"
 #include "framework/win/wide_view.h"
 #include "persistence/tree_factory.h"
-#include "persistence/win/action_database_win.h"
+#include "actions/win/action_database_win.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "input/hook_library_win.h"
-#include "input/hook_pumper.h"
+#include "triggering/hook_pumper.h"
 #include "input/notice_window_win.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 

@@ -1,10 +1,10 @@
-#include "input/command_text.h"
+#include "triggering/command_text.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "framework/exception.h"
-#include "input/keyboard_processors.h"
+#include "triggering/keyboard_processors.h"
 
 namespace quillora {
 

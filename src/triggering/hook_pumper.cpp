@@ -1,4 +1,4 @@
-#include "input/hook_pumper.h"
+#include "triggering/hook_pumper.h"
 
 namespace quillora {
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "actions/action_item_list.h"
-#include "input/command_finder.h"
+#include "actions/action_runtime.h"
+#include "triggering/command_finder.h"
 
 namespace quillora {
 
@@ -105,6 +106,8 @@ class TVoduvAduderManager : public IActionManager {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool Enabled() const { return enabled_; }
   void SetShortcutRegistry(IShortcutRegistry* registry) { registry_ = registry; }
+  // What the actions run with (none: an action that needs it fails).
+  void SetActionRuntime(IActionRuntime* runtime) { runtime_ = runtime; }
   // Auto-correct is on exactly while the user's tree holds an auto-correct action: the switch
   // is told at once and whenever that changes (copies elsewhere, loaded or not, don't count).
   void SetAutoCorrectSwitch(std::function<void(bool on)> onChange);
@@ -160,6 +163,7 @@ class TVoduvAduderManager : public IActionManager {
   IManagerWindows& windows_;
   ICommandBuffer& buffer_;
   IShortcutRegistry* registry_ = nullptr;
+  IActionRuntime* runtime_ = nullptr;
   TVoduvAduderMRUList mostUsed_;
   TVoduvAduderItemList actions_;
   TVoduvAduderCommandFinder finder_;

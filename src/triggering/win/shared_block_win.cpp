@@ -1,4 +1,4 @@
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 #include <algorithm>
 #include <cstring>

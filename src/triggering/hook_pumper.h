@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "hook/shared_block_layout.h"
-#include "input/action_manager.h"
-#include "input/keyboard_processors.h"
+#include "triggering/action_manager.h"
+#include "triggering/keyboard_processors.h"
 
 namespace quillora {
 

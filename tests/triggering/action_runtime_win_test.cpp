@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "actions/win/action_icons_win.h"
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
@@ -14,7 +14,8 @@ namespace {
 class ActionRuntimeWin : public testing::Test {
  protected:
   TKeystrokeSender sender_;
-  TRunOutput output_{sender_, nullptr};
+  TApplicationProfileManager profiles_;
+  TRunOutput output_{sender_, nullptr, profiles_};
   TActionRuntimeWin runtime_{sender_, output_, nullptr};
 };
 
@@ -44,18 +45,17 @@ class ActionIconsWin : public testing::Test {
  protected:
   void SetUp() override {
     RegisterActionTypes();
-    SetActionRuntime(&runtime_);
     SetProgramImageLists(small_, large_);
   }
   void TearDown() override {
     SetProgramImageLists(nullptr, nullptr);
-    SetActionRuntime(nullptr);
     ImageList_Destroy(small_);
     ImageList_Destroy(large_);
   }
 
   TKeystrokeSender sender_;
-  TRunOutput output_{sender_, nullptr};
+  TApplicationProfileManager profiles_;
+  TRunOutput output_{sender_, nullptr, profiles_};
   TActionRuntimeWin runtime_{sender_, output_, nullptr};
   HIMAGELIST small_ = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
   HIMAGELIST large_ = ImageList_Create(32, 32, ILC_COLOR32, 1, 1);
@@ -73,18 +73,18 @@ TEST_F(ActionIconsWin, SystemIconsForFilesThatExistOrByExtension) {
 
 TEST_F(ActionIconsWin, ActionsShowTheirOwnChoiceOrTheGenericIcon) {
   TVoduvAduderItemSubstituteText text;
-  EXPECT_EQ(ResolveActionIcons(text).Small, (TIconEntry{small_, 8}));
-  EXPECT_EQ(ResolveActionIcons(text).Large, (TIconEntry{large_, 8}));
+  EXPECT_EQ(ResolveActionIcons(text, &runtime_).Small, (TIconEntry{small_, 8}));
+  EXPECT_EQ(ResolveActionIcons(text, &runtime_).Large, (TIconEntry{large_, 8}));
 
   TVoduvAduderItemLaunchApplication launch;
   launch.SetFileNamePath(u"%WINDIR%\\system32\\notepad.exe");
-  EXPECT_EQ(ResolveActionIcons(launch).Small, ShellIcons(u"C:\\windows\\system32\\notepad.exe", false).Small);
+  EXPECT_EQ(ResolveActionIcons(launch, &runtime_).Small, ShellIcons(u"C:\\windows\\system32\\notepad.exe", false).Small);
   launch.SetFileNamePath(u"C:\\gone\\program.exe");
-  EXPECT_EQ(ResolveActionIcons(launch).Small, (TIconEntry{small_, kGenericActionIcon}));
+  EXPECT_EQ(ResolveActionIcons(launch, &runtime_).Small, (TIconEntry{small_, kGenericActionIcon}));
 
   TVoduvAduderItemSendMail mail;
-  EXPECT_EQ(ResolveActionIcons(mail).Small, ShellIcons(u"message.eml", true).Small);
-  EXPECT_EQ(CachedIcons(kCachedIconMail).Small, ResolveActionIcons(mail).Small);
+  EXPECT_EQ(ResolveActionIcons(mail, &runtime_).Small, ShellIcons(u"message.eml", true).Small);
+  EXPECT_EQ(CachedIcons(kCachedIconMail, &runtime_).Small, ResolveActionIcons(mail, &runtime_).Small);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "input/input_hooks_win.h"
+#include "triggering/input_hooks_win.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "actions/win/action_runtime_win.h"
+#include "triggering/win/action_runtime_win.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -5,7 +5,7 @@
 #include <objidl.h>
 
 #include "framework/win/com.h"
-#include "persistence/action_database.h"
+#include "actions/action_database.h"
 #include "persistence/win/file_lock_bytes_win.h"
 
 namespace quillora {

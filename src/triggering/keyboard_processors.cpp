@@ -1,9 +1,9 @@
-#include "input/keyboard_processors.h"
+#include "triggering/keyboard_processors.h"
 
 #include <algorithm>
 
 #include "framework/text_case.h"
-#include "input/command_finder.h"
+#include "triggering/command_finder.h"
 
 namespace quillora {
 

@@ -1,14 +1,15 @@
-#include "input/run_output_win.h"
+#include "triggering/run_output_win.h"
 
 #include "input/application_profiles_win.h"
 #include "input/shortcut_code.h"
-#include "input/win/shared_block_win.h"
+#include "triggering/win/shared_block_win.h"
 
 namespace quillora {
 
-TRunOutput::TRunOutput(TKeystrokeSender& sender, TSharedBlock* block) : sender_(sender), block_(block) {}
+TRunOutput::TRunOutput(TKeystrokeSender& sender, TSharedBlock* block, TApplicationProfileManager& profiles)
+    : sender_(sender), block_(block), profiles_(profiles) {}
 
-void TRunOutput::UpdateCurrentProfile() { profile_ = FindProfile(ApplicationProfiles()); }
+void TRunOutput::UpdateCurrentProfile() { profile_ = FindProfile(profiles_); }
 
 uint32_t TRunOutput::EraseKeystroke() const {
   if (profile_) {

@@ -1,4 +1,4 @@
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -287,7 +287,7 @@ void TVoduvAduderManager::RunSequence(TVoduvAduderItem& action, TRunOrigin origi
     try {
       eraseTypedText();
       output_.ReleaseHeldModifiers();
-      action.Execute();
+      action.Execute(TRunContext{runtime_ ? *runtime_ : MissingActionRuntime(), this});
       SetCommand(std::nullopt);
       SetParameters(std::nullopt);
     } catch (...) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "hook/win_handles.h"
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "actions/action_runtime.h"
-#include "input/run_output_win.h"
+#include "triggering/run_output_win.h"
 #include "input/text_input_win.h"
 
 namespace quillora {

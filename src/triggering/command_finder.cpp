@@ -1,4 +1,4 @@
-#include "input/command_finder.h"
+#include "triggering/command_finder.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "framework/text_case.h"
-#include "input/hook_pumper.h"
+#include "triggering/hook_pumper.h"
 
 namespace quillora {
 namespace {

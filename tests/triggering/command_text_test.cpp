@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/exception.h"
-#include "input/command_text.h"
+#include "triggering/command_text.h"
 
 namespace quillora {
 namespace {

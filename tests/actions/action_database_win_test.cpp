@@ -15,7 +15,7 @@
 #include "actions/action_types.h"
 #include "framework/win/wide_view.h"
 #include "compound_directory_reader.h"
-#include "persistence/win/action_database_win.h"
+#include "actions/win/action_database_win.h"
 #include "tree_test_support.h"
 
 namespace quillora {

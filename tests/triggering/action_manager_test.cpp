@@ -8,7 +8,7 @@
 #include "../actions/action_test_support.h"
 #include "framework/exception.h"
 #include "actions/action_types.h"
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 #include "input/shortcut_code.h"
 
 namespace quillora {
@@ -64,7 +64,7 @@ class TRunnable : public TVoduvAduderItem {
   }
   const TActionClass& Class() const override { return StaticClass(); }
   uint32_t BodySize() const override { return 0; }
-  void Execute() override { onExecute(); }
+  void Execute(const TRunContext&) override { onExecute(); }
   std::function<void()> onExecute = [] {};
 };
 

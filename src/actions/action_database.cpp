@@ -1,4 +1,4 @@
-#include "persistence/action_database.h"
+#include "actions/action_database.h"
 
 #include <memory>
 #include <string>

@@ -11,7 +11,7 @@
 #include "../actions/action_test_support.h"
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
-#include "persistence/action_database.h"
+#include "actions/action_database.h"
 #include "persistence/binary_tree.h"
 
 namespace quillora {

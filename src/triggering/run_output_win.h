@@ -1,7 +1,7 @@
 #pragma once
 // The action manager's run output on Windows: erasing the typed command in the foreground
 // program, freeing modifiers the user still holds, pausing the hook library's key reports.
-#include "input/action_manager.h"
+#include "triggering/action_manager.h"
 #include "input/application_profiles.h"
 #include "input/keystrokes_win.h"
 
@@ -12,7 +12,7 @@ class TSharedBlock;
 class TRunOutput : public IRunOutput {
  public:
   // Without a shared block, keyboard reporting can't be switched (reported as off).
-  TRunOutput(TKeystrokeSender& sender, TSharedBlock* block);
+  TRunOutput(TKeystrokeSender& sender, TSharedBlock* block, TApplicationProfileManager& profiles);
 
   void UpdateCurrentProfile() override;
   void EraseCharacters(int count) override;
@@ -21,7 +21,7 @@ class TRunOutput : public IRunOutput {
   void Wait(int milliseconds) override;
   void WaitUntilInputTaken(int maxMilliseconds) override;
 
-  // The foreground program's profile as of the last update; owned by ApplicationProfiles()
+  // The foreground program's profile as of the last update; owned by the profile manager
   // and valid until the profiles are edited (each run updates it first).
   TApplicationProfile* CurrentProfile() const { return profile_; }
   // The keystroke EraseCharacters presses once per character.
@@ -34,6 +34,7 @@ class TRunOutput : public IRunOutput {
  private:
   TKeystrokeSender& sender_;
   TSharedBlock* block_;
+  TApplicationProfileManager& profiles_;
   TApplicationProfile* profile_ = nullptr;
   // Characters erased since the last wait for the target to take them.
   int erasedSinceWait_ = 0;

@@ -1,4 +1,4 @@
-#include "persistence/win/action_database_win.h"
+#include "actions/win/action_database_win.h"
 
 #include <windows.h>
 

@@ -15,7 +15,7 @@
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
 #include "framework/win/wide_view.h"
-#include "persistence/win/action_database_win.h"
+#include "actions/win/action_database_win.h"
 
 namespace {
 
