@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include "framework/wide_string.h"
+#include "framework/win/owners.h"
+#include "framework/win/program_paths.h"
 #include "hook/notice_queue.h"
 
 namespace quillora {
@@ -13,7 +15,6 @@ class THookLibrary {
   // Loads the library beside the program (or from folder, when given); "Can't load." when it
   // or one of its exports is missing.
   explicit THookLibrary(const WideString& folder = WideString());
-  ~THookLibrary();
   THookLibrary(const THookLibrary&) = delete;
   THookLibrary& operator=(const THookLibrary&) = delete;
 
@@ -25,12 +26,9 @@ class THookLibrary {
  private:
   using TStartHook = DWORD(WINAPI*)(DWORD window, DWORD kind, DWORD remove);
   using TTakeNotices = DWORD(WINAPI*)(TNoticeRecord* records, DWORD capacity);
-  HMODULE module_ = nullptr;
+  TOwnedModule module_;
   TStartHook startHook_ = nullptr;
   TTakeNotices takeNotices_ = nullptr;
 };
-
-// The folder of the running program, with a trailing backslash.
-WideString ProgramFolder();
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 
 #include "framework/exception.h"
 #include "framework/file_stream.h"
+#include "framework/win/program_paths.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
 #include "input/hook_library_win.h"
@@ -18,15 +19,6 @@ namespace {
 
 // The wait window shows only for work that takes longer than this.
 constexpr int kWaitWindowDelayMilliseconds = 800;
-
-WideString ProgramPath() {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) return FromWin(path.data(), length);
-    path.resize(path.size() * 2);
-  }
-}
 
 // For the end-to-end scenarios only: each save of the user database takes at least this long,
 // as a large database on a slow disk does, so that its wait window shows. Unset, no delay.

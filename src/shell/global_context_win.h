@@ -8,7 +8,7 @@
 
 #include "framework/wide_string.h"
 #include "input/application_profiles.h"
-#include "input/hook_library_win.h"  // ProgramFolder
+#include "framework/win/program_paths.h"
 #include "shell/preferences.h"
 
 namespace quillora {

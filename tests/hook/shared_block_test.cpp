@@ -9,7 +9,7 @@
 #include "framework/exception.h"
 #include "hook/shared_block_layout.h"
 #include "hook/user_only_security.h"
-#include "hook/win_handles.h"
+#include "framework/win/owners.h"
 #include "input/shortcut_code.h"
 #include "input/win/shared_block_win.h"
 

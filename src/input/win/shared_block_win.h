@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hook/win_handles.h"
+#include "framework/win/owners.h"
 #include "input/action_manager.h"
 
 namespace quillora {
