@@ -5,6 +5,7 @@
 
 #include "framework/exception.h"
 #include "framework/file_stream.h"
+#include "framework/scope_guard.h"
 #include "framework/win/program_paths.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
@@ -170,14 +171,10 @@ void TVoduvAduderApplication::LoadActions() {
   settings.message = u"Please wait while loading user database...";
   settings.initialWaitMilliseconds = kWaitWindowDelayMilliseconds;
   TFormSyncThreadWait wait(settings);
-  busy_ = true;
-  try {
+  {
+    const TFlagScope busy(busy_);
     wait.Execute([&](TTaskContext&) { storage_->LoadIndex(loaded); });
-  } catch (...) {
-    busy_ = false;
-    throw;
   }
-  busy_ = false;
   SetActionBodyStore(storage_.get());
   std::vector<std::unique_ptr<TVoduvAduderItem>> actions;
   actions.reserve(loaded.Count());
@@ -259,8 +256,10 @@ bool TVoduvAduderApplication::SaveDatabase() {
   const size_t total = manager_.Actions().CountAll();
   const uint64_t runs = manager_.Runs();
   bool saved = false;
-  busy_ = true;
-  try {
+  {
+    const TFlagScope busy(busy_);
+    // The progress handler refers to the task, which ends with the wait.
+    const TScopeExit forgetProgress([this] { storage_->OnProgress = nullptr; });
     wait.Execute([&](TTaskContext& task) {
       task.SetTotal(static_cast<int64_t>(total));
       storage_->OnProgress = [&task](TVoduvAduderStorage&, size_t done) {
@@ -269,13 +268,7 @@ bool TVoduvAduderApplication::SaveDatabase() {
       if (const DWORD delay = TestSaveDelayMilliseconds()) Sleep(delay);
       saved = storage_->Save(manager_.Actions(), backup);
     });
-  } catch (...) {
-    storage_->OnProgress = nullptr;
-    busy_ = false;
-    throw;
   }
-  storage_->OnProgress = nullptr;
-  busy_ = false;
   if (saved) savedRuns_ = runs;
   return saved;
 }
