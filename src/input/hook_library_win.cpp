@@ -24,8 +24,12 @@ void THookLibrary::SetHooks(HWND noticeWindow, bool on) {
   // Window handles fit in 32 bits on both architectures; the export takes 32-bit arguments.
   const auto window = static_cast<DWORD>(reinterpret_cast<uintptr_t>(noticeWindow));
   const DWORD remove = on ? 0 : 0xFFFFFFFF;
-  startHook_(window, 0, remove);
-  startHook_(window, 1, remove);
+  const bool keyboard = startHook_(window, 0, remove) == 1;
+  const bool mouse = startHook_(window, 1, remove) == 1;
+  // Removing is done as well as it can be: the hooks go with the library in any case.
+  if (!on) return;
+  if (!keyboard) throw EHookStartError(u"Installing the keyboard hook failed.");
+  if (!mouse) throw EHookStartError(u"Installing the mouse hook failed.");
 }
 
 bool THookLibrary::TakeNotice(TNoticeRecord& notice) { return takeNotices_(&notice, 1) == 1; }

@@ -3,12 +3,19 @@
 // TakeNotices, which hands out the notices it queued.
 #include <windows.h>
 
+#include "framework/exception.h"
 #include "framework/wide_string.h"
 #include "framework/win/owners.h"
 #include "framework/win/program_paths.h"
 #include "hook/notice_queue.h"
 
 namespace quillora {
+
+// The library is there but refused to install a hook.
+class EHookStartError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class THookLibrary {
  public:
@@ -18,7 +25,8 @@ class THookLibrary {
   THookLibrary(const THookLibrary&) = delete;
   THookLibrary& operator=(const THookLibrary&) = delete;
 
-  // Installs or removes both hooks, kind 0 then kind 1, reporting to the window.
+  // Installs or removes both hooks, kind 0 then kind 1, reporting to the window. A hook the
+  // library did not install is an EHookStartError naming it.
   void SetHooks(HWND noticeWindow, bool on);
   // Takes the oldest queued notice; false when there is none.
   bool TakeNotice(TNoticeRecord& notice);

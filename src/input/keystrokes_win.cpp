@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/exception.h"
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "input/notice_window_win.h"
 
 namespace quillora {

@@ -82,7 +82,7 @@ TVoduvAduderApplication::TVoduvAduderApplication(TVoduvAduderGlobalContext& cont
                     ShowCommandError(Utf8ToWide(error.what()));
                   }
                 };
-                pumperContext.IsPasswordFieldFocused = [] { return IsPasswordFieldFocused(); };
+                UseSystemPasswordProbe(pumperContext);
                 pumperContext.Activate = [this] { Activate(); };
                 return pumperContext;
               }(),
@@ -128,6 +128,10 @@ bool TVoduvAduderApplication::IsRecognitionActive() const {
 void TVoduvAduderApplication::StartHooks() {
   try {
     hooks_.Start(ProgramFolder());
+  } catch (const EHookStartError& error) {
+    // The main window still serves; typed commands and shortcuts are not heard.
+    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()) + u"\r\nTyped commands and shortcuts will not be recognised.",
+                                     u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
   } catch (const std::exception&) {
     Fatal(u"Can't load critical dll.\r\n" + ProgramFolder() + u"qvh.dll\r\n\r\nPlease reinstall Quillora", u"Fatal error",
           2);

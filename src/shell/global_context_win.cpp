@@ -143,10 +143,6 @@ std::optional<WideString> TVoduvAduderGlobalContext::AppPathOf(const WideString&
   return TActionRuntimeWin::AppPath(programFileName);
 }
 
-void TVoduvAduderGlobalContext::TrimWorkingSet() {
-  SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
-}
-
 namespace {
 std::unique_ptr<TVoduvAduderGlobalContext>& ContextSlot() {
   static std::unique_ptr<TVoduvAduderGlobalContext> context;

@@ -77,8 +77,6 @@ class TVoduvAduderGlobalContext {
   WideString InstalledProgramPath(TInstalledProgram program);
   // The program file registered under the system's App Paths key for the name.
   static std::optional<WideString> AppPathOf(const WideString& programFileName);
-  // Gives unused memory back to the system (at start and when the program loses the activation).
-  static void TrimWorkingSet();
 
  private:
   enum class TLookupState { NotLookedUp, Found, NotFound };

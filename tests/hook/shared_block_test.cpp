@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "framework/exception.h"
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "hook/user_only_security.h"
 #include "framework/win/owners.h"
 #include "input/shortcut_code.h"
