@@ -68,7 +68,7 @@ int main() {
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/win/wide_view.h"
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
 #include "actions/win/action_database_win.h"

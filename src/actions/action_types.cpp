@@ -2,6 +2,7 @@
 
 #include "actions/action_item_list.h"
 #include "actions/url_composition.h"
+#include "framework/scope_guard.h"
 #include "persistence/tree_access.h"
 
 namespace quillora {
@@ -110,16 +111,11 @@ void TVoduvAduderItemSubstituteText::Execute(const TRunContext& context) {
   IActionRuntime& runtime = context.Runtime;
   // Our own keystrokes must not be taken for typing; reporting comes back on in any case.
   runtime.SuspendKeyboardReporting(false);
-  try {
-    const TApplicationProfile* profile = runtime.CurrentProfile();
-    const bool typed = profile && profile->AutoInputTextByKeystrokes();
-    runtime.InputText(SubstituteParameters(text_, context.Parameters), !typed, typed, ProfilePasteKeys(profile));
-    runtime.ResetKeyProcessor();
-  } catch (...) {
-    runtime.SuspendKeyboardReporting(true);
-    throw;
-  }
-  runtime.SuspendKeyboardReporting(true);
+  const TScopeExit resume([&] { runtime.SuspendKeyboardReporting(true); });
+  const TApplicationProfile* profile = runtime.CurrentProfile();
+  const bool typed = profile && profile->AutoInputTextByKeystrokes();
+  runtime.InputText(SubstituteParameters(text_, context.Parameters), !typed, typed, ProfilePasteKeys(profile));
+  runtime.ResetKeyProcessor();
 }
 
 void TVoduvAduderItemSubstituteText::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {

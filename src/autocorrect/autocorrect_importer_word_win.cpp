@@ -11,25 +11,6 @@ namespace quillora {
 
 namespace {
 
-// COM for the importing thread, for as long as the import runs.
-class TComApartment {
- public:
-  TComApartment() {
-    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // RPC_E_CHANGED_MODE: the thread has a multithreaded apartment already; COM works there too.
-    if (FAILED(result) && result != RPC_E_CHANGED_MODE) CheckHResult(result, u"Initialising COM");
-    owned_ = SUCCEEDED(result);
-  }
-  ~TComApartment() {
-    if (owned_) CoUninitialize();
-  }
-  TComApartment(const TComApartment&) = delete;
-  TComApartment& operator=(const TComApartment&) = delete;
-
- private:
-  bool owned_ = false;
-};
-
 // A late-bound property read (or method call) on an automation object.
 class TDispatchCall {
  public:

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "hook/user_only_security.h"
-#include "input/shortcut_code.h"
 
 namespace quillora {
 namespace {
@@ -65,7 +64,7 @@ THookThread& THookThread::Instance() {
   return instance;
 }
 
-bool THookThread::Start(HWND noticeWindow, DWORD kind, bool remove) {
+bool THookThread::Start(HWND noticeWindow, DWORD kind, bool remove) noexcept {
   if (kind > 1) return false;
   if (!remove) {
     // Notices only ever go to a window of the calling process, never to one named elsewhere.
@@ -74,7 +73,7 @@ bool THookThread::Start(HWND noticeWindow, DWORD kind, bool remove) {
         owner != GetCurrentProcessId())
       return false;
   }
-  AcquireSRWLockExclusive(&control_);
+  const TExclusiveLock control(control_);
   if (!remove) noticeWindow_.store(noticeWindow);
   (kind == 0 ? wantKeyboard_ : wantMouse_).store(!remove);
   const bool wanted = wantKeyboard_.load() || wantMouse_.load();
@@ -96,24 +95,23 @@ bool THookThread::Start(HWND noticeWindow, DWORD kind, bool remove) {
   } else if (wanted && applied_) {
     // The thread holds its own reference to the library, so a FreeLibrary without removing the
     // hooks first cannot unload the code it runs; it lets go as it ends.
-    HMODULE pinned = nullptr;
+    HMODULE reference = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&THookThread::ThreadMain),
-                       &pinned);
-    thread_.Reset(CreateThread(nullptr, 0, &THookThread::ThreadMain, pinned, 0, &threadId_));
-    if (!thread_ && pinned) FreeLibrary(pinned);
+                       &reference);
+    TOwnedModule pinned(reference);
+    thread_.Reset(CreateThread(nullptr, 0, &THookThread::ThreadMain, pinned.Get(), 0, &threadId_));
+    if (thread_) pinned.Release();  // the thread gives it back as it ends
     ok = thread_ && WaitForSingleObject(applied_.Get(), kAnswerTimeoutMs) == WAIT_OBJECT_0;
   } else {
     ok = !wanted;
   }
-  ReleaseSRWLockExclusive(&control_);
   return ok;
 }
 
-void THookThread::DropHooksBehindWatchdog() {
-  AcquireSRWLockExclusive(&control_);
+void THookThread::DropHooksBehindWatchdog() noexcept {
+  const TExclusiveLock control(control_);
   if (thread_ && PostThreadMessageW(threadId_, kMsgDropHooks, 0, 0))
     WaitForSingleObject(applied_.Get(), kAnswerTimeoutMs);
-  ReleaseSRWLockExclusive(&control_);
 }
 
 DWORD WINAPI THookThread::ThreadMain(void* pinnedModule) {
@@ -180,7 +178,7 @@ bool THookThread::OpenBlock() {
   return static_cast<bool>(view_);
 }
 
-void THookThread::ApplyWanted() {
+void THookThread::ApplyWanted() noexcept {
   doubleClickTime_ = GetDoubleClickTime();
   doubleClickWidth_ = GetSystemMetrics(SM_CXDOUBLECLK);
   doubleClickHeight_ = GetSystemMetrics(SM_CYDOUBLECLK);
@@ -196,7 +194,7 @@ void THookThread::ApplyWanted() {
   }
 }
 
-void THookThread::InstallKeyboard() {
+void THookThread::InstallKeyboard() noexcept {
   // Key states we missed while unhooked: start from what the system has now.
   for (int vk = 0; vk < 256; ++vk) keyDown_[vk] = IsModifierKey(vk) && (GetAsyncKeyState(vk) & 0x8000);
   capsLockOn_ = GetKeyState(VK_CAPITAL) & 1;
@@ -208,7 +206,7 @@ void THookThread::InstallKeyboard() {
   watchdogSuspicion_ = 0;
 }
 
-void THookThread::InstallMouse() {
+void THookThread::InstallMouse() noexcept {
   mouseButtonsHeld_ = 0;
   lastMouseDown_ = 0;
   mouseHook_.Reset(SetWindowsHookExW(WH_MOUSE_LL, &THookThread::MouseProc, module_, 0));
@@ -217,7 +215,7 @@ void THookThread::InstallMouse() {
   watchdogSuspicion_ = 0;
 }
 
-void THookThread::Watchdog() {
+void THookThread::Watchdog() noexcept {
   // The system drops a hook that answered too slowly, and hooks can stop after sleep or a
   // locked session, without telling us. Input the system saw but no hook did shows it.
   const bool wanted = wantKeyboard_.load() || wantMouse_.load();
@@ -233,13 +231,13 @@ void THookThread::Watchdog() {
   ApplyWanted();
 }
 
-uint32_t THookThread::ReadBlock(size_t offset) const {
+uint32_t THookThread::ReadBlock(size_t offset) const noexcept {
   uint32_t value = 0;
   if (view_) std::memcpy(&value, view_.Bytes() + offset, sizeof(value));
   return value;
 }
 
-void THookThread::RefreshLists(DWORD timeoutMs) {
+void THookThread::RefreshLists(DWORD timeoutMs) noexcept {
   if (!view_ || (lists_.valid && ReadBlock(kBlockListGeneration) == lists_.generation)) return;
   TMutexLock lock(mutex_.Get(), timeoutMs);
   if (!lock.Held()) return;  // kept as it was; the next call tries again
@@ -254,11 +252,11 @@ void THookThread::RefreshLists(DWORD timeoutMs) {
   lists_.valid = true;
 }
 
-bool THookThread::Contains(const uint32_t* codes, uint32_t count, uint32_t code) {
+bool THookThread::Contains(const uint32_t* codes, uint32_t count, uint32_t code) noexcept {
   return std::find(codes, codes + count, code) != codes + count;
 }
 
-uint32_t THookThread::HeldModifiers() const {
+uint32_t THookThread::HeldModifiers() const noexcept {
   uint32_t modifiers = 0;
   if (keyDown_[VK_SHIFT] || keyDown_[VK_LSHIFT] || keyDown_[VK_RSHIFT]) modifiers |= kShortcutShift;
   if (keyDown_[VK_CONTROL] || keyDown_[VK_LCONTROL] || keyDown_[VK_RCONTROL]) modifiers |= kShortcutCtrl;
@@ -266,27 +264,27 @@ uint32_t THookThread::HeldModifiers() const {
   return modifiers;
 }
 
-void THookThread::Notify(UINT message, WPARAM wParam, LPARAM lParam) {
+void THookThread::Notify(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   // Only the window handed to StartHook; the handle in the shared block is not trusted.
   const HWND window = noticeWindow_.load();
   if (!window) return;
-  AcquireSRWLockExclusive(&noticeLock_);
-  const bool queued = notices_.Push(TNoticeRecord{message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)});
-  ReleaseSRWLockExclusive(&noticeLock_);
+  bool queued = false;
+  {
+    const TExclusiveLock lock(noticeLock_);
+    queued = notices_.Push(TNoticeRecord{message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)});
+  }
   // One wake per notice, as one posted message per notice was: a message loop nested in the
   // handling of one notice is woken for the next ones.
   if (queued) PostMessageW(window, kNoticesWaiting, 0, 0);
 }
 
-uint32_t THookThread::TakeNotices(TNoticeRecord* records, uint32_t capacity) {
+uint32_t THookThread::TakeNotices(TNoticeRecord* records, uint32_t capacity) noexcept {
   if (!records) return 0;
-  AcquireSRWLockExclusive(&noticeLock_);
-  const size_t taken = notices_.Take(records, capacity);
-  ReleaseSRWLockExclusive(&noticeLock_);
-  return static_cast<uint32_t>(taken);
+  const TExclusiveLock lock(noticeLock_);
+  return static_cast<uint32_t>(notices_.Take(records, capacity));
 }
 
-void THookThread::CheckForeground() {
+void THookThread::CheckForeground() noexcept {
   const HWND foreground = GetForegroundWindow();
   if (foreground == lastForeground_) return;
   lastForeground_ = foreground;
@@ -294,24 +292,28 @@ void THookThread::CheckForeground() {
   if (ReadBlock(kBlockKeyboardReporting)) Notify(kNoticeReset, 0, 0);
 }
 
-LRESULT CALLBACK THookThread::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK THookThread::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
   THookThread& self = Instance();
   if (code == HC_ACTION) {
+#ifdef QVH_TEST_EXPORTS
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
+#endif
     self.lastCallbackTick_ = GetTickCount();
     const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     const bool swallow = self.OnKey(key, IsKeyDownMessage(wParam));
+#ifdef QVH_TEST_EXPORTS
     QueryPerformanceCounter(&end);
     // Measured for the benchmark: two counter reads are the cost of knowing our own cost.
     self.keyboardHookTicks_.fetch_add(static_cast<uint64_t>(end.QuadPart - start.QuadPart), std::memory_order_relaxed);
     self.keyboardHookCalls_.fetch_add(1, std::memory_order_relaxed);
+#endif
     if (swallow) return 1;
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-bool THookThread::OnKey(const KBDLLHOOKSTRUCT& key, bool down) {
+bool THookThread::OnKey(const KBDLLHOOKSTRUCT& key, bool down) noexcept {
   const DWORD vk = key.vkCode & 0xFF;
   const bool repeat = down && keyDown_[vk];
   // Our own input still moves the modifiers: they are really held.
@@ -355,7 +357,7 @@ bool THookThread::OnKey(const KBDLLHOOKSTRUCT& key, bool down) {
   return false;
 }
 
-void THookThread::PostCharacters(const KBDLLHOOKSTRUCT& key) {
+void THookThread::PostCharacters(const KBDLLHOOKSTRUCT& key) noexcept {
   const LPARAM flags = static_cast<LPARAM>(1 | ((key.scanCode & 0xFF) << 16) | ((key.flags & LLKHF_EXTENDED) ? (1u << 24) : 0));
   if (key.vkCode == VK_PACKET) {
     // Unicode input carries its UTF-16 unit in the scan code.
@@ -381,7 +383,7 @@ void THookThread::PostCharacters(const KBDLLHOOKSTRUCT& key) {
   for (int i = 0; i < count && i < 8; ++i) Notify(kNoticeCharacter, static_cast<uint16_t>(units[i]), flags);
 }
 
-LRESULT CALLBACK THookThread::MouseProc(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK THookThread::MouseProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
   THookThread& self = Instance();
   if (code == HC_ACTION) {
     self.lastCallbackTick_ = GetTickCount();
@@ -390,7 +392,7 @@ LRESULT CALLBACK THookThread::MouseProc(int code, WPARAM wParam, LPARAM lParam) 
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void THookThread::OnMouse(const MSLLHOOKSTRUCT& mouse, WPARAM message) {
+void THookThread::OnMouse(const MSLLHOOKSTRUCT& mouse, WPARAM message) noexcept {
   const uint16_t button = MouseButtonCode(message);
   if (!button) return;
   const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;

@@ -11,18 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 
 namespace quillora {
-
-// One notice: its number (kNoticeKeyDown, kNoticeCharacter, ...) and its two values, as the
-// notice numbers describe them.
-struct TNoticeRecord {
-  uint32_t message = 0;
-  uint32_t wParam = 0;
-  uint32_t lParam = 0;
-  bool operator==(const TNoticeRecord&) const = default;
-};
 
 template <size_t Capacity>
 class TNoticeQueue {

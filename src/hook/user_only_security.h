@@ -7,18 +7,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/win/owners.h"
+
 namespace quillora {
 
 class TUserOnlySecurity {
  public:
   TUserOnlySecurity() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    HANDLE rawToken = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return;
+    const TOwnedHandle token(rawToken);
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     tokenUser_.resize(size ? size : 1);
-    const bool haveUser = size && GetTokenInformation(token, TokenUser, tokenUser_.data(), size, &size);
-    CloseHandle(token);
+    const bool haveUser = size && GetTokenInformation(token.Get(), TokenUser, tokenUser_.data(), size, &size);
     if (!haveUser) return;
     PSID sid = reinterpret_cast<TOKEN_USER*>(tokenUser_.data())->User.Sid;
     const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);

@@ -1,40 +1,14 @@
 #include "input/application_profiles_win.h"
 
-#include <algorithm>
-#include <memory>
-#include <type_traits>
-
+#include "framework/win/program_paths.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
 
-namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using TUniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
-// Paths beyond MAX_PATH exist (long-path prefixes); the system's limit is 32767 units.
-constexpr DWORD kMaxPathUnits = 32768;
-
-}  // namespace
-
 WideString ProcessPathOfWindow(HWND window) {
   DWORD processId = 0;
   if (!window || !GetWindowThreadProcessId(window, &processId) || processId == 0) return {};
-  // The limited right suffices for the image name and is granted for elevated processes too.
-  TUniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  if (!process) return {};
-  for (DWORD capacity = MAX_PATH;; capacity = std::min(capacity * 2, kMaxPathUnits)) {
-    WideString path(capacity, u'\0');
-    DWORD length = capacity;
-    if (QueryFullProcessImageNameW(process.get(), 0, AsWin(path), &length)) {
-      path.resize(length);
-      return path;
-    }
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || capacity == kMaxPathUnits) return {};
-  }
+  return ProcessImagePath(processId);
 }
 
 WideString ExpandEnvironmentWin(const WideString& text) {

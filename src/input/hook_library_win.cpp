@@ -1,48 +1,35 @@
 #include "input/hook_library_win.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "framework/exception.h"
+#include "framework/win/program_paths.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
 
-WideString ProgramFolder() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) throw Exception(u"The program's own path is unknown: " + SystemErrorText(GetLastError()));
-    if (length < buffer.size()) {
-      const WideString path = FromWin(buffer.data(), length);
-      return path.substr(0, path.find_last_of(u"\\/") + 1);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 THookLibrary::THookLibrary(const WideString& folder) {
   const WideString path = (folder.empty() ? ProgramFolder() : folder) + u"qvh.dll";
   // By its full path only: a library of that name elsewhere on the search path is not ours.
-  module_ = LoadLibraryExW(AsWin(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  module_.Reset(LoadLibraryExW(AsWin(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (module_) {
-    startHook_ = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(module_, "StartHook")));
-    takeNotices_ = reinterpret_cast<TTakeNotices>(reinterpret_cast<void*>(GetProcAddress(module_, "TakeNotices")));
+    startHook_ = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), "StartHook")));
+    takeNotices_ =
+        reinterpret_cast<TTakeNotices>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), "TakeNotices")));
   }
-  if (!startHook_ || !takeNotices_) {
-    if (module_) FreeLibrary(module_);
-    throw Exception(u"Can't load.");
-  }
+  if (!startHook_ || !takeNotices_) throw Exception(u"Can't load.");
 }
-
-THookLibrary::~THookLibrary() { FreeLibrary(module_); }
 
 void THookLibrary::SetHooks(HWND noticeWindow, bool on) {
   // Window handles fit in 32 bits on both architectures; the export takes 32-bit arguments.
   const auto window = static_cast<DWORD>(reinterpret_cast<uintptr_t>(noticeWindow));
   const DWORD remove = on ? 0 : 0xFFFFFFFF;
-  startHook_(window, 0, remove);
-  startHook_(window, 1, remove);
+  const bool keyboard = startHook_(window, 0, remove) == 1;
+  const bool mouse = startHook_(window, 1, remove) == 1;
+  // Removing is done as well as it can be: the hooks go with the library in any case.
+  if (!on) return;
+  if (!keyboard) throw EHookStartError(u"Installing the keyboard hook failed.");
+  if (!mouse) throw EHookStartError(u"Installing the mouse hook failed.");
 }
 
 bool THookLibrary::TakeNotice(TNoticeRecord& notice) { return takeNotices_(&notice, 1) == 1; }

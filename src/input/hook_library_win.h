@@ -3,21 +3,30 @@
 // TakeNotices, which hands out the notices it queued.
 #include <windows.h>
 
+#include "framework/exception.h"
 #include "framework/wide_string.h"
+#include "framework/win/owners.h"
+#include "framework/win/program_paths.h"
 #include "hook/notice_queue.h"
 
 namespace quillora {
+
+// The library is there but refused to install a hook.
+class EHookStartError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class THookLibrary {
  public:
   // Loads the library beside the program (or from folder, when given); "Can't load." when it
   // or one of its exports is missing.
   explicit THookLibrary(const WideString& folder = WideString());
-  ~THookLibrary();
   THookLibrary(const THookLibrary&) = delete;
   THookLibrary& operator=(const THookLibrary&) = delete;
 
-  // Installs or removes both hooks, kind 0 then kind 1, reporting to the window.
+  // Installs or removes both hooks, kind 0 then kind 1, reporting to the window. A hook the
+  // library did not install is an EHookStartError naming it.
   void SetHooks(HWND noticeWindow, bool on);
   // Takes the oldest queued notice; false when there is none.
   bool TakeNotice(TNoticeRecord& notice);
@@ -25,12 +34,9 @@ class THookLibrary {
  private:
   using TStartHook = DWORD(WINAPI*)(DWORD window, DWORD kind, DWORD remove);
   using TTakeNotices = DWORD(WINAPI*)(TNoticeRecord* records, DWORD capacity);
-  HMODULE module_ = nullptr;
+  TOwnedModule module_;
   TStartHook startHook_ = nullptr;
   TTakeNotices takeNotices_ = nullptr;
 };
-
-// The folder of the running program, with a trailing backslash.
-WideString ProgramFolder();
 
 }  // namespace quillora

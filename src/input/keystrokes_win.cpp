@@ -7,8 +7,8 @@
 #include <string>
 
 #include "framework/exception.h"
-#include "hook/shared_block_layout.h"
 #include "framework/win/message_pump_win.h"
+#include "hook/hook_protocol.h"
 
 namespace quillora {
 namespace {

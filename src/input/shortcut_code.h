@@ -16,20 +16,10 @@
 #include <string_view>
 
 #include "framework/wide_string.h"
+// The code layout and the mouse codes, shared with the hook library.
+#include "hook/hook_protocol.h"
 
 namespace quillora {
-
-constexpr uint32_t kShortcutShift = 0x08000000;
-constexpr uint32_t kShortcutAlt = 0x10000000;
-constexpr uint32_t kShortcutCtrl = 0x20000000;
-constexpr uint32_t kShortcutMouse = 0x40000000;
-constexpr uint32_t kShortcutDoublePress = 0x80000000;
-constexpr uint32_t kShortcutModifierMask = kShortcutShift | kShortcutAlt | kShortcutCtrl;
-constexpr uint32_t kShortcutKindMask = kShortcutMouse | kShortcutDoublePress;
-constexpr uint32_t kShortcutCodeMask = 0x0000FFFF;
-
-// The kind of gesture; also the kind parameter of the hook's "shortcut pressed" notice.
-enum class ShortcutKind : int32_t { Key = 1, DoublePress = 2, Mouse = 3 };
 
 // A set of modifier keys: any combination of the three bits below.
 using ShortcutModifiers = uint8_t;
@@ -42,17 +32,6 @@ constexpr ShortcutModifiers kModifierCtrl = 4;
 constexpr uint16_t kMenuShift = 0x2000;
 constexpr uint16_t kMenuCtrl = 0x4000;
 constexpr uint16_t kMenuAlt = 0x8000;
-
-// Mouse codes (low 16 bits of a mouse-kind code).
-constexpr uint16_t kMouseLeftClick = 0x8000;
-constexpr uint16_t kMouseRightClick = 0x4000;
-constexpr uint16_t kMouseMiddleClick = 0x2000;
-constexpr uint16_t kMouseLeftDoubleClick = 0x1000;
-constexpr uint16_t kMouseRightDoubleClick = 0x0800;
-constexpr uint16_t kMouseMiddleDoubleClick = 0x0400;
-constexpr uint16_t kMouseLeftRightClick = 0xC000;
-constexpr uint16_t kMouseLeftMiddleClick = 0xA000;
-constexpr uint16_t kMouseMiddleRightClick = 0x6000;
 
 struct MouseCodeInfo {
   uint16_t code;

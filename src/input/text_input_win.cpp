@@ -32,22 +32,17 @@ void TTextInput::PressPasteKeys(const TMixHotkeyCombination& pasteKeys, uint16_t
 }
 
 void TTextInput::Paste(WideStringView text, const TMixHotkeyCombination& pasteKeys) {
-  TCliboardBackup& backup = TCliboardBackup::Instance();
-  if (!backup.Backup()) {
+  TClipboardBackupGuard backup;
+  if (!backup.Saved()) {
     sender_.SendText(text, true);
     return;
   }
-  const bool placed = SetClipboardText(text);
-  backup.NoteOwnContent();
-  try {
-    if (placed) {
-      PressPasteKeys(pasteKeys, VK_INSERT, TKeystrokeSender::kShift);
-    } else {
-      sender_.SendText(text, true);
-    }
-  } catch (...) {
-    backup.Restore();
-    throw;
+  bool placed = false;
+  backup.PutOwnContent([&] { placed = SetClipboardText(text); });
+  if (placed) {
+    PressPasteKeys(pasteKeys, VK_INSERT, TKeystrokeSender::kShift);
+  } else {
+    sender_.SendText(text, true);
   }
   backup.Restore();
 }

@@ -6,6 +6,8 @@
 #include "actions/action_types.h"
 #include "framework/exception.h"
 #include "framework/file_stream.h"
+#include "framework/scope_guard.h"
+#include "framework/win/program_paths.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
 #include "input/hook_library_win.h"
@@ -19,15 +21,6 @@ namespace {
 
 // The wait window shows only for work that takes longer than this.
 constexpr int kWaitWindowDelayMilliseconds = 800;
-
-WideString ProgramPath() {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) return FromWin(path.data(), length);
-    path.resize(path.size() * 2);
-  }
-}
 
 // For the end-to-end scenarios only: each save of the user database takes at least this long,
 // as a large database on a slow disk does, so that its wait window shows. Unset, no delay.
@@ -92,7 +85,7 @@ TVoduvAduderApplication::TVoduvAduderApplication(WideString dataFolder)
                     ShowCommandError(Utf8ToWide(error.what()));
                   }
                 };
-                pumperContext.IsPasswordFieldFocused = [] { return IsPasswordFieldFocused(); };
+                UseSystemPasswordProbe(pumperContext);
                 pumperContext.Activate = [this] { Activate(); };
                 return pumperContext;
               }(),
@@ -156,6 +149,10 @@ bool TVoduvAduderApplication::IsRecognitionActive() const {
 void TVoduvAduderApplication::StartHooks() {
   try {
     hooks_.Start(ProgramFolder());
+  } catch (const EHookStartError& error) {
+    // The main window still serves; typed commands and shortcuts are not heard.
+    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()) + u"\r\nTyped commands and shortcuts will not be recognised.",
+                                     u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
   } catch (const std::exception&) {
     Fatal(u"Can't load critical dll.\r\n" + ProgramFolder() + u"qvh.dll\r\n\r\nPlease reinstall Quillora", u"Fatal error",
           2);
@@ -199,14 +196,10 @@ void TVoduvAduderApplication::LoadActions() {
   settings.message = u"Please wait while loading user database...";
   settings.initialWaitMilliseconds = kWaitWindowDelayMilliseconds;
   TFormSyncThreadWait wait(settings);
-  busy_ = true;
-  try {
+  {
+    const TFlagScope busy(busy_);
     wait.Execute([&](TTaskContext&) { storage_->LoadIndex(loaded); });
-  } catch (...) {
-    busy_ = false;
-    throw;
   }
-  busy_ = false;
   SetActionBodyStore(storage_.get());
   std::vector<std::unique_ptr<TVoduvAduderItem>> actions;
   actions.reserve(loaded.Count());
@@ -290,8 +283,10 @@ bool TVoduvAduderApplication::SaveDatabase() {
   const size_t total = manager_.Actions().CountAll();
   const uint64_t runs = manager_.Runs();
   bool saved = false;
-  busy_ = true;
-  try {
+  {
+    const TFlagScope busy(busy_);
+    // The progress handler refers to the task, which ends with the wait.
+    const TScopeExit forgetProgress([this] { storage_->OnProgress = nullptr; });
     wait.Execute([&](TTaskContext& task) {
       task.SetTotal(static_cast<int64_t>(total));
       storage_->OnProgress = [&task](TVoduvAduderStorage&, size_t done) {
@@ -300,13 +295,7 @@ bool TVoduvAduderApplication::SaveDatabase() {
       if (const DWORD delay = TestSaveDelayMilliseconds()) Sleep(delay);
       saved = storage_->Save(manager_.Actions(), backup);
     });
-  } catch (...) {
-    storage_->OnProgress = nullptr;
-    busy_ = false;
-    throw;
   }
-  storage_->OnProgress = nullptr;
-  busy_ = false;
   if (saved) savedRuns_ = runs;
   return saved;
 }

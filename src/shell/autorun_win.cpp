@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/exception.h"
+#include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
@@ -13,28 +14,20 @@ namespace {
 constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kValueName[] = L"Quillora";
 
-class TRunKey {
- public:
-  explicit TRunKey(REGSAM access) {
-    const LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, access, nullptr, &key_, nullptr);
-    if (result != ERROR_SUCCESS)
-      throw Exception(u"Opening the registry key for starting with Windows failed: " + SystemErrorText(result));
-  }
-  ~TRunKey() { RegCloseKey(key_); }
-  TRunKey(const TRunKey&) = delete;
-  TRunKey& operator=(const TRunKey&) = delete;
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+TOwnedRegistryKey OpenRunKey(REGSAM access) {
+  HKEY key = nullptr;
+  const LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, access, nullptr, &key, nullptr);
+  if (result != ERROR_SUCCESS)
+    throw Exception(u"Opening the registry key for starting with Windows failed: " + SystemErrorText(result));
+  return TOwnedRegistryKey(key);
+}
 
 }  // namespace
 
 WideString AutoRunCommand(const WideString& programPath) { return u"\"" + programPath + u"\" -autorun"; }
 
 void ApplyAutoRun(bool on, const WideString& programPath) {
-  TRunKey key(KEY_SET_VALUE);
+  const TOwnedRegistryKey key = OpenRunKey(KEY_SET_VALUE);
   if (on) {
     const WideString command = AutoRunCommand(programPath);
     const LONG result = RegSetValueExW(key.Get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(AsWin(command)),
@@ -49,7 +42,7 @@ void ApplyAutoRun(bool on, const WideString& programPath) {
 }
 
 WideString StoredAutoRunCommand() {
-  TRunKey key(KEY_QUERY_VALUE);
+  const TOwnedRegistryKey key = OpenRunKey(KEY_QUERY_VALUE);
   DWORD type = 0;
   DWORD size = 0;
   if (RegQueryValueExW(key.Get(), kValueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)

@@ -143,8 +143,4 @@ std::optional<WideString> TVoduvAduderGlobalContext::AppPathOf(const WideString&
   return TActionRuntimeWin::AppPath(programFileName);
 }
 
-void TVoduvAduderGlobalContext::TrimWorkingSet() {
-  SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
-}
-
 }  // namespace quillora

@@ -9,7 +9,7 @@
 #include "clipboard/app_format_profiles.h"
 #include "framework/wide_string.h"
 #include "input/application_profiles.h"
-#include "input/hook_library_win.h"  // ProgramFolder
+#include "framework/win/program_paths.h"
 #include "shell/preferences.h"
 
 namespace quillora {
@@ -81,8 +81,6 @@ class TVoduvAduderGlobalContext {
   WideString InstalledProgramPath(TInstalledProgram program);
   // The program file registered under the system's App Paths key for the name.
   static std::optional<WideString> AppPathOf(const WideString& programFileName);
-  // Gives unused memory back to the system (at start and when the program loses the activation).
-  static void TrimWorkingSet();
 
  private:
   enum class TLookupState { NotLookedUp, Found, NotFound };

@@ -540,8 +540,6 @@ void TFormMain::SaveOnDeactivation() {
       TCustomizeMessageBox::ShowChoice(u"The user database could not be saved:\r\n" + Utf8ToWide(error.what()),
                                        u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
     }
-    // Resident all day: give the pages back while the user works elsewhere.
-    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   });
 }
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "hook/win_handles.h"
+#include "framework/win/owners.h"
 
 namespace quillora {
 

@@ -6,6 +6,7 @@
 #include "actions/action_item_unknown.h"
 #include "actions/action_types.h"
 #include "framework/exception.h"
+#include "framework/scope_guard.h"
 #include "input/shortcut_code.h"
 
 namespace quillora {
@@ -18,18 +19,6 @@ constexpr int kPromptDelayMilliseconds = 30;
 constexpr int kInputTakenMaxMilliseconds = 1000;
 
 bool IsBlank(char16_t c) { return c <= 32; }
-
-// Clears a flag when the scope ends, however it ends.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -229,14 +218,10 @@ void TVoduvAduderManager::Run(TVoduvAduderItem& action, TRunOrigin origin) {
   if (running_) return;
   // Kept as it was stored, never run: nothing is erased, nothing counted.
   if (!action.IsKnownClass()) throw Exception(CannotRunUnknownText(action));
-  try {
-    const TFlagScope running(running_);
-    RunSequence(action, origin);
-  } catch (...) {
-    RunIdleWork();
-    throw;
-  }
-  RunIdleWork();
+  // Work put off while the action ran runs once it is done, however it ended.
+  const TScopeExit idle([this] { RunIdleWork(); });
+  const TFlagScope running(running_);
+  RunSequence(action, origin);
 }
 
 void TVoduvAduderManager::WhenIdle(std::function<void()> work) {
@@ -284,17 +269,12 @@ void TVoduvAduderManager::RunSequence(TVoduvAduderItem& action, TRunOrigin origi
       SetParameters(*answer);
     }
     const bool wasReporting = output_.SuspendKeyboardReporting(false);
-    try {
-      eraseTypedText();
-      output_.ReleaseHeldModifiers();
-      action.Execute(TRunContext{runtime_ ? *runtime_ : MissingActionRuntime(), this});
-      SetCommand(std::nullopt);
-      SetParameters(std::nullopt);
-    } catch (...) {
-      output_.SuspendKeyboardReporting(wasReporting);
-      throw;
-    }
-    output_.SuspendKeyboardReporting(wasReporting);
+    const TScopeExit resume([&] { output_.SuspendKeyboardReporting(wasReporting); });
+    eraseTypedText();
+    output_.ReleaseHeldModifiers();
+    action.Execute(TRunContext{runtime_ ? *runtime_ : MissingActionRuntime(), this});
+    SetCommand(std::nullopt);
+    SetParameters(std::nullopt);
   }
   action.Notify(TItemNotification::Used);
 }

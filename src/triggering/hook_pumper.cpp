@@ -27,6 +27,16 @@ void TVoduvAduderHookPumper::ResetBoth() {
   chars_.Reset();
 }
 
+bool TVoduvAduderHookPumper::TypingIntoPasswordField() {
+  const uint64_t control = context_.FocusedControl();
+  if (!focusProbed_ || control != probedControl_) {
+    probedIsPassword_ = context_.IsPasswordField(control);
+    probedControl_ = control;
+    focusProbed_ = true;
+  }
+  return probedIsPassword_;
+}
+
 bool TVoduvAduderHookPumper::HandleNotice(uint32_t message, uint64_t wParam, int64_t lParam) {
   switch (message) {
     case kNoticeKeyDown:
@@ -54,7 +64,7 @@ bool TVoduvAduderHookPumper::HandleNotice(uint32_t message, uint64_t wParam, int
       break;
     case kNoticeCharacter: {
       if (lParam & kKeyReleased) break;
-      if (context_.IsPasswordFieldFocused()) {
+      if (TypingIntoPasswordField()) {
         ResetBoth();
         break;
       }
@@ -67,10 +77,14 @@ bool TVoduvAduderHookPumper::HandleNotice(uint32_t message, uint64_t wParam, int
       context_.HandleShortcut(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam));
       break;
     case kNoticeReset:
+      // Another window: its control is asked afresh, even should its handle be the same.
+      focusProbed_ = false;
       ResetBoth();
       break;
     case kNoticeLeftButton:
     case kNoticeOtherButton:
+      // A click may have switched the field between hidden and shown text.
+      focusProbed_ = false;
       if (!context_.IsClickInsideMonitor()) ResetBoth();
       break;
     case kNoticeActivate:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "triggering/action_manager.h"
 #include "triggering/keyboard_processors.h"
 
@@ -19,8 +19,11 @@ struct TPumperContext {
   std::function<void(uint32_t code, int32_t kind)> HandleShortcut = [](uint32_t, int32_t) {};
   // A click inside the visible monitor window keeps the buffers.
   std::function<bool()> IsClickInsideMonitor = [] { return false; };
-  // Nothing typed into a password field is collected.
-  std::function<bool()> IsPasswordFieldFocused = [] { return false; };
+  // Nothing typed into a password field is collected. The focused control (0 for none) is
+  // looked up per character; whether it is a password field only when the focus moved,
+  // since asking the control waits for the program that owns it.
+  std::function<uint64_t()> FocusedControl = [] { return uint64_t{0}; };
+  std::function<bool(uint64_t control)> IsPasswordField = [](uint64_t) { return false; };
   std::function<void()> Activate = [] {};
 };
 
@@ -42,11 +45,16 @@ class TVoduvAduderHookPumper : public ICommandBuffer {
 
  private:
   void ResetBoth();
+  bool TypingIntoPasswordField();
 
   TPumperContext context_;
   TVoduvAduderKeyProcesser keys_;
   TVoduvAduderCharProcesser chars_;
   bool suppress_ = false;
+  // The last answer of IsPasswordField and the control it was about.
+  bool focusProbed_ = false;
+  uint64_t probedControl_ = 0;
+  bool probedIsPassword_ = false;
 };
 
 }  // namespace quillora

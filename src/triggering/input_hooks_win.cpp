@@ -1,5 +1,7 @@
 #include "triggering/input_hooks_win.h"
 
+#include "framework/win/wide_view.h"
+
 namespace quillora {
 
 namespace {
@@ -13,16 +15,25 @@ TInputHooks::TInputHooks(TVoduvAduderHookPumper& pumper)
   block_.SetNoticeWindow(window_.Handle());
 }
 
-bool TInputHooks::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case kNoticesWaiting:
-      TakeQueuedNotices();
-      return true;
-    case kNoticeActivate:
-      // Posted by a second instance; it only brings the program forward.
-      return pumper_.HandleNotice(message, wParam, static_cast<int64_t>(lParam));
-    default:
-      return false;
+bool TInputHooks::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    switch (message) {
+      case kNoticesWaiting:
+        TakeQueuedNotices();
+        return true;
+      case kNoticeActivate:
+        // Posted by a second instance; it only brings the program forward.
+        return pumper_.HandleNotice(message, wParam, static_cast<int64_t>(lParam));
+      default:
+        return false;
+    }
+  } catch (const std::exception& error) {
+    // Nothing may leave through the window procedure. What was typed so far is dropped with
+    // the notice; the next notices are taken on the next wake.
+    pumper_.Reset();
+    const WideString line = u"Quillora: a notice could not be handled: " + Utf8ToWide(error.what()) + u"\n";
+    OutputDebugStringW(AsWin(line));
+    return true;
   }
 }
 
@@ -57,18 +68,30 @@ void TInputHooks::Stop() {
   library_.reset();
 }
 
-bool IsPasswordFieldFocused() {
+HWND FocusedControl() {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   const HWND foreground = GetForegroundWindow();
-  if (!foreground || !GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info) || !info.hwndFocus)
-    return false;
+  if (!foreground || !GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool IsPasswordField(HWND control) {
+  if (!control) return false;
   DWORD_PTR passwordChar = 0;
   // Edit controls answer with their password character, other windows with 0.
-  if (!SendMessageTimeoutW(info.hwndFocus, EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG, kPasswordQueryTimeoutMs,
+  if (!SendMessageTimeoutW(control, EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG, kPasswordQueryTimeoutMs,
                            &passwordChar))
     return false;
   return passwordChar != 0;
+}
+
+void UseSystemPasswordProbe(TPumperContext& context) {
+  // Window handles are 32 bits wide on both architectures; as numbers they compare as handles.
+  context.FocusedControl = [] { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(FocusedControl())); };
+  context.IsPasswordField = [](uint64_t control) {
+    return IsPasswordField(reinterpret_cast<HWND>(static_cast<uintptr_t>(control)));
+  };
 }
 
 }  // namespace quillora

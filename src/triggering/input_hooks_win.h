@@ -31,7 +31,7 @@ class TInputHooks {
   HWND NoticeWindow() const { return window_.Handle(); }
 
  private:
-  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void TakeQueuedNotices();
 
   TVoduvAduderHookPumper& pumper_;
@@ -40,7 +40,11 @@ class TInputHooks {
   std::unique_ptr<THookLibrary> library_;
 };
 
-// Whether the focused control of the foreground window is a password field.
-bool IsPasswordFieldFocused();
+// The focused control of the foreground window; null when there is none.
+HWND FocusedControl();
+// Whether the control is a password field. Asks the control, waiting a little for its program.
+bool IsPasswordField(HWND control);
+// The two above as the pumper takes them.
+void UseSystemPasswordProbe(TPumperContext& context);
 
 }  // namespace quillora

@@ -199,5 +199,30 @@ TEST_F(ClipboardWin, BackupIsNotRestoredWhenTheProgramPutNothingThere) {
   EXPECT_EQ(ClipboardText(), u"untouched");
 }
 
+// A paste that fails still gives the user's clipboard back: after the program's content was
+// placed, and when placing it failed after the clipboard was emptied.
+TEST_F(ClipboardWin, BackupGuardRestoresWhenThePasteFails) {
+  struct TCase {
+    const char* name;
+    bool failWhilePlacing;
+  };
+  for (const TCase& each : {TCase{"after placing", false}, TCase{"while placing", true}}) {
+    SCOPED_TRACE(each.name);
+    PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"the user's text")}});
+    const auto paste = [&] {
+      TClipboardBackupGuard backup;
+      ASSERT_TRUE(backup.Saved());
+      backup.PutOwnContent([&] {
+        ASSERT_TRUE(SetClipboardText(u"the program's paste"));
+        if (each.failWhilePlacing) throw EClipboardError(u"placing failed");
+      });
+      throw Exception(u"the paste keys failed");
+    };
+    EXPECT_THROW(paste(), Exception);
+    EXPECT_EQ(ClipboardText(), u"the user's text");
+    EXPECT_TRUE(ClipboardIsProgramOwn());
+  }
+}
+
 }  // namespace
 }  // namespace quillora

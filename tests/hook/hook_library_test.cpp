@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "hook_test_support.h"
 #include "input/shortcut_code.h"
 #include "triggering/win/shared_block_win.h"

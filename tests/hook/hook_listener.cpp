@@ -8,7 +8,7 @@
 
 #include "framework/win/wide_view.h"
 #include "hook/notice_queue.h"
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "input/shortcut_code.h"
 #include "triggering/win/shared_block_win.h"
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "framework/exception.h"
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "hook/user_only_security.h"
-#include "hook/win_handles.h"
+#include "framework/win/owners.h"
 #include "input/shortcut_code.h"
 #include "triggering/win/shared_block_win.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/win/wide_view.h"
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "input/keystrokes_win.h"
 #include "triggering/run_output_win.h"
 #include "triggering/win/shared_block_win.h"

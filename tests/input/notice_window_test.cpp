@@ -10,6 +10,7 @@
 
 #include "framework/exception.h"
 #include "framework/win/message_pump_win.h"
+#include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
 #include "input/hook_library_win.h"
 #include "triggering/hook_pumper.h"
@@ -126,6 +127,34 @@ TEST(HookLibrary, IsLoadedFromItsFolderOrNotAtAll) {
   TNoticeWindow window([](UINT, WPARAM, LPARAM) { return false; });
   library.SetHooks(window.Handle(), true);
   library.SetHooks(window.Handle(), false);
+}
+
+// The library refuses to report to a window of another process; the program hears of it
+// instead of running deaf.
+TEST(HookLibrary, AHookItDidNotInstallIsAnError) {
+  THookLibrary library(FromWin(QUILLORA_HOOK_LIBRARY_FOLDER L"\\"));
+  const HWND foreign = GetShellWindow() ? GetShellWindow() : GetDesktopWindow();
+  DWORD owner = 0;
+  GetWindowThreadProcessId(foreign, &owner);
+  ASSERT_NE(owner, GetCurrentProcessId());
+  try {
+    library.SetHooks(foreign, true);
+    ADD_FAILURE() << "the refused hook went unnoticed";
+  } catch (const EHookStartError& error) {
+    EXPECT_EQ(error.Message(), u"Installing the keyboard hook failed.");
+  }
+  library.SetHooks(foreign, false);
+}
+
+// What only the tests need is not in the library the program loads.
+TEST(HookLibrary, TheProgramsLibraryHasNoTestExports) {
+  const TOwnedModule library(LoadLibraryExW(QUILLORA_HOOK_LIBRARY_FOLDER L"\\qvh.dll", nullptr,
+                                            LOAD_WITH_ALTERED_SEARCH_PATH));
+  ASSERT_TRUE(library);
+  EXPECT_NE(GetProcAddress(library.Get(), "StartHook"), nullptr);
+  EXPECT_NE(GetProcAddress(library.Get(), "TakeNotices"), nullptr);
+  for (const char* name : {"QvhTestDropHooks", "QvhTestInstallCount", "QvhTestKeyboardHookCost"})
+    EXPECT_EQ(GetProcAddress(library.Get(), name), nullptr) << name;
 }
 
 }  // namespace

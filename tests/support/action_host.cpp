@@ -147,7 +147,7 @@ int Run(int argc, wchar_t** argv) {
   quillora::host = &host;
   TProcessorContext processors;
   TPumperContext context;
-  context.IsPasswordFieldFocused = [] { return IsPasswordFieldFocused(); };
+  UseSystemPasswordProbe(context);
   TVoduvAduderManager* managerPointer = nullptr;
   context.HandleShortcut = [&](uint32_t code, int32_t kind) {
     try {

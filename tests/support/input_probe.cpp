@@ -83,7 +83,7 @@ int Run() {
   probe = &desktop;
   TProcessorContext processors;
   TPumperContext context;
-  context.IsPasswordFieldFocused = [] { return IsPasswordFieldFocused(); };
+  UseSystemPasswordProbe(context);
   TVoduvAduderManager* managerPointer = nullptr;
   context.HandleShortcut = [&](uint32_t code, int32_t kind) {
     char text[32];

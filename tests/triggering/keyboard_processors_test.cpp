@@ -41,7 +41,11 @@ class KeyboardProcessors : public ::testing::Test {
     context_.CommandsEnabled = [this] { return commandsEnabled_; };
     pumperContext_.IsSelectorShowing = [this] { return selectorShowing_; };
     pumperContext_.IsClickInsideMonitor = [this] { return clickInsideMonitor_; };
-    pumperContext_.IsPasswordFieldFocused = [this] { return passwordField_; };
+    pumperContext_.FocusedControl = [this] { return focusedControl_; };
+    pumperContext_.IsPasswordField = [this](uint64_t control) {
+      ++passwordProbes_;
+      return control == kPasswordControl;
+    };
     pumperContext_.HandleShortcut = [this](uint32_t code, int32_t kind) { shortcuts_.push_back({code, kind}); };
     pumper_ = std::make_unique<TVoduvAduderHookPumper>(context_, pumperContext_, &autoCorrect_);
     pumper_->CharProcessor().Enable(true);
@@ -70,7 +74,10 @@ class KeyboardProcessors : public ::testing::Test {
   bool commandsEnabled_ = true;
   bool selectorShowing_ = false;
   bool clickInsideMonitor_ = false;
-  bool passwordField_ = false;
+  static constexpr uint64_t kTextControl = 0x1234;
+  static constexpr uint64_t kPasswordControl = 0x5678;
+  uint64_t focusedControl_ = kTextControl;
+  int passwordProbes_ = 0;
   std::vector<std::pair<uint32_t, int32_t>> shortcuts_;
 };
 
@@ -168,14 +175,36 @@ TEST_F(KeyboardProcessors, AFullCommandBufferDropsItsOldestHalf) {
 }
 
 TEST_F(KeyboardProcessors, NothingIsCollectedFromPasswordFieldsOrWhileCommandsAreOff) {
-  passwordField_ = true;
+  focusedControl_ = kPasswordControl;
   Type(u"secret");
   EXPECT_EQ(Command(), u"");
   EXPECT_EQ(Word(), u"");
-  passwordField_ = false;
+  focusedControl_ = kTextControl;
   commandsEnabled_ = false;
   Type(u"sig");
   EXPECT_EQ(Command(), u"");
+}
+
+// Asking a control whether it hides its text waits for the program that owns it: it is asked
+// once the focus moved to it, and again only for another window or after a click.
+TEST_F(KeyboardProcessors, ThePasswordProbeRunsWhenTheFocusMovesNotPerCharacter) {
+  Type(u"sig");
+  EXPECT_EQ(passwordProbes_, 1);
+  EXPECT_EQ(Command(), u"sig");
+  focusedControl_ = kPasswordControl;
+  Type(u"secret");
+  EXPECT_EQ(passwordProbes_, 2);
+  EXPECT_EQ(Command(), u"");
+  focusedControl_ = kTextControl;
+  Type(u"ab");
+  EXPECT_EQ(passwordProbes_, 3);
+  EXPECT_EQ(Command(), u"ab");
+  pumper_->HandleNotice(kNoticeReset, 0, 0);
+  Type(u"c");
+  EXPECT_EQ(passwordProbes_, 4);
+  pumper_->HandleNotice(kNoticeLeftButton, kMouseLeftClick, 0);
+  Type(u"d");
+  EXPECT_EQ(passwordProbes_, 5);
 }
 
 TEST_F(KeyboardProcessors, NoticesWaitForNobodyWhileTheSelectorShows) {

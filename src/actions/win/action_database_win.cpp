@@ -80,11 +80,10 @@ bool IsAccessFailure(HRESULT result) {
 
 // What opening the file plainly (sharing everything) says about it, as a Win32 error code.
 DWORD ProbeFile(const WideString& path) {
-  HANDLE file = CreateFileW(AsWin(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  CloseHandle(file);
-  return ERROR_SUCCESS;
+  const TOwnedFileHandle file(CreateFileW(AsWin(path), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "clipboard/win/clipboard_win.h"
 #include "clipboard/win/data_object_win.h"
+#include "framework/win/wide_view.h"
 
 namespace quillora {
 namespace {
@@ -12,11 +13,6 @@ constexpr int kRestoreAttempts = 50;
 constexpr DWORD kRestoreRetryMilliseconds = 10;
 
 }  // namespace
-
-TCliboardBackup& TCliboardBackup::Instance() {
-  static TCliboardBackup backup;
-  return backup;
-}
 
 void TCliboardBackup::Forget() {
   copy_ = nullptr;
@@ -59,6 +55,15 @@ void TCliboardBackup::Restore() {
   }
   CheckHResult(result, u"Restoring the clipboard");
   CheckHResult(OleFlushClipboard(), u"Restoring the clipboard");
+}
+
+TClipboardBackupGuard::~TClipboardBackupGuard() {
+  try {
+    backup_.Restore();
+  } catch (const std::exception& error) {
+    const WideString line = u"Quillora: the clipboard was not given back: " + Utf8ToWide(error.what()) + u"\n";
+    OutputDebugStringW(AsWin(line));
+  }
 }
 
 }  // namespace quillora

@@ -1,5 +1,6 @@
 #pragma once
 // The user's clipboard kept aside while the program pastes through it, and given back.
+// Pasting code uses the guard below; the steps themselves are for it and its tests.
 #include <windows.h>
 #include <objidl.h>
 
@@ -9,9 +10,6 @@ namespace quillora {
 
 class TCliboardBackup {
  public:
-  // The process's backup; all pasting runs on the main thread.
-  static TCliboardBackup& Instance();
-
   // Copies every format the clipboard holds as memory. False when the clipboard could not
   // be copied; there is then no backup, and the caller should not replace the content.
   bool Backup();
@@ -31,6 +29,38 @@ class TCliboardBackup {
   DWORD backupSequence_ = 0;
   DWORD ownSequence_ = 0;
   bool ownNoted_ = false;
+};
+
+// The user's clipboard kept aside for the guard's life: copied when the guard starts, given
+// back when it ends, however the paste between them ended.
+class TClipboardBackupGuard {
+ public:
+  TClipboardBackupGuard() { saved_ = backup_.Backup(); }
+  // Gives the copy back if Restore did not; a failure then is reported to the debugger only,
+  // since the error that ended the paste is the one the user must see.
+  ~TClipboardBackupGuard();
+  TClipboardBackupGuard(const TClipboardBackupGuard&) = delete;
+  TClipboardBackupGuard& operator=(const TClipboardBackupGuard&) = delete;
+
+  // False when the clipboard could not be copied: the caller should not replace the content.
+  bool Saved() const { return saved_; }
+  // Puts the program's content on the clipboard with write. Whatever write did, even failing
+  // after it emptied the clipboard, the clipboard then holds the program's content, which
+  // the user's copy replaces.
+  template <class Write>
+  void PutOwnContent(Write&& write) {
+    struct TNote {
+      TCliboardBackup& backup;
+      ~TNote() { backup.NoteOwnContent(); }
+    } note{backup_};
+    write();
+  }
+  // Gives the copy back now; throws when the system refuses it.
+  void Restore() { backup_.Restore(); }
+
+ private:
+  TCliboardBackup backup_;
+  bool saved_ = false;
 };
 
 }  // namespace quillora

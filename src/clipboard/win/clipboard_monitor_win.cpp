@@ -11,6 +11,8 @@
 #include "clipboard/multi_clipboard_store.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/exception.h"
+#include "framework/win/owners.h"
+#include "framework/win/program_paths.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
@@ -21,33 +23,14 @@ constexpr UINT_PTR kCaptureTimerId = 302;
 // Posted by the watchdog: the monitor is no longer at the head of the chain.
 constexpr UINT kRejoinMessage = WM_APP + 0x302;
 
-class TOwnedHandle {
- public:
-  explicit TOwnedHandle(HANDLE handle) : handle_(handle) {}
-  ~TOwnedHandle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  TOwnedHandle(const TOwnedHandle&) = delete;
-  TOwnedHandle& operator=(const TOwnedHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 std::optional<uint32_t> ClipboardDword(UINT format) {
   if (!format || !IsClipboardFormatAvailable(format)) return std::nullopt;
   const HANDLE handle = GetClipboardData(format);
   if (!handle) return std::nullopt;
-  const void* data = GlobalLock(handle);
-  if (!data) return std::nullopt;
-  std::optional<uint32_t> value;
-  if (GlobalSize(handle) >= sizeof(uint32_t)) {
-    uint32_t v = 0;
-    std::memcpy(&v, data, sizeof v);
-    value = v;
-  }
-  GlobalUnlock(handle);
+  const TGlobalLock lock(handle);
+  if (!lock.Data() || lock.Size() < sizeof(uint32_t)) return std::nullopt;
+  uint32_t value = 0;
+  std::memcpy(&value, lock.Data(), sizeof value);
   return value;
 }
 
@@ -176,15 +159,6 @@ LRESULT TMultiClipboardMonitor::HandleMessage(UINT message, WPARAM wParam, LPARA
 }
 
 // ---- Owner and privacy
-
-WideString ProcessImagePath(DWORD processId) {
-  TOwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  if (!process.Get()) return {};
-  std::vector<wchar_t> buffer(32768);
-  DWORD size = static_cast<DWORD>(buffer.size());
-  if (!QueryFullProcessImageNameW(process.Get(), 0, buffer.data(), &size)) return {};
-  return FromWin(buffer.data(), size);
-}
 
 bool OpenClipboardIsPrivate() {
   static const UINT canIncludeInHistory = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory");

@@ -93,10 +93,6 @@ struct TClipboardCaptureFeedback {
   std::function<void(const WideString& message)> CaptureFailed;
 };
 
-// The path of the executable of a process (64-bit and elevated ones too); empty when the
-// process can't be asked.
-WideString ProcessImagePath(DWORD processId);
-
 // Whether the clipboard's content asks clipboard tools to leave it alone: the format
 // "ExcludeClipboardContentFromMonitorProcessing" present, or "CanIncludeInClipboardHistory" or
 // "CanUploadToCloudClipboard" holding the DWORD 0. The clipboard must be open.

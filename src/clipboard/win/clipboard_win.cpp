@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "framework/win/com.h"
+#include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
 #include "framework/win/window_win.h"
 
@@ -27,40 +28,12 @@ thread_local int openSessions = 0;
 // Formats whose clipboard handle is not a memory block (bitmaps, palettes, metafiles).
 bool IsHandleFormat(UINT format) { return FormatHeldAsHandle(static_cast<int32_t>(format)); }
 
-class TGlobalBlock {
- public:
-  // Moveable and shareable, as the clipboard wants; throws when memory is short.
-  explicit TGlobalBlock(size_t size) : handle_(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size ? size : 1)) {
-    if (!handle_) throw EClipboardError(u"Out of memory for clipboard data.");
-  }
-  ~TGlobalBlock() {
-    if (handle_) GlobalFree(handle_);
-  }
-  TGlobalBlock(const TGlobalBlock&) = delete;
-  TGlobalBlock& operator=(const TGlobalBlock&) = delete;
-  HGLOBAL Get() const { return handle_; }
-  // The clipboard took the block.
-  HGLOBAL Release() { return std::exchange(handle_, nullptr); }
-
- private:
-  HGLOBAL handle_;
-};
-
-class TGlobalLock {
- public:
-  explicit TGlobalLock(HGLOBAL block) : block_(block), data_(GlobalLock(block)) {}
-  ~TGlobalLock() {
-    if (data_) GlobalUnlock(block_);
-  }
-  TGlobalLock(const TGlobalLock&) = delete;
-  TGlobalLock& operator=(const TGlobalLock&) = delete;
-  void* Data() const { return data_; }
-  size_t Size() const { return data_ ? GlobalSize(block_) : 0; }
-
- private:
-  HGLOBAL block_;
-  void* data_;
-};
+// Moveable and shareable, as the clipboard wants; throws when memory is short.
+TOwnedGlobal AllocateClipboardBlock(size_t size) {
+  TOwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size ? size : 1));
+  if (!block) throw EClipboardError(u"Out of memory for clipboard data.");
+  return block;
+}
 
 std::optional<std::vector<uint8_t>> GlobalBytes(HGLOBAL block) {
   TGlobalLock lock(block);
@@ -112,7 +85,7 @@ std::optional<std::vector<uint8_t>> ReadFromDataObject(IDataObject& data, FORMAT
 }
 
 void PutBytes(UINT format, const void* data, size_t size) {
-  TGlobalBlock block(size);
+  TOwnedGlobal block = AllocateClipboardBlock(size);
   {
     TGlobalLock lock(block.Get());
     if (!lock.Data()) throw EClipboardError(u"Out of memory for clipboard data.");
@@ -123,22 +96,6 @@ void PutBytes(UINT format, const void* data, size_t size) {
   block.Release();
 }
 
-class TThreadOleInitializer {
- public:
-  TThreadOleInitializer() {
-    const HRESULT result = OleInitialize(nullptr);
-    CheckHResult(result, u"Initialising OLE");
-    owned_ = SUCCEEDED(result);
-  }
-  ~TThreadOleInitializer() {
-    if (owned_) OleUninitialize();
-  }
-  TThreadOleInitializer(const TThreadOleInitializer&) = delete;
-  TThreadOleInitializer& operator=(const TThreadOleInitializer&) = delete;
-
- private:
-  bool owned_ = false;
-};
 
 }  // namespace
 
@@ -158,7 +115,7 @@ void InstallSystemFormatNames() {
   });
 }
 
-void EnsureOleInitialized() { thread_local TThreadOleInitializer initializer; }
+void EnsureOleInitialized() { thread_local TOleApartment apartment; }
 
 HWND ClipboardOwnerWindow() {
   // One per thread: a window answers only on the thread that made it.

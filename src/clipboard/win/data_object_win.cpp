@@ -4,37 +4,18 @@
 #include <cstring>
 #include <new>
 
+#include "framework/win/owners.h"
+
 namespace quillora {
 
 namespace {
-
-struct TGlobalFreer {
-  void operator()(void* block) const { GlobalFree(block); }
-};
-// A global block we own until it is handed to someone else (release()).
-using TOwnedGlobal = std::unique_ptr<void, TGlobalFreer>;
-
-class TGlobalLock {
- public:
-  explicit TGlobalLock(HGLOBAL block) : block_(block), data_(GlobalLock(block)) {}
-  TGlobalLock(const TGlobalLock&) = delete;
-  TGlobalLock& operator=(const TGlobalLock&) = delete;
-  ~TGlobalLock() {
-    if (data_) GlobalUnlock(block_);
-  }
-  void* Data() const { return data_; }
-
- private:
-  HGLOBAL block_;
-  void* data_;
-};
 
 // A moveable block of size 0 comes back discarded and can't be locked: keep at least a byte.
 TOwnedGlobal AllocateGlobalCopy(const void* data, size_t size, UINT flags) {
   TOwnedGlobal block(GlobalAlloc(flags, std::max<size_t>(size, 1)));
   if (!block) return block;
-  TGlobalLock lock(block.get());
-  if (!lock.Data()) return nullptr;
+  TGlobalLock lock(block.Get());
+  if (!lock.Data()) return TOwnedGlobal();
   if (size > 0) std::memcpy(lock.Data(), data, size);
   return block;
 }
@@ -200,7 +181,7 @@ HRESULT TCommonDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
       AllocateGlobalCopy(item->bytes.data(), item->bytes.size(), GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE);
   if (!block) return E_OUTOFMEMORY;
   medium->tymed = TYMED_HGLOBAL;
-  medium->hGlobal = block.release();
+  medium->hGlobal = block.Release();
   medium->pUnkForRelease = nullptr;
   return S_OK;
 }
@@ -245,9 +226,9 @@ void AddGlobalData(IDataObject& object, CLIPFORMAT format, const void* data, siz
   FORMATETC entry{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   medium.tymed = TYMED_HGLOBAL;
-  medium.hGlobal = block.get();
+  medium.hGlobal = block.Get();
   const HRESULT result = object.SetData(&entry, &medium, TRUE);
-  if (SUCCEEDED(result)) block.release();  // the object has taken (and freed) it
+  if (SUCCEEDED(result)) block.Release();  // the object has taken (and freed) it
   CheckHResult(result, u"Adding data to a data object");
 }
 

@@ -4,27 +4,28 @@
 
 namespace quillora {
 
-namespace {
+TComApartment::TComApartment() {
+  const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // RPC_E_CHANGED_MODE: the thread chose a multithreaded apartment itself.
+  if (FAILED(result) && result != RPC_E_CHANGED_MODE) CheckHResult(result, u"Initialising COM");
+  owned_ = SUCCEEDED(result);
+}
 
-class TThreadComInitializer {
- public:
-  TThreadComInitializer() {
-    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // RPC_E_CHANGED_MODE: the thread chose a multithreaded apartment itself; COM works there too.
-    if (FAILED(result) && result != RPC_E_CHANGED_MODE) CheckHResult(result, u"Initialising COM");
-    owned_ = SUCCEEDED(result);
-  }
-  ~TThreadComInitializer() {
-    if (owned_) CoUninitialize();
-  }
+TComApartment::~TComApartment() {
+  if (owned_) CoUninitialize();
+}
 
- private:
-  bool owned_ = false;
-};
+TOleApartment::TOleApartment() {
+  const HRESULT result = OleInitialize(nullptr);
+  CheckHResult(result, u"Initialising OLE");
+  owned_ = SUCCEEDED(result);
+}
 
-}  // namespace
+TOleApartment::~TOleApartment() {
+  if (owned_) OleUninitialize();
+}
 
-void EnsureComInitialized() { thread_local TThreadComInitializer initializer; }
+void EnsureComInitialized() { thread_local TComApartment apartment; }
 
 void CheckHResult(HRESULT result, const char16_t* operation) {
   if (SUCCEEDED(result)) return;

@@ -1,6 +1,7 @@
 #pragma once
 // RAII for COM: interface references, BSTRs, VARIANTs and per-thread initialisation.
 #include <objbase.h>
+#include <ole2.h>
 #include <oleauto.h>
 
 #include <utility>
@@ -101,6 +102,31 @@ class TVariant {
 
  private:
   VARIANT value_;
+};
+
+// COM on this thread (a single-threaded apartment) for the owner's life. A thread that
+// chose a multithreaded apartment itself keeps it: COM works there too.
+class TComApartment {
+ public:
+  TComApartment();
+  ~TComApartment();
+  TComApartment(const TComApartment&) = delete;
+  TComApartment& operator=(const TComApartment&) = delete;
+
+ private:
+  bool owned_ = false;
+};
+
+// OLE on this thread (the clipboard, drag and drop) for the owner's life.
+class TOleApartment {
+ public:
+  TOleApartment();
+  ~TOleApartment();
+  TOleApartment(const TOleApartment&) = delete;
+  TOleApartment& operator=(const TOleApartment&) = delete;
+
+ private:
+  bool owned_ = false;
 };
 
 // COM is initialised once per thread that uses it (single-threaded apartment) and

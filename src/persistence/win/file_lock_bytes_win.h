@@ -9,7 +9,7 @@
 
 #include "framework/wide_string.h"
 #include "framework/win/com.h"
-#include "hook/win_handles.h"
+#include "framework/win/owners.h"
 
 namespace quillora {
 

@@ -9,6 +9,7 @@
 #include "clipboard/win/clipboard_backup_win.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/exception.h"
+#include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
 
@@ -20,35 +21,23 @@ constexpr DWORD kCanonicalUrlCapacity = 10240;
 
 const wchar_t* OrNull(const WideString& text) { return text.empty() ? nullptr : AsWin(text); }
 
-class TRegistryKey {
- public:
-  TRegistryKey(HKEY root, const wchar_t* path) {
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~TRegistryKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  TRegistryKey(const TRegistryKey&) = delete;
-  TRegistryKey& operator=(const TRegistryKey&) = delete;
-
-  // The default value as text, when there is one.
-  std::optional<WideString> DefaultText() const {
-    if (!key_) return std::nullopt;
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key_, nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-      return std::nullopt;
-    std::vector<wchar_t> value(size / sizeof(wchar_t) + 1);
-    if (RegQueryValueExW(key_, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS)
-      return std::nullopt;
-    WideString text = FromWin(value.data());
-    return type == REG_EXPAND_SZ ? ExpandEnvironmentWin(text) : text;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
+// The default value of a registry key as text, when the key and a text value are there.
+std::optional<WideString> DefaultText(HKEY root, const wchar_t* path) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
+  const TOwnedRegistryKey key(opened);
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(key.Get(), nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ))
+    return std::nullopt;
+  std::vector<wchar_t> value(size / sizeof(wchar_t) + 1);
+  if (RegQueryValueExW(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  WideString text = FromWin(value.data());
+  return type == REG_EXPAND_SZ ? ExpandEnvironmentWin(text) : text;
+}
 
 }  // namespace
 
@@ -75,7 +64,7 @@ void TActionRuntimeWin::OpenWithShell(const TShellExecuteRequest& request) {
 std::optional<WideString> TActionRuntimeWin::AppPath(const WideString& programName) {
   const WideString path = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + programName;
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    auto file = TRegistryKey(root, AsWin(path)).DefaultText();
+    auto file = DefaultText(root, AsWin(path));
     if (!file) continue;
     // The value may be quoted.
     if (file->size() >= 2 && file->front() == u'"' && file->back() == u'"') *file = file->substr(1, file->size() - 2);
@@ -107,25 +96,18 @@ void TActionRuntimeWin::InputText(const WideString& text, bool byClipboard, bool
 
 void TActionRuntimeWin::PasteSnapshot(const TSystemClipboard& snapshot, const TMixHotkeyCombination& pasteKeys,
                                       bool leaveOnClipboard) {
-  TCliboardBackup& backup = TCliboardBackup::Instance();
-  // Without a copy the user's clipboard would be lost for good: better not to paste.
-  if (!leaveOnClipboard && !backup.Backup())
-    throw EClipboardError(u"The clipboard could not be saved, so the stored content was not pasted.");
-  try {
-    try {
-      WriteToClipboard(snapshot, leaveOnClipboard ? TClipboardWriteKind::UserContent : TClipboardWriteKind::ProgramOwn);
-    } catch (...) {
-      // Emptied and then failed: the user's content still comes back.
-      if (!leaveOnClipboard) backup.NoteOwnContent();
-      throw;
-    }
-    if (!leaveOnClipboard) backup.NoteOwnContent();
+  if (leaveOnClipboard) {
+    WriteToClipboard(snapshot, TClipboardWriteKind::UserContent);
     input_.PressPasteKeys(pasteKeys, 'V', TKeystrokeSender::kCtrl);
-  } catch (...) {
-    if (!leaveOnClipboard) backup.Restore();
-    throw;
+    return;
   }
-  if (!leaveOnClipboard) backup.Restore();
+  TClipboardBackupGuard backup;
+  // Without a copy the user's clipboard would be lost for good: better not to paste.
+  if (!backup.Saved())
+    throw EClipboardError(u"The clipboard could not be saved, so the stored content was not pasted.");
+  backup.PutOwnContent([&] { WriteToClipboard(snapshot, TClipboardWriteKind::ProgramOwn); });
+  input_.PressPasteKeys(pasteKeys, 'V', TKeystrokeSender::kCtrl);
+  backup.Restore();
 }
 
 }  // namespace quillora

@@ -6,7 +6,7 @@
 
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
-#include "hook/shared_block_layout.h"
+#include "hook/hook_protocol.h"
 #include "hook/user_only_security.h"
 
 namespace quillora {

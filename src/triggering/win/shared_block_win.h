@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hook/win_handles.h"
+#include "framework/win/owners.h"
 #include "triggering/action_manager.h"
 
 namespace quillora {

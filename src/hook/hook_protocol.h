@@ -1,10 +1,42 @@
 #pragma once
-// The block shared by the program and the hook library: a named file mapping guarded by a
-// named mutex. Fields are little-endian and unaligned: copy them with memcpy.
+// What the program and the hook library "qvh.dll" agree on: the shortcut codes the hooks
+// match, the block they share, and the notices the library queues for the program. Both
+// sides include this header; the library includes nothing else of the program.
 #include <cstddef>
 #include <cstdint>
 
 namespace quillora {
+
+// ---- Shortcut codes (the layout the program's shortcut_code.h describes)
+//
+//   bits 0-15  key: a virtual-key code; mouse: a mouse code
+//   bit 27 Shift, bit 28 Alt, bit 29 Ctrl held; bit 30 kind mouse click; bit 31 double press
+
+constexpr uint32_t kShortcutShift = 0x08000000;
+constexpr uint32_t kShortcutAlt = 0x10000000;
+constexpr uint32_t kShortcutCtrl = 0x20000000;
+constexpr uint32_t kShortcutMouse = 0x40000000;
+constexpr uint32_t kShortcutDoublePress = 0x80000000;
+constexpr uint32_t kShortcutModifierMask = kShortcutShift | kShortcutAlt | kShortcutCtrl;
+constexpr uint32_t kShortcutKindMask = kShortcutMouse | kShortcutDoublePress;
+constexpr uint32_t kShortcutCodeMask = 0x0000FFFF;
+
+// The kind of gesture; also the kind parameter of the hook's "shortcut pressed" notice.
+enum class ShortcutKind : int32_t { Key = 1, DoublePress = 2, Mouse = 3 };
+
+// Mouse codes (low 16 bits of a mouse-kind code).
+constexpr uint16_t kMouseLeftClick = 0x8000;
+constexpr uint16_t kMouseRightClick = 0x4000;
+constexpr uint16_t kMouseMiddleClick = 0x2000;
+constexpr uint16_t kMouseLeftDoubleClick = 0x1000;
+constexpr uint16_t kMouseRightDoubleClick = 0x0800;
+constexpr uint16_t kMouseMiddleDoubleClick = 0x0400;
+constexpr uint16_t kMouseLeftRightClick = 0xC000;
+constexpr uint16_t kMouseLeftMiddleClick = 0xA000;
+constexpr uint16_t kMouseMiddleRightClick = 0x6000;
+
+// ---- The shared block: a named file mapping guarded by a named mutex. Fields are
+// little-endian and unaligned: copy them with memcpy.
 
 inline constexpr wchar_t kSharedBlockName[] = L"I_S_M__ME";
 inline constexpr wchar_t kSharedBlockMutexName[] = L"I_S_M__MU";
@@ -39,6 +71,8 @@ constexpr uint32_t kBlockHookProcWaitMs = 2;
 // dwExtraInfo of every input event the program synthesises; the hooks ignore such events.
 constexpr uint32_t kQuilloraInputTag = 0x51564B59;
 
+// ---- Notices
+
 // Notice numbers, carried in the records the hook library queues for the program (taken
 // with its export "TakeNotices"). None of them arrives as a window message: any program on
 // the desktop could post one of those.
@@ -50,6 +84,16 @@ constexpr uint32_t kNoticeLeftButton = 1262; // left button down; wParam: mouse 
 constexpr uint32_t kNoticeOtherButton = 1263;// right or middle button down; wParam: mouse code
 // lParam of kNoticeKeyDown: key-message flags that would make no character.
 constexpr uint32_t kNoticeKeyDownFlags = 0xC0000000;
+
+// One notice as "TakeNotices" hands it out: its number (kNoticeKeyDown, kNoticeCharacter,
+// ...) and its two values, as the notice numbers describe them. Three 32-bit fields.
+struct TNoticeRecord {
+  uint32_t message = 0;
+  uint32_t wParam = 0;
+  uint32_t lParam = 0;
+  bool operator==(const TNoticeRecord&) const = default;
+};
+static_assert(sizeof(TNoticeRecord) == 12);
 
 // The one message the hook library posts to the window handed to StartHook, after each
 // notice it queued: it carries nothing, it only wakes the window to take the queued notices.
