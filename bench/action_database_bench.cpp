@@ -26,9 +26,9 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Fill(TVoduvAduderItemList& root, size_t count) {
+void Fill(TActionList& root, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    auto action = std::make_unique<TVoduvAduderItemSubstituteText>();
+    auto action = std::make_unique<TActionSubstituteText>();
     action->NewIdentity();
     action->SetCommand("cmd" + std::to_string(i));
     action->SetDescription(u"Action number " + Utf8ToWide(std::to_string(i)));
@@ -49,11 +49,11 @@ void Measure(const std::filesystem::path& folder, size_t count) {
   const WideString flat = (folder / ("bench-" + std::to_string(count) + ".flat")).u16string();
   DeleteFileIfPresent(path);
 
-  TVoduvAduderItemList root(nullptr, true);
+  TActionList root(nullptr, true);
   Fill(root, count);
   double save = 0, backup = 0;
   {
-    TVoduvAduderStorageCOMCompound storage(path);
+    TActionDatabaseFile storage(path);
     storage.CreateNew();
     save = Seconds([&] { Require(storage.Save(root, {}, false), "the save ran"); });
     backup = Seconds([&] { storage.Backup(BackupPathOf(path)); });
@@ -64,8 +64,8 @@ void Measure(const std::filesystem::path& folder, size_t count) {
   double indexLoad = 0, bodiesLoad = 0;
   uint64_t loadsAfterIndex = 0, loadsAfterBodies = 0;
   {
-    TVoduvAduderStorageCOMCompound storage(path);
-    TVoduvAduderItemList loaded(nullptr, true);
+    TActionDatabaseFile storage(path);
+    TActionList loaded(nullptr, true);
     indexLoad = Seconds([&] {
       storage.Open(false);
       storage.LoadIndex(loaded);
@@ -75,7 +75,7 @@ void Measure(const std::filesystem::path& folder, size_t count) {
     // The records through the store, as an action reads its body; the action model's body
     // cache is not part of what is measured here.
     std::vector<TGuid> identities;
-    loaded.ForEach([&](TVoduvAduderItem& action) { return identities.push_back(action.Identity()), true; });
+    loaded.ForEach([&](TAction& action) { return identities.push_back(action.Identity()), true; });
     bodiesLoad = Seconds([&] {
       for (const TGuid& identity : identities) Require(storage.LoadBody(identity) != nullptr, "every body is stored");
     });

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class TBenchAction : public TVoduvAduderItem {
+class TBenchAction : public TAction {
  public:
   static const TActionClass& StaticClass() {
     static const TActionClass actionClass{TGuid::FromString("{5B1E0C3A-7D2F-4A61-9E08-3C4D5E6F7A8B}"), "Bench",
@@ -36,9 +36,9 @@ struct TNoDesktop : IRunOutput, IManagerWindows, ICommandBuffer {
   bool SuspendKeyboardReporting(bool) override { return true; }
   void Wait(int) override {}
   void WaitUntilInputTaken(int) override {}
-  void OpenSelector(const TVoduvAduderItemList*) override {}
+  void OpenSelector(const TActionList*) override {}
   void ShowCommandError(const WideString&) override {}
-  std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override { return std::nullopt; }
+  std::optional<WideString> PromptForParameters(TAction&) override { return std::nullopt; }
   void ToggleEnabled() override {}
   bool IsSelectorShowing() const override { return false; }
   WideString Text() const override { return {}; }
@@ -56,14 +56,14 @@ std::string CommandOf(std::mt19937& random) {
 }
 
 // Categories three levels deep, ten actions in each innermost one.
-void FillTree(TVoduvAduderItemList& root, size_t actions, std::vector<std::string>& commands) {
+void FillTree(TActionList& root, size_t actions, std::vector<std::string>& commands) {
   std::mt19937 random(42);
   root.BeginUpdate();
   size_t made = 0;
   while (made < actions) {
-    auto& top = root.Add(std::make_unique<TVoduvAduderItemCategory>());
+    auto& top = root.Add(std::make_unique<TActionCategory>());
     for (int middle = 0; middle < 10 && made < actions; ++middle) {
-      auto& category = top.Children().Add(std::make_unique<TVoduvAduderItemCategory>());
+      auto& category = top.Children().Add(std::make_unique<TActionCategory>());
       for (int i = 0; i < 10 && made < actions; ++i, ++made) {
         auto action = std::make_unique<TBenchAction>();
         action->SetCommand(CommandOf(random));
@@ -81,7 +81,7 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 int Run(bool quick) {
   const size_t actionCount = quick ? 1000 : 100000;
   TNoDesktop desktop;
-  TVoduvAduderManager manager(desktop, desktop, desktop);
+  TActionManager manager(desktop, desktop, desktop);
   std::vector<std::string> commands;
 
   auto start = Clock::now();
@@ -114,7 +114,7 @@ int Run(bool quick) {
   size_t scanned = 0;
   for (const std::string& command : typed) {
     const std::string folded = FoldCommandCase(command);
-    manager.Actions().ForEach([&](TVoduvAduderItem& item) {
+    manager.Actions().ForEach([&](TAction& item) {
       if (FoldCommandCase(item.Command()) == folded) ++scanned;
       return true;
     });

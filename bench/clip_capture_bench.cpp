@@ -97,7 +97,7 @@ int Run(bool quick) {
 
   // ---- capture latency and cost, through the real monitor
   TMultiClipboardManager manager;
-  TAppCliboardFormatProfileManager profiles;
+  TAppClipboardFormatProfileManager profiles;
   manager.SetFormatProfiles(&profiles);
   TMultiClipboardFilter store;
   store.SetStorePath(FromWin((root / "captures").wstring().c_str()));
@@ -158,7 +158,7 @@ int Run(bool quick) {
     auto step = Clock::now();
     TSystemClipboardSource clipboard(service.Monitor());
     TClipboardSnapshot taken;
-    if (TakeClipboardSnapshot(clipboard, {}, taken) != ESnapshotResult::Taken) {
+    if (TakeClipboardSnapshot(clipboard, {}, taken) != TSnapshotResult::Taken) {
       std::fprintf(stderr, "the %s could not be read again\n", big.name);
       return 1;
     }

@@ -111,8 +111,8 @@ const WideString kProbeText = u"probe answered";
 // What qdbtool's add-text does, for many actions at once (one process start per action would
 // take the whole time budget), except that the description is only the text's beginning: it is
 // held in memory with the index, and users describe actions in a few words.
-void AddTextAction(TVoduvAduderItemList& list, const std::string& command, const WideString& text) {
-  auto action = std::make_unique<TVoduvAduderItemSubstituteText>();
+void AddTextAction(TActionList& list, const std::string& command, const WideString& text) {
+  auto action = std::make_unique<TActionSubstituteText>();
   action->NewIdentity();
   action->SetCommand(command);
   action->SetText(text);
@@ -124,16 +124,16 @@ void AddTextAction(TVoduvAduderItemList& list, const std::string& command, const
 // The store actions read their bodies from, for this scope.
 class TBodyStoreInUse {
  public:
-  explicit TBodyStoreInUse(TVoduvAduderStorage& store) { SetActionBodyStore(&store); }
+  explicit TBodyStoreInUse(TActionDatabase& store) { SetActionBodyStore(&store); }
   ~TBodyStoreInUse() { SetActionBodyStore(nullptr); }
   TBodyStoreInUse(const TBodyStoreInUse&) = delete;
   TBodyStoreInUse& operator=(const TBodyStoreInUse&) = delete;
 };
 
 void SeedDatabase(const WideString& path, size_t actionCount, const WideString& longText) {
-  TVoduvAduderStorageCOMCompound storage(path);
+  TActionDatabaseFile storage(path);
   storage.Open(true);
-  TVoduvAduderItemList root(nullptr, true);
+  TActionList root(nullptr, true);
   storage.LoadIndex(root);
   const TBodyStoreInUse bodies(storage);
   AddTextAction(root, kShortCommand, kShortText);
@@ -555,9 +555,9 @@ struct TTrigger {
 
 // The main trigger a fresh data folder gets: the preferences' default.
 TTrigger DefaultTrigger() {
-  const TVoduvAduderConfig defaults;
+  const TPreferences defaults;
   const uint32_t code = defaults.MainHotkey;
-  Require(code != 0 && ShortcutKindOf(code) == ShortcutKind::Key, "the default trigger is a key chord");
+  Require(code != 0 && ShortcutKindOf(code) == TShortcutKind::Key, "the default trigger is a key chord");
   return {static_cast<uint16_t>(code & kShortcutCodeMask), ShortcutModifiersOf(code), ShortcutText(code)};
 }
 

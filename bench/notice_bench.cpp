@@ -17,9 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class TBenchAction : public TVoduvAduderItem {
+class TBenchAction : public TAction {
  public:
-  const TActionClass& Class() const override { return TVoduvAduderItemCategory::StaticClass(); }
+  const TActionClass& Class() const override { return TActionCategory::StaticClass(); }
   uint32_t BodySize() const override { return 0; }
 };
 
@@ -43,7 +43,7 @@ std::pair<double, double> Measure(const std::vector<TNotice>& notices, const std
 
 int Run(bool quick) {
   const size_t actionCount = quick ? 1000 : 100000;
-  TVoduvAduderItemList actions(nullptr, true);
+  TActionList actions(nullptr, true);
   std::vector<std::string> commands;
   std::mt19937 random(3);
   for (size_t i = 0; i < actionCount; ++i) {
@@ -56,11 +56,11 @@ int Run(bool quick) {
     commands.push_back(command);
     actions.Add(std::move(action));
   }
-  TVoduvAduderCommandFinder finder;
+  TCommandFinder finder;
   finder.Build(actions);
   TProcessorContext context;
   context.Finder = &finder;
-  TVoduvAduderHookPumper pumper(context, TPumperContext{}, nullptr);
+  THookPumper pumper(context, TPumperContext{}, nullptr);
 
   // Users typing commands with parameters, clicking in between.
   std::vector<TNotice> notices;

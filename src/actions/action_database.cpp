@@ -66,18 +66,18 @@ void CopyFileAtomically(const WideString& from, const WideString& to) {
   });
 }
 
-TVoduvAduderStorage::TVoduvAduderStorage(WideString path) : path_(std::move(path)) {}
+TActionDatabase::TActionDatabase(WideString path) : path_(std::move(path)) {}
 
-TVoduvAduderStorage::~TVoduvAduderStorage() = default;
+TActionDatabase::~TActionDatabase() = default;
 
-bool TVoduvAduderStorage::IsOpen() const {
+bool TActionDatabase::IsOpen() const {
   std::lock_guard lock(mutex_);
   return StorageFileOpen();
 }
 
-bool TVoduvAduderStorage::StorageFileExists() const { return FileExists(path_); }
+bool TActionDatabase::StorageFileExists() const { return FileExists(path_); }
 
-void TVoduvAduderStorage::Open(bool createIfMissing) {
+void TActionDatabase::Open(bool createIfMissing) {
   std::lock_guard lock(mutex_);
   if (StorageFileOpen()) return;
   if (!StorageFileExists()) {
@@ -87,7 +87,7 @@ void TVoduvAduderStorage::Open(bool createIfMissing) {
   OpenStorageFile();
 }
 
-void TVoduvAduderStorage::CreateNew() {
+void TActionDatabase::CreateNew() {
   std::lock_guard lock(mutex_);
   if (StorageFileOpen()) CloseStorageFile();
   CreateStorageFile();
@@ -96,7 +96,7 @@ void TVoduvAduderStorage::CreateNew() {
   stored_.clear();
 }
 
-void TVoduvAduderStorage::Close() {
+void TActionDatabase::Close() {
   std::lock_guard lock(mutex_);
   if (!StorageFileOpen()) return;
   // Records of deleted actions stay until an index without them is saved.
@@ -110,7 +110,7 @@ void TVoduvAduderStorage::Close() {
   CloseStorageFile();
 }
 
-void TVoduvAduderStorage::LoadIndex(TVoduvAduderItemList& list) {
+void TActionDatabase::LoadIndex(TActionList& list) {
   std::lock_guard lock(mutex_);
   TBodyStoreScope scope(this);
   list.Clear();
@@ -129,7 +129,7 @@ void TVoduvAduderStorage::LoadIndex(TVoduvAduderItemList& list) {
       throw Exception(u"its index is missing, while it holds " + Utf8ToWide(std::to_string(stored_.size())) +
                       u" action bodies");
     }
-    list.ForEach([&](TVoduvAduderItem& action) {
+    list.ForEach([&](TAction& action) {
       missingBodies_ += !action.Identity().IsNull() && !stored_.count(action.Identity());
       return true;
     });
@@ -142,7 +142,7 @@ void TVoduvAduderStorage::LoadIndex(TVoduvAduderItemList& list) {
   indexFailed_ = false;
 }
 
-void TVoduvAduderStorage::RequireWritable(const char16_t* operation) const {
+void TActionDatabase::RequireWritable(const char16_t* operation) const {
   if (!StorageFileOpen()) throw Exception(WideString(u"Can't ") + operation + u" database file " + path_ + u": it is not open.");
   if (indexFailed_)
     throw EDatabaseCorrupt(WideString(u"Can't ") + operation + u" database file " + path_ +
@@ -150,7 +150,7 @@ void TVoduvAduderStorage::RequireWritable(const char16_t* operation) const {
                            u"Recover it from the backup or create it anew first.");
 }
 
-void TVoduvAduderStorage::SaveIndex(TVoduvAduderItemList& list) {
+void TActionDatabase::SaveIndex(TActionList& list) {
   std::lock_guard lock(mutex_);
   RequireWritable(u"save");
   TBodyStoreScope scope(this);
@@ -160,48 +160,48 @@ void TVoduvAduderStorage::SaveIndex(TVoduvAduderItemList& list) {
   Commit();
 }
 
-bool TVoduvAduderStorage::LoadBody(TVoduvAduderItem& action) {
+bool TActionDatabase::LoadBody(TAction& action) {
   std::lock_guard lock(mutex_);
   TBodyStoreScope scope(this);
   action.EnsureBodyLoaded();
   return action.IsBodyLoaded();
 }
 
-void TVoduvAduderStorage::SaveBody(TVoduvAduderItem& action) {
+void TActionDatabase::SaveBody(TAction& action) {
   std::lock_guard lock(mutex_);
   RequireWritable(u"save");
   TBodyStoreScope scope(this);
   action.StoreBody();
 }
 
-void TVoduvAduderStorage::DeleteItem(TVoduvAduderItem& action) {
+void TActionDatabase::DeleteItem(TAction& action) {
   std::lock_guard lock(mutex_);
   DeleteBody(action.Identity());
-  if (TVoduvAduderItemList* children = action.ChildrenIfAny()) {
-    children->ForEach([&](TVoduvAduderItem& descendant) {
+  if (TActionList* children = action.ChildrenIfAny()) {
+    children->ForEach([&](TAction& descendant) {
       DeleteBody(descendant.Identity());
       return true;
     });
   }
 }
 
-void TVoduvAduderStorage::LoadAllBodies(TVoduvAduderItemList& list) {
+void TActionDatabase::LoadAllBodies(TActionList& list) {
   std::lock_guard lock(mutex_);
   TBodyStoreScope scope(this);
-  list.ForEach([](TVoduvAduderItem& action) {
+  list.ForEach([](TAction& action) {
     action.EnsureBodyLoaded();
     return true;
   });
 }
 
-size_t TVoduvAduderStorage::SaveBodies(TVoduvAduderItemList& list, bool onlyModified) {
+size_t TActionDatabase::SaveBodies(TActionList& list, bool onlyModified) {
   std::lock_guard lock(mutex_);
   RequireWritable(u"save");
   TBodyStoreScope scope(this);
   auto progress = std::move(OnProgress);
   OnProgress = nullptr;
   size_t count = 0;
-  list.ForEach([&](TVoduvAduderItem& action) {
+  list.ForEach([&](TAction& action) {
     const bool hasRecord = stored_.count(action.Identity()) > 0;
     // An action of a class this build doesn't know keeps its record exactly as it is.
     if (!action.IsKnownClass() && hasRecord) return true;
@@ -216,7 +216,7 @@ size_t TVoduvAduderStorage::SaveBodies(TVoduvAduderItemList& list, bool onlyModi
   return count;
 }
 
-bool TVoduvAduderStorage::Save(TVoduvAduderItemList& root, const WideString& backupPath, bool onlyModified) {
+bool TActionDatabase::Save(TActionList& root, const WideString& backupPath, bool onlyModified) {
   TLock lock = TryLock();
   if (!lock.owns_lock() || saving_) return false;
   saving_ = true;
@@ -240,7 +240,7 @@ bool TVoduvAduderStorage::Save(TVoduvAduderItemList& root, const WideString& bac
   return true;
 }
 
-void TVoduvAduderStorage::Backup(const WideString& backupPath) {
+void TActionDatabase::Backup(const WideString& backupPath) {
   std::lock_guard lock(mutex_);
   RequireWritable(u"back up");
   Commit();
@@ -250,14 +250,14 @@ void TVoduvAduderStorage::Backup(const WideString& backupPath) {
   CopyCommittedFile(backupPath);
 }
 
-void TVoduvAduderStorage::SaveCopyAs(const WideString& path) {
+void TActionDatabase::SaveCopyAs(const WideString& path) {
   std::lock_guard lock(mutex_);
   if (!StorageFileOpen()) throw Exception(u"Can't copy database file " + path_ + u": it is not open.");
   Commit();
   CopyInto(path);
 }
 
-void TVoduvAduderStorage::Compact() {
+void TActionDatabase::Compact() {
   std::lock_guard lock(mutex_);
   RequireWritable(u"compact");
   const WideString temporary = path_ + u".~compact";
@@ -274,7 +274,7 @@ void TVoduvAduderStorage::Compact() {
   OpenStorageFile();
 }
 
-WideString TVoduvAduderStorage::MoveAside() {
+WideString TActionDatabase::MoveAside() {
   if (StorageFileOpen()) CloseStorageFile();
   pendingDeletes_.clear();
   stored_.clear();
@@ -284,7 +284,7 @@ WideString TVoduvAduderStorage::MoveAside() {
   return aside;
 }
 
-WideString TVoduvAduderStorage::RecoverFromBackup(const WideString& backupPath) {
+WideString TActionDatabase::RecoverFromBackup(const WideString& backupPath) {
   std::lock_guard lock(mutex_);
   if (!FileExists(backupPath)) throw EFileError(u"File " + backupPath + u" doesn't exist");
   WideString aside = MoveAside();
@@ -294,7 +294,7 @@ WideString TVoduvAduderStorage::RecoverFromBackup(const WideString& backupPath) 
   return aside;
 }
 
-WideString TVoduvAduderStorage::CreateAnew() {
+WideString TActionDatabase::CreateAnew() {
   std::lock_guard lock(mutex_);
   WideString aside = MoveAside();
   CreateNew();
@@ -302,7 +302,7 @@ WideString TVoduvAduderStorage::CreateAnew() {
   return aside;
 }
 
-INameValueTreePtr TVoduvAduderStorage::LoadBody(const TGuid& identity) {
+INameValueTreePtr TActionDatabase::LoadBody(const TGuid& identity) {
   std::lock_guard lock(mutex_);
   if (!StorageFileOpen()) return nullptr;
   std::optional<std::vector<uint8_t>> bytes = LoadEntity(identity);
@@ -317,7 +317,7 @@ INameValueTreePtr TVoduvAduderStorage::LoadBody(const TGuid& identity) {
   return tree;
 }
 
-void TVoduvAduderStorage::StoreBody(const TGuid& identity, INameValueTree& body) {
+void TActionDatabase::StoreBody(const TGuid& identity, INameValueTree& body) {
   std::lock_guard lock(mutex_);
   RequireWritable(u"save");
   pendingDeletes_.erase(identity);
@@ -325,7 +325,7 @@ void TVoduvAduderStorage::StoreBody(const TGuid& identity, INameValueTree& body)
   stored_.insert(identity);
 }
 
-void TVoduvAduderStorage::DeleteBody(const TGuid& identity) {
+void TActionDatabase::DeleteBody(const TGuid& identity) {
   std::lock_guard lock(mutex_);
   if (!identity.IsNull()) pendingDeletes_.insert(identity);
 }

@@ -19,8 +19,8 @@
 
 namespace quillora {
 
-class TVoduvAduderItem;
-class TVoduvAduderItemList;
+class TAction;
+class TActionList;
 
 // Opening or reading the database failed; the message names the file.
 class EDatabaseError : public EFileError {
@@ -52,20 +52,20 @@ WideString AsideNameFor(const WideString& path, const std::function<bool(const W
 // Copies a file's bytes so that the target is either wholly old or wholly new.
 void CopyFileAtomically(const WideString& from, const WideString& to);
 
-class TVoduvAduderStorage : public IActionBodyStore {
+class TActionDatabase : public IActionBodyStore {
  public:
   using TLock = std::unique_lock<std::recursive_mutex>;
 
-  explicit TVoduvAduderStorage(WideString path);
-  virtual ~TVoduvAduderStorage();
-  TVoduvAduderStorage(const TVoduvAduderStorage&) = delete;
-  TVoduvAduderStorage& operator=(const TVoduvAduderStorage&) = delete;
+  explicit TActionDatabase(WideString path);
+  virtual ~TActionDatabase();
+  TActionDatabase(const TActionDatabase&) = delete;
+  TActionDatabase& operator=(const TActionDatabase&) = delete;
 
   const WideString& Path() const { return path_; }
   bool IsOpen() const;
 
   // Called by SaveBodies after each stored body with the count so far; cleared after each walk.
-  std::function<void(TVoduvAduderStorage&, size_t)> OnProgress;
+  std::function<void(TActionDatabase&, size_t)> OnProgress;
 
   // ---- opening ----
   // Throws EDatabaseInUse, EDatabaseAccessDenied, EDatabaseCorrupt or EFileError (missing file).
@@ -80,18 +80,18 @@ class TVoduvAduderStorage : public IActionBodyStore {
   // An action whose body record is missing keeps its defaults; MissingBodies tells how many
   // there were, so the caller can offer the backup (a crash in the middle of a write can leave
   // such a file, and so can a file written elsewhere without records).
-  void LoadIndex(TVoduvAduderItemList& list);
-  void SaveIndex(TVoduvAduderItemList& list);
+  void LoadIndex(TActionList& list);
+  void SaveIndex(TActionList& list);
   bool IndexFailed() const { return indexFailed_; }
   size_t MissingBodies() const { return missingBodies_; }
 
   // ---- bodies ----
-  bool LoadBody(TVoduvAduderItem& action);
-  void SaveBody(TVoduvAduderItem& action);
+  bool LoadBody(TAction& action);
+  void SaveBody(TAction& action);
   // The records go when the next index no longer names the actions (see Save).
-  void DeleteItem(TVoduvAduderItem& action);
-  void LoadAllBodies(TVoduvAduderItemList& list);
-  size_t SaveBodies(TVoduvAduderItemList& list, bool onlyModified);
+  void DeleteItem(TAction& action);
+  void LoadAllBodies(TActionList& list);
+  size_t SaveBodies(TActionList& list, bool onlyModified);
   // How many body records were read since the storage was made.
   uint64_t BodyLoads() const { return bodyLoads_; }
 
@@ -99,7 +99,7 @@ class TVoduvAduderStorage : public IActionBodyStore {
   // Backs up first when a backup path is given, then writes the (modified) bodies, then the
   // index that points to them, then drops the records of deleted actions. False when it could
   // not run (the lock is held by another thread, or a save is in progress); errors are thrown.
-  bool Save(TVoduvAduderItemList& root, const WideString& backupPath = {}, bool onlyModified = true);
+  bool Save(TActionList& root, const WideString& backupPath = {}, bool onlyModified = true);
   // Copies the committed database to a temporary file beside backupPath, then swaps it in.
   void Backup(const WideString& backupPath);
   void SaveCopyAs(const WideString& path);

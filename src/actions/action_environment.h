@@ -10,7 +10,7 @@
 
 namespace quillora {
 
-class TVoduvAduderItem;
+class TAction;
 
 // The moments an action tells its manager about.
 enum class TItemNotification : int {
@@ -39,7 +39,7 @@ class IRunParameters {
 // The action manager as actions and lists see it; it keeps the current run's parameters.
 class IActionManager : public IRunParameters {
  public:
-  virtual void ItemNotification(TVoduvAduderItem& item, TItemNotification notification) = 0;
+  virtual void ItemNotification(TAction& item, TItemNotification notification) = 0;
   virtual void RebuildIndexes() = 0;
   // While any list of the tree is being changed in bulk (loading, pasting), rebuilds wait
   // and happen once at the end.

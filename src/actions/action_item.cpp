@@ -52,25 +52,25 @@ WideString ShortDescriptionOf(const WideString& description) {
 
 // An action joins the body cache when its body is first loaded: a database holds thousands
 // of actions, and most bodies are never loaded in a run.
-TVoduvAduderItem::TVoduvAduderItem() { Notify(TItemNotification::Created); }
+TAction::TAction() { Notify(TItemNotification::Created); }
 
-TVoduvAduderItem::~TVoduvAduderItem() {
+TAction::~TAction() {
   children_.reset();  // the children go first, while their parent is still whole
   ActionBodyCache().Unregister(*this);
   Notify(TItemNotification::Removed);
 }
 
-const TPropertyTable& TVoduvAduderItem::ItemProperties() {
+const TPropertyTable& TAction::ItemProperties() {
   static const TPropertyTable table =
-      TPropertyTable::Of<TVoduvAduderItem>().Ordinal("EraseInputCommand", &TVoduvAduderItem::eraseInputCommand_);
+      TPropertyTable::Of<TAction>().Ordinal("EraseInputCommand", &TAction::eraseInputCommand_);
   return table;
 }
 
-const TPropertyTable& TVoduvAduderItem::PublishedProperties() const { return ItemProperties(); }
+const TPropertyTable& TAction::PublishedProperties() const { return ItemProperties(); }
 
 // ---- parameters ----
 
-WideString TVoduvAduderItem::SubstituteParameters(const WideString& text, const IRunParameters* parameters) {
+WideString TAction::SubstituteParameters(const WideString& text, const IRunParameters* parameters) {
   if (parameterMode_ == TParameterMode::None) return text;
   static const WideString kNoParameters;
   const WideString& parameterText = parameters ? parameters->ParameterText() : kNoParameters;
@@ -83,35 +83,35 @@ WideString TVoduvAduderItem::SubstituteParameters(const WideString& text, const 
 
 // ---- tree ----
 
-IActionManager* TVoduvAduderItem::Manager() const { return ownerList_ ? ownerList_->Manager() : nullptr; }
+IActionManager* TAction::Manager() const { return ownerList_ ? ownerList_->Manager() : nullptr; }
 
-TVoduvAduderItemList& TVoduvAduderItem::Children() {
+TActionList& TAction::Children() {
   if (!children_) {
-    children_ = std::make_unique<TVoduvAduderItemList>(nullptr, true);
+    children_ = std::make_unique<TActionList>(nullptr, true);
     children_->ownerAction_ = this;
   }
   return *children_;
 }
 
-bool TVoduvAduderItem::HasChildren() const { return (children_ && !children_->Empty()) || IsContainer(); }
+bool TAction::HasChildren() const { return (children_ && !children_->Empty()) || IsContainer(); }
 
-void TVoduvAduderItem::Notify(TItemNotification notification) {
+void TAction::Notify(TItemNotification notification) {
   if (IActionManager* manager = Manager()) manager->ItemNotification(*this, notification);
 }
 
 // ---- body ----
 
-const WideString& TVoduvAduderItem::Description() {
+const WideString& TAction::Description() {
   EnsureBodyLoaded();
   return description_;
 }
 
-void TVoduvAduderItem::SetDescription(const WideString& text) {
+void TAction::SetDescription(const WideString& text) {
   description_ = text;
   shortDescription_ = ShortDescriptionOf(text);
 }
 
-void TVoduvAduderItem::EnsureBodyLoaded() {
+void TAction::EnsureBodyLoaded() {
   if (bodyLoaded_ || bodyLoading_) return;
   bodyLoading_ = true;
   try {
@@ -131,7 +131,7 @@ void TVoduvAduderItem::EnsureBodyLoaded() {
   ActionBodyCache().NotifyLoadedRegistering(*this);
 }
 
-void TVoduvAduderItem::StoreBody() {
+void TAction::StoreBody() {
   IActionBodyStore* store = CurrentActionBodyStore();
   if (!store) return;
   EnsureBodyLoaded();
@@ -144,7 +144,7 @@ void TVoduvAduderItem::StoreBody() {
   modified_ = false;
 }
 
-void TVoduvAduderItem::UnloadBody() {
+void TAction::UnloadBody() {
   if (!bodyLoaded_) return;
   if (modified_) StoreBody();
   bodyLoaded_ = false;
@@ -152,22 +152,22 @@ void TVoduvAduderItem::UnloadBody() {
   ActionBodyCache().NotifyUnloaded(*this);
 }
 
-void TVoduvAduderItem::MarkModified() {
+void TAction::MarkModified() {
   modified_ = true;
   if (IActionManager* manager = Manager()) manager->RebuildIndexes();
 }
 
-void TVoduvAduderItem::NewIdentity() {
+void TAction::NewIdentity() {
   identity_ = NewGuid();
   bodyLoaded_ = true;
 }
 
-void TVoduvAduderItem::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+void TAction::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
   SaveProperties(*this, tree, node);
   WriteWideText(Description(), "DescriptionW", tree, node);
 }
 
-void TVoduvAduderItem::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+void TAction::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
   LoadProperties(*this, tree, node);
   WideString description = ReadWideText("DescriptionW", tree, node);
   if (description.empty()) description = AnsiToWide(ReadAnsiText("Description", tree, node));
@@ -176,7 +176,7 @@ void TVoduvAduderItem::LoadBody(INameValueTree& tree, const INameValueNodePtr& n
 
 // ---- header ----
 
-void TVoduvAduderItem::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+void TAction::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
   PutString(tree, node, "cmd_", command_);
   WriteWideText(shortDescription_, "sdW_", tree, node);
   PutInt(tree, node, "sc_", static_cast<int32_t>(shortcut_));
@@ -185,7 +185,7 @@ void TVoduvAduderItem::SaveHeader(INameValueTree& tree, const INameValueNodePtr&
   PutInt(tree, node, "pt_", static_cast<int32_t>(parameterMode_));
 }
 
-void TVoduvAduderItem::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+void TAction::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
   command_ = ReadString(node->FindPair("cmd_"), "");
   shortDescription_ = ReadWideText("sdW_", tree, node);
   if (shortDescription_.empty()) shortDescription_ = AnsiToWide(ReadAnsiText("sd_", tree, node));
@@ -203,7 +203,7 @@ void TVoduvAduderItem::LoadHeader(INameValueTree& tree, const INameValueNodePtr&
 
 // ---- stored forms ----
 
-void TVoduvAduderItem::SaveHeaderTree(INameValueTree& tree, const INameValueNodePtr& node, bool withChildren) {
+void TAction::SaveHeaderTree(INameValueTree& tree, const INameValueNodePtr& node, bool withChildren) {
   SaveHeader(tree, node);
   Notify(TItemNotification::HeaderSaved);
   if (withChildren && HasChildren()) {
@@ -214,7 +214,7 @@ void TVoduvAduderItem::SaveHeaderTree(INameValueTree& tree, const INameValueNode
   }
 }
 
-void TVoduvAduderItem::LoadHeaderTree(INameValueTree& tree, const INameValueNodePtr& node, bool withChildren) {
+void TAction::LoadHeaderTree(INameValueTree& tree, const INameValueNodePtr& node, bool withChildren) {
   LoadHeader(tree, node);
   Notify(TItemNotification::Loaded);
   if (withChildren) {
@@ -222,7 +222,7 @@ void TVoduvAduderItem::LoadHeaderTree(INameValueTree& tree, const INameValueNode
   }
 }
 
-void TVoduvAduderItem::SaveFull(INameValueTree& tree, const INameValueNodePtr& node) {
+void TAction::SaveFull(INameValueTree& tree, const INameValueNodePtr& node) {
   EnsureBodyLoaded();
   SaveHeaderTree(tree, node, false);
   SaveBody(tree, node);
@@ -236,7 +236,7 @@ void TVoduvAduderItem::SaveFull(INameValueTree& tree, const INameValueNodePtr& n
   }
 }
 
-void TVoduvAduderItem::LoadFull(INameValueTree& tree, const INameValueNodePtr& node) {
+void TAction::LoadFull(INameValueTree& tree, const INameValueNodePtr& node) {
   LoadHeaderTree(tree, node, false);
   LoadBody(tree, node);
   Notify(TItemNotification::BodyLoaded);
@@ -251,7 +251,7 @@ void TVoduvAduderItem::LoadFull(INameValueTree& tree, const INameValueNodePtr& n
 
 // ---- texts ----
 
-void TVoduvAduderItem::GetInfo(const TInfoLineSink& addLine) {
+void TAction::GetInfo(const TInfoLineSink& addLine) {
   EnsureBodyLoaded();
   const WideString notSpecified = u"[not specified]";
   addLine(u"Type:\t\t\t" + AnsiToWide(TypeName()), true);
@@ -261,7 +261,7 @@ void TVoduvAduderItem::GetInfo(const TInfoLineSink& addLine) {
     addLine(u"Description:\t\t" + (description_.empty() ? notSpecified : description_), true);
 }
 
-WideString TVoduvAduderItem::SelectorCaption(bool compact) const {
+WideString TAction::SelectorCaption(bool compact) const {
   WideString caption = command_.empty() ? shortDescription_ : u"[" + AnsiToWide(command_) + u"]";
   if (compact && caption.size() > kCompactCaptionLength) caption.resize(kCompactCaptionLength);
   const size_t lineBreak = caption.find(u'\r');
@@ -271,15 +271,15 @@ WideString TVoduvAduderItem::SelectorCaption(bool compact) const {
   return caption;
 }
 
-TSelectorEntry TVoduvAduderItem::CreateSelectorEntry(bool compact) {
+TSelectorEntry TAction::CreateSelectorEntry(bool compact) {
   return {this, SelectorCaption(compact), shortDescription_, HasChildren()};
 }
 
 // ---- the category ----
 
-const TActionClass& TVoduvAduderItemCategory::StaticClass() {
+const TActionClass& TActionCategory::StaticClass() {
   static const TActionClass actionClass{TGuid::FromString("{53D944F6-4F43-49DE-8E87-21AD978771EE}"), "Category",
-                                        [] { return std::make_unique<TVoduvAduderItemCategory>(); }};
+                                        [] { return std::make_unique<TActionCategory>(); }};
   return actionClass;
 }
 

@@ -18,8 +18,8 @@ namespace quillora {
 
 struct TRunContext;
 
-class TVoduvAduderItemList;
-class TVoduvAduderItem;
+class TActionList;
+class TAction;
 
 // What an action type can do; in memory only.
 enum TItemCapability : uint32_t {
@@ -35,12 +35,12 @@ enum class TParameterMode : uint8_t { None = 0, Optional = 1, Required = 2 };
 struct TActionClass {
   TGuid ClassID;
   std::string TypeName;
-  std::function<std::unique_ptr<TVoduvAduderItem>()> Create;
+  std::function<std::unique_ptr<TAction>()> Create;
 };
 
 // What the action selector shows for an action: a click on it runs the action.
 struct TSelectorEntry {
-  TVoduvAduderItem* Action = nullptr;
+  TAction* Action = nullptr;
   WideString Caption;
   WideString SecondLine;
   bool OpensSubList = false;
@@ -49,12 +49,12 @@ struct TSelectorEntry {
 // Receives the info text line by line: a text and whether it ends the line.
 using TInfoLineSink = std::function<void(const WideString& text, bool endsLine)>;
 
-class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
+class TAction : public TPersistent, public IDataCacheEntry {
  public:
-  TVoduvAduderItem();
-  ~TVoduvAduderItem() override;
-  TVoduvAduderItem(const TVoduvAduderItem&) = delete;
-  TVoduvAduderItem& operator=(const TVoduvAduderItem&) = delete;
+  TAction();
+  ~TAction() override;
+  TAction(const TAction&) = delete;
+  TAction& operator=(const TAction&) = delete;
 
   const TPropertyTable& PublishedProperties() const override;
   static const TPropertyTable& ItemProperties();
@@ -109,10 +109,10 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
 
   // ---- tree ----
   IActionManager* Manager() const;
-  TVoduvAduderItemList& Children();
-  TVoduvAduderItemList* ChildrenIfAny() const { return children_.get(); }
+  TActionList& Children();
+  TActionList* ChildrenIfAny() const { return children_.get(); }
   bool HasChildren() const;
-  TVoduvAduderItemList* OwnerList() const { return ownerList_; }
+  TActionList* OwnerList() const { return ownerList_; }
 
   // ---- body life cycle ----
   // Loads the stored body once; marked loaded only when the read succeeded.
@@ -142,12 +142,12 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
   bool IsLoaded() const override { return bodyLoaded_; }
 
  private:
-  friend class TVoduvAduderItemList;
+  friend class TActionList;
 
   std::string command_;
   WideString description_;
-  std::unique_ptr<TVoduvAduderItemList> children_;
-  TVoduvAduderItemList* ownerList_ = nullptr;
+  std::unique_ptr<TActionList> children_;
+  TActionList* ownerList_ = nullptr;
   bool eraseInputCommand_ = true;
   uint32_t shortcut_ = 0;
   uint32_t usageCount_ = 0;
@@ -160,7 +160,7 @@ class TVoduvAduderItem : public TPersistent, public IDataCacheEntry {
 };
 
 // A category only holds other actions.
-class TVoduvAduderItemCategory : public TVoduvAduderItem {
+class TActionCategory : public TAction {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }

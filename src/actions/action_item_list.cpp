@@ -13,41 +13,41 @@ namespace {
 constexpr char kClassIdPair[] = "ClassID";
 }
 
-TVoduvAduderItemList::TVoduvAduderItemList(IActionManager* manager, bool ownsItems)
+TActionList::TActionList(IActionManager* manager, bool ownsItems)
     : manager_(manager), ownsItems_(ownsItems) {}
 
-TVoduvAduderItemList::~TVoduvAduderItemList() {
+TActionList::~TActionList() {
   updateDepth_ = 1;  // freeing the actions rebuilds nothing
   Clear();
 }
 
-ptrdiff_t TVoduvAduderItemList::IndexOf(const TVoduvAduderItem& item) const {
+ptrdiff_t TActionList::IndexOf(const TAction& item) const {
   for (size_t i = 0; i < items_.size(); ++i)
     if (items_[i].get() == &item) return static_cast<ptrdiff_t>(i);
   return -1;
 }
 
-void TVoduvAduderItemList::Insert(size_t index, TItemPtr item) {
+void TActionList::Insert(size_t index, TItemPtr item) {
   if (ownsItems_) item->ownerList_ = this;
   items_.insert(items_.begin() + static_cast<ptrdiff_t>(std::min(index, items_.size())), std::move(item));
   AfterInsert();
   Changed();
 }
 
-TVoduvAduderItem& TVoduvAduderItemList::Add(std::unique_ptr<TVoduvAduderItem> item) {
+TAction& TActionList::Add(std::unique_ptr<TAction> item) {
   if (!ownsItems_) throw Exception(u"A list that does not own its actions can't take one over.");
-  TVoduvAduderItem& added = *item;
+  TAction& added = *item;
   Insert(items_.size(), TItemPtr(item.release(), TItemRelease{true}));
   return added;
 }
 
-void TVoduvAduderItemList::AddReference(TVoduvAduderItem& item) { InsertReference(items_.size(), item); }
+void TActionList::AddReference(TAction& item) { InsertReference(items_.size(), item); }
 
-void TVoduvAduderItemList::InsertReference(size_t index, TVoduvAduderItem& item) {
+void TActionList::InsertReference(size_t index, TAction& item) {
   Insert(index, TItemPtr(&item, TItemRelease{false}));
 }
 
-void TVoduvAduderItemList::RemoveAt(size_t index) {
+void TActionList::RemoveAt(size_t index) {
   if (index >= items_.size()) return;
   TItemPtr removed = std::move(items_[index]);
   items_.erase(items_.begin() + static_cast<ptrdiff_t>(index));
@@ -55,21 +55,21 @@ void TVoduvAduderItemList::RemoveAt(size_t index) {
   Changed();
 }
 
-void TVoduvAduderItemList::Remove(const TVoduvAduderItem& item) {
+void TActionList::Remove(const TAction& item) {
   const ptrdiff_t index = IndexOf(item);
   if (index >= 0) RemoveAt(static_cast<size_t>(index));
 }
 
-std::unique_ptr<TVoduvAduderItem> TVoduvAduderItemList::Extract(size_t index) {
+std::unique_ptr<TAction> TActionList::Extract(size_t index) {
   if (!ownsItems_ || index >= items_.size()) return nullptr;
-  std::unique_ptr<TVoduvAduderItem> item(items_[index].release());
+  std::unique_ptr<TAction> item(items_[index].release());
   items_.erase(items_.begin() + static_cast<ptrdiff_t>(index));
   item->ownerList_ = nullptr;
   Changed();
   return item;
 }
 
-void TVoduvAduderItemList::Clear() {
+void TActionList::Clear() {
   if (items_.empty()) return;
   // Freed from the end, so that what an action's removal notice looks at is still there.
   while (!items_.empty()) {
@@ -79,19 +79,19 @@ void TVoduvAduderItemList::Clear() {
   Changed();
 }
 
-IActionManager* TVoduvAduderItemList::Manager() const {
+IActionManager* TActionList::Manager() const {
   if (manager_) return manager_;
   return ownerAction_ ? ownerAction_->Manager() : nullptr;
 }
 
-void TVoduvAduderItemList::BeginUpdate() {
+void TActionList::BeginUpdate() {
   if (updateDepth_ < 0) updateDepth_ = 0;
   ++updateDepth_;
   if (ownsItems_)
     if (IActionManager* manager = Manager()) manager->BeginIndexUpdate();
 }
 
-void TVoduvAduderItemList::EndUpdate() {
+void TActionList::EndUpdate() {
   const bool wasOpen = updateDepth_ > 0;
   if (updateDepth_ > 0) --updateDepth_;
   IActionManager* manager = ownsItems_ ? Manager() : nullptr;
@@ -99,12 +99,12 @@ void TVoduvAduderItemList::EndUpdate() {
   if (manager && wasOpen) manager->EndIndexUpdate();
 }
 
-void TVoduvAduderItemList::Changed() {
+void TActionList::Changed() {
   if (!ownsItems_ || updateDepth_ > 0) return;
   if (IActionManager* manager = Manager()) manager->RebuildIndexes();
 }
 
-bool TVoduvAduderItemList::ForEach(const std::function<bool(TVoduvAduderItem&)>& visitor) const {
+bool TActionList::ForEach(const std::function<bool(TAction&)>& visitor) const {
   for (const TItemPtr& item : items_) {
     if (!visitor(*item)) return false;
     if (item->HasChildren() && item->ChildrenIfAny() && !item->ChildrenIfAny()->ForEach(visitor)) return false;
@@ -112,32 +112,32 @@ bool TVoduvAduderItemList::ForEach(const std::function<bool(TVoduvAduderItem&)>&
   return true;
 }
 
-size_t TVoduvAduderItemList::CountAll() const {
+size_t TActionList::CountAll() const {
   size_t count = 0;
-  ForEach([&](TVoduvAduderItem&) { return ++count, true; });
+  ForEach([&](TAction&) { return ++count, true; });
   return count;
 }
 
-size_t TVoduvAduderItemList::CountModified() const {
+size_t TActionList::CountModified() const {
   size_t count = 0;
-  ForEach([&](TVoduvAduderItem& item) { return count += item.IsModified() ? 1 : 0, true; });
+  ForEach([&](TAction& item) { return count += item.IsModified() ? 1 : 0, true; });
   return count;
 }
 
-size_t TVoduvAduderItemList::CountOfClass(const TActionClass& actionClass) const {
+size_t TActionList::CountOfClass(const TActionClass& actionClass) const {
   size_t count = 0;
-  ForEach([&](TVoduvAduderItem& item) { return count += &item.Class() == &actionClass ? 1 : 0, true; });
+  ForEach([&](TAction& item) { return count += &item.Class() == &actionClass ? 1 : 0, true; });
   return count;
 }
 
-void TVoduvAduderItemList::DeleteAction(ptrdiff_t index) {
+void TActionList::DeleteAction(ptrdiff_t index) {
   if (index < 0 || static_cast<size_t>(index) >= items_.size()) return;
-  TVoduvAduderItem& item = *items_[static_cast<size_t>(index)];
+  TAction& item = *items_[static_cast<size_t>(index)];
   item.BeforeDelete();
   if (IActionBodyStore* store = CurrentActionBodyStore()) {
     store->DeleteBody(item.Identity());
     if (item.ChildrenIfAny()) {
-      item.ChildrenIfAny()->ForEach([&](TVoduvAduderItem& descendant) {
+      item.ChildrenIfAny()->ForEach([&](TAction& descendant) {
         store->DeleteBody(descendant.Identity());
         return true;
       });
@@ -146,7 +146,7 @@ void TVoduvAduderItemList::DeleteAction(ptrdiff_t index) {
   RemoveAt(static_cast<size_t>(index));
 }
 
-void TVoduvAduderItemList::SaveHeaders(INameValueTree& tree, const INameValueNodePtr& node) {
+void TActionList::SaveHeaders(INameValueTree& tree, const INameValueNodePtr& node) {
   for (const TItemPtr& item : items_) {
     INameValueNodePtr header = tree.CreateNode();
     node->AddNode(header);
@@ -156,7 +156,7 @@ void TVoduvAduderItemList::SaveHeaders(INameValueTree& tree, const INameValueNod
 }
 
 template <class Load>
-void TVoduvAduderItemList::LoadNodes(INameValueTree& tree, const INameValueNodePtr& node, Load load) {
+void TActionList::LoadNodes(INameValueTree& tree, const INameValueNodePtr& node, Load load) {
   BeginUpdate();
   try {
     for (size_t i = 0; i < node->NodeCount(); ++i) {
@@ -167,8 +167,8 @@ void TVoduvAduderItemList::LoadNodes(INameValueTree& tree, const INameValueNodeP
       classId->GetData(guid.Bytes.data());
       // A class this build doesn't know is kept as it was stored, so that saving loses nothing.
       const TActionClass* actionClass = ItemClasses().LookupClass(guid);
-      TVoduvAduderItem& item =
-          Add(actionClass ? actionClass->Create() : std::make_unique<TVoduvAduderItemUnknown>(guid));
+      TAction& item =
+          Add(actionClass ? actionClass->Create() : std::make_unique<TActionUnknown>(guid));
       load(item, child);
     }
   } catch (...) {
@@ -178,13 +178,13 @@ void TVoduvAduderItemList::LoadNodes(INameValueTree& tree, const INameValueNodeP
   EndUpdate();
 }
 
-void TVoduvAduderItemList::LoadHeaders(INameValueTree& tree, const INameValueNodePtr& node) {
-  LoadNodes(tree, node, [&](TVoduvAduderItem& item, const INameValueNodePtr& child) {
+void TActionList::LoadHeaders(INameValueTree& tree, const INameValueNodePtr& node) {
+  LoadNodes(tree, node, [&](TAction& item, const INameValueNodePtr& child) {
     item.LoadHeaderTree(tree, child, true);
   });
 }
 
-void TVoduvAduderItemList::SaveFull(INameValueTree& tree, const INameValueNodePtr& node) {
+void TActionList::SaveFull(INameValueTree& tree, const INameValueNodePtr& node) {
   for (const TItemPtr& item : items_) {
     INameValueNodePtr full = tree.CreateNode();
     node->AddNode(full);
@@ -193,18 +193,18 @@ void TVoduvAduderItemList::SaveFull(INameValueTree& tree, const INameValueNodePt
   }
 }
 
-void TVoduvAduderItemList::LoadFull(INameValueTree& tree, const INameValueNodePtr& node) {
-  LoadNodes(tree, node, [&](TVoduvAduderItem& item, const INameValueNodePtr& child) { item.LoadFull(tree, child); });
+void TActionList::LoadFull(INameValueTree& tree, const INameValueNodePtr& node) {
+  LoadNodes(tree, node, [&](TAction& item, const INameValueNodePtr& child) { item.LoadFull(tree, child); });
 }
 
-void TVoduvAduderItemList::CopyFrom(TVoduvAduderItemList& source) {
+void TActionList::CopyFrom(TActionList& source) {
   TBinaryNameValueTree copy;
   source.SaveFull(copy, copy.GetRoot());
   LoadFull(copy, copy.GetRoot());
 }
 
-void TVoduvAduderItemList::SendEvent(int32_t event, int32_t a, int32_t b) {
-  ForEach([&](TVoduvAduderItem& item) {
+void TActionList::SendEvent(int32_t event, int32_t a, int32_t b) {
+  ForEach([&](TAction& item) {
     try {
       item.HandleEvent(event, a, b);
     } catch (const std::exception& error) {
@@ -214,7 +214,7 @@ void TVoduvAduderItemList::SendEvent(int32_t event, int32_t a, int32_t b) {
   });
 }
 
-std::vector<TSelectorEntry> TVoduvAduderItemList::BuildMenuItems(bool compact) const {
+std::vector<TSelectorEntry> TActionList::BuildMenuItems(bool compact) const {
   std::vector<TSelectorEntry> entries;
   for (const TItemPtr& item : items_)
     if (item->Capabilities() & kTriggered) entries.push_back(item->CreateSelectorEntry(compact));
@@ -223,24 +223,24 @@ std::vector<TSelectorEntry> TVoduvAduderItemList::BuildMenuItems(bool compact) c
 
 // ---- the most-used list ----
 
-void TVoduvAduderMRUList::AfterInsert() {
+void TMostUsedList::AfterInsert() {
   while (Count() > kCapacity) RemoveAt(Count() - 1);
 }
 
 // ---- the class registry ----
 
-void TVoduvAduderItemClassManager::RegisterClass(const TActionClass& actionClass) { classes_.push_back(&actionClass); }
+void TActionClassManager::RegisterClass(const TActionClass& actionClass) { classes_.push_back(&actionClass); }
 
-const TActionClass* TVoduvAduderItemClassManager::LookupClass(const TGuid& classId) const {
+const TActionClass* TActionClassManager::LookupClass(const TGuid& classId) const {
   for (auto it = classes_.rbegin(); it != classes_.rend(); ++it)
     if ((*it)->ClassID == classId) return *it;
   return nullptr;
 }
 
-TVoduvAduderItemClassManager& ItemClasses() {
-  static TVoduvAduderItemClassManager registry = [] {
-    TVoduvAduderItemClassManager classes;
-    classes.RegisterClass(TVoduvAduderItemCategory::StaticClass());
+TActionClassManager& ItemClasses() {
+  static TActionClassManager registry = [] {
+    TActionClassManager classes;
+    classes.RegisterClass(TActionCategory::StaticClass());
     return classes;
   }();
   return registry;

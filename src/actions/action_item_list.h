@@ -11,40 +11,40 @@
 
 namespace quillora {
 
-class TVoduvAduderItemList {
+class TActionList {
  public:
-  TVoduvAduderItemList(IActionManager* manager, bool ownsItems);
-  virtual ~TVoduvAduderItemList();
-  TVoduvAduderItemList(const TVoduvAduderItemList&) = delete;
-  TVoduvAduderItemList& operator=(const TVoduvAduderItemList&) = delete;
+  TActionList(IActionManager* manager, bool ownsItems);
+  virtual ~TActionList();
+  TActionList(const TActionList&) = delete;
+  TActionList& operator=(const TActionList&) = delete;
 
   bool OwnsItems() const { return ownsItems_; }
   size_t Count() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }
-  TVoduvAduderItem& operator[](size_t index) const { return *items_.at(index); }
+  TAction& operator[](size_t index) const { return *items_.at(index); }
   // The position of the action, or -1.
-  ptrdiff_t IndexOf(const TVoduvAduderItem& item) const;
+  ptrdiff_t IndexOf(const TAction& item) const;
 
   // An owning list takes the action over; a view only refers to it.
-  TVoduvAduderItem& Add(std::unique_ptr<TVoduvAduderItem> item);
-  void AddReference(TVoduvAduderItem& item);
-  void InsertReference(size_t index, TVoduvAduderItem& item);
+  TAction& Add(std::unique_ptr<TAction> item);
+  void AddReference(TAction& item);
+  void InsertReference(size_t index, TAction& item);
   // Removes without deleting stored bodies; an owning list frees the action.
   void RemoveAt(size_t index);
-  void Remove(const TVoduvAduderItem& item);
+  void Remove(const TAction& item);
   // Takes the action out of an owning list and hands it over (for moving actions).
-  std::unique_ptr<TVoduvAduderItem> Extract(size_t index);
+  std::unique_ptr<TAction> Extract(size_t index);
   void Clear();
 
   IActionManager* Manager() const;
-  TVoduvAduderItem* OwnerAction() const { return ownerAction_; }
+  TAction* OwnerAction() const { return ownerAction_; }
 
   // Index rebuilding waits while updates are open; nestable.
   void BeginUpdate();
   void EndUpdate();
 
   // Depth first, each action before its children; stops when the visitor returns false.
-  bool ForEach(const std::function<bool(TVoduvAduderItem&)>& visitor) const;
+  bool ForEach(const std::function<bool(TAction&)>& visitor) const;
   size_t CountAll() const;
   size_t CountModified() const;
   size_t CountOfClass(const TActionClass& actionClass) const;
@@ -59,7 +59,7 @@ class TVoduvAduderItemList {
   void SaveFull(INameValueTree& tree, const INameValueNodePtr& node);
   void LoadFull(INameValueTree& tree, const INameValueNodePtr& node);
   // Appends copies (new identities, bodies loaded and modified) of the source's actions.
-  void CopyFrom(TVoduvAduderItemList& source);
+  void CopyFrom(TActionList& source);
 
   // The selector entries of this list's triggered actions (children are not descended into).
   std::vector<TSelectorEntry> BuildMenuItems(bool compact) const;
@@ -73,40 +73,40 @@ class TVoduvAduderItemList {
   virtual void AfterInsert() {}
 
  private:
-  friend class TVoduvAduderItem;
+  friend class TAction;
   template <class Load>
   void LoadNodes(INameValueTree& tree, const INameValueNodePtr& node, Load load);
 
   // Frees the action only when the list owns it.
   struct TItemRelease {
     bool owns = true;
-    void operator()(TVoduvAduderItem* item) const {
-      if (owns) std::default_delete<TVoduvAduderItem>()(item);
+    void operator()(TAction* item) const {
+      if (owns) std::default_delete<TAction>()(item);
     }
   };
-  using TItemPtr = std::unique_ptr<TVoduvAduderItem, TItemRelease>;
+  using TItemPtr = std::unique_ptr<TAction, TItemRelease>;
 
   void Insert(size_t index, TItemPtr item);
 
   IActionManager* manager_;
   bool ownsItems_;
   int updateDepth_ = 0;
-  TVoduvAduderItem* ownerAction_ = nullptr;
+  TAction* ownerAction_ = nullptr;
   std::vector<TItemPtr> items_;
 };
 
 // The most-used actions, at most ten; never owns them. The manager decides their order.
-class TVoduvAduderMRUList : public TVoduvAduderItemList {
+class TMostUsedList : public TActionList {
  public:
   static constexpr size_t kCapacity = 10;
-  TVoduvAduderMRUList() : TVoduvAduderItemList(nullptr, false) {}
+  TMostUsedList() : TActionList(nullptr, false) {}
 
  protected:
   void AfterInsert() override;
 };
 
 // The registered action types; one per process.
-class TVoduvAduderItemClassManager {
+class TActionClassManager {
  public:
   void RegisterClass(const TActionClass& actionClass);
   // The last registered class with that identity, or none.
@@ -117,6 +117,6 @@ class TVoduvAduderItemClassManager {
 };
 
 // The single registry; the category type is registered when it is first used.
-TVoduvAduderItemClassManager& ItemClasses();
+TActionClassManager& ItemClasses();
 
 }  // namespace quillora

@@ -53,36 +53,36 @@ uint64_t ContentSize(const INameValueNode& node) {
 
 }  // namespace
 
-WideString CannotRunUnknownText(const TVoduvAduderItem& action) {
+WideString CannotRunUnknownText(const TAction& action) {
   return u"The action \"" + AnsiToWide(action.Command()) +
          u"\" is of a type that this version of the program doesn't know (class " +
          Utf8ToWide(action.ClassID().ToString()) + u"), so it can't run.";
 }
 
-TVoduvAduderItemUnknown::TVoduvAduderItemUnknown(const TGuid& classId)
-    : class_{classId, kTypeName, [classId] { return std::make_unique<TVoduvAduderItemUnknown>(classId); }} {}
+TActionUnknown::TActionUnknown(const TGuid& classId)
+    : class_{classId, kTypeName, [classId] { return std::make_unique<TActionUnknown>(classId); }} {}
 
-uint32_t TVoduvAduderItemUnknown::BodySize() const {
+uint32_t TActionUnknown::BodySize() const {
   if (!body_) return 0;
   return static_cast<uint32_t>(std::min<uint64_t>(ContentSize(*body_), UINT32_MAX));
 }
 
-void TVoduvAduderItemUnknown::Execute(const TRunContext&) { throw Exception(CannotRunUnknownText(*this)); }
+void TActionUnknown::Execute(const TRunContext&) { throw Exception(CannotRunUnknownText(*this)); }
 
-void TVoduvAduderItemUnknown::GetInfo(const TInfoLineSink& addLine) {
-  TVoduvAduderItem::GetInfo(addLine);
+void TActionUnknown::GetInfo(const TInfoLineSink& addLine) {
+  TAction::GetInfo(addLine);
   addLine(u"Class:\t\t\t" + Utf8ToWide(ClassID().ToString()), true);
 }
 
-void TVoduvAduderItemUnknown::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+void TActionUnknown::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
   // The common fields, so that it is listed with its command, description and count.
-  TVoduvAduderItem::LoadHeader(tree, node);
+  TAction::LoadHeader(tree, node);
   header_ = KeptCopy(kept_, *node);
   container_ = node->FindNode(kChildrenInIndex) || node->FindNode(kChildrenInCopy);
 }
 
-void TVoduvAduderItemUnknown::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
-  if (!header_) return TVoduvAduderItem::SaveHeader(tree, node);
+void TActionUnknown::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+  if (!header_) return TAction::SaveHeader(tree, node);
   node->SetName(header_->GetName());
   CopyNodeContent(*header_, tree, node);
   // The identity is the one thing that changes: a copy gets a new one.
@@ -91,22 +91,22 @@ void TVoduvAduderItemUnknown::SaveHeader(INameValueTree& tree, const INameValueN
     identity->SetData(Identity().Bytes.data(), Identity().Bytes.size());
 }
 
-void TVoduvAduderItemUnknown::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+void TActionUnknown::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
   // The common fields give the info text its description.
-  TVoduvAduderItem::LoadBody(tree, node);
+  TAction::LoadBody(tree, node);
   body_ = KeptCopy(kept_, *node);
 }
 
-void TVoduvAduderItemUnknown::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+void TActionUnknown::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
   EnsureBodyLoaded();
   if (body_) CopyNodeContent(*body_, tree, node);
 }
 
-void TVoduvAduderItemUnknown::ReleaseBody() { body_.reset(); }
+void TActionUnknown::ReleaseBody() { body_.reset(); }
 
-void TVoduvAduderItemUnknown::StoreBody() {
+void TActionUnknown::StoreBody() {
   EnsureBodyLoaded();
-  if (body_) TVoduvAduderItem::StoreBody();
+  if (body_) TAction::StoreBody();
 }
 
 }  // namespace quillora

@@ -8,11 +8,11 @@
 
 namespace quillora {
 
-class TVoduvAduderItemUnknown : public TVoduvAduderItem {
+class TActionUnknown : public TAction {
  public:
   static constexpr const char* kTypeName = "Unknown action";
 
-  explicit TVoduvAduderItemUnknown(const TGuid& classId);
+  explicit TActionUnknown(const TGuid& classId);
 
   const TActionClass& Class() const override { return class_; }
   bool IsKnownClass() const override { return false; }
@@ -42,6 +42,6 @@ class TVoduvAduderItemUnknown : public TVoduvAduderItem {
 };
 
 // The error for an attempt to run an action of an unknown class.
-WideString CannotRunUnknownText(const TVoduvAduderItem& action);
+WideString CannotRunUnknownText(const TAction& action);
 
 }  // namespace quillora

@@ -38,16 +38,16 @@ TActionClass MakeClass(const char* classId, std::string typeName) {
 
 void RegisterActionTypes() {
   static const bool registered = [] {
-    TVoduvAduderItemClassManager& classes = ItemClasses();
-    classes.RegisterClass(TVoduvAduderItemSubstituteText::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemLaunchApplication::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemOpenDocument::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemOpenFolder::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemSendMail::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemBrowseWebsite::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemClipboardContent::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemMultipleClipboard::StaticClass());
-    classes.RegisterClass(TVoduvAduderItemAutoCorrect::StaticClass());
+    TActionClassManager& classes = ItemClasses();
+    classes.RegisterClass(TActionSubstituteText::StaticClass());
+    classes.RegisterClass(TActionLaunchApplication::StaticClass());
+    classes.RegisterClass(TActionOpenDocument::StaticClass());
+    classes.RegisterClass(TActionOpenFolder::StaticClass());
+    classes.RegisterClass(TActionSendMail::StaticClass());
+    classes.RegisterClass(TActionBrowseWebsite::StaticClass());
+    classes.RegisterClass(TActionClipboardContent::StaticClass());
+    classes.RegisterClass(TActionMultipleClipboard::StaticClass());
+    classes.RegisterClass(TActionAutoCorrect::StaticClass());
     return true;
   }();
   (void)registered;
@@ -55,29 +55,29 @@ void RegisterActionTypes() {
 
 // ---- icons ----
 
-TActionIconSource IconSourceOf(TVoduvAduderItem& action, IActionRuntime* runtime) {
+TActionIconSource IconSourceOf(TAction& action, IActionRuntime* runtime) {
   using Kind = TActionIconSource::Kind;
   const auto own = [](int32_t index) { return TActionIconSource{Kind::Own, index, {}, false}; };
   const auto cached = [](int32_t kind) { return TActionIconSource{Kind::Cached, kind, {}, false}; };
 
-  if (dynamic_cast<TVoduvAduderItemCategory*>(&action)) return own(kOwnIconCategory);
-  if (dynamic_cast<TVoduvAduderItemSubstituteText*>(&action)) return own(kOwnIconTypeText);
-  if (dynamic_cast<TVoduvAduderItemClipboardContent*>(&action)) return own(kOwnIconClipboardContent);
-  if (dynamic_cast<TVoduvAduderItemMultipleClipboard*>(&action)) return own(kOwnIconMultipleClipboard);
-  if (dynamic_cast<TVoduvAduderItemAutoCorrect*>(&action)) return own(kOwnIconAutoCorrect);
-  if (dynamic_cast<TVoduvAduderItemSendMail*>(&action)) return cached(kCachedIconMail);
-  if (auto* shell = dynamic_cast<TVoduvAduderItemExecuteProgram*>(&action)) {
+  if (dynamic_cast<TActionCategory*>(&action)) return own(kOwnIconCategory);
+  if (dynamic_cast<TActionSubstituteText*>(&action)) return own(kOwnIconTypeText);
+  if (dynamic_cast<TActionClipboardContent*>(&action)) return own(kOwnIconClipboardContent);
+  if (dynamic_cast<TActionMultipleClipboard*>(&action)) return own(kOwnIconMultipleClipboard);
+  if (dynamic_cast<TActionAutoCorrect*>(&action)) return own(kOwnIconAutoCorrect);
+  if (dynamic_cast<TActionSendMail*>(&action)) return cached(kCachedIconMail);
+  if (auto* shell = dynamic_cast<TActionExecuteProgram*>(&action)) {
     WideString path = shell->FileNamePath();
     if (runtime) path = runtime->ExpandEnvironment(path);
     return {Kind::Shell, -1, std::move(path), false};
   }
-  if (auto* web = dynamic_cast<TVoduvAduderItemBrowseWebsite*>(&action)) {
+  if (auto* web = dynamic_cast<TActionBrowseWebsite*>(&action)) {
     const auto installed = [&](TBrowserKind kind) { return runtime && runtime->BrowserPath(kind).has_value(); };
     switch (web->BrowserClientType()) {
-      case TVoduvAduderBrowserClientType::bctIE:
+      case TBrowserClientType::bctIE:
         if (installed(TBrowserKind::InternetExplorer)) return cached(kCachedIconInternetExplorer);
         break;
-      case TVoduvAduderBrowserClientType::bctFireFox:
+      case TBrowserClientType::bctFireFox:
         if (installed(TBrowserKind::Firefox)) return cached(kCachedIconFirefox);
         break;
       default:
@@ -90,23 +90,23 @@ TActionIconSource IconSourceOf(TVoduvAduderItem& action, IActionRuntime* runtime
 
 // ---- type text ----
 
-const TActionClass& TVoduvAduderItemSubstituteText::StaticClass() {
+const TActionClass& TActionSubstituteText::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemSubstituteText>("{0CA35B35-09DB-4153-882E-F54BBB013D20}", "Type text");
+      MakeClass<TActionSubstituteText>("{0CA35B35-09DB-4153-882E-F54BBB013D20}", "Type text");
   return actionClass;
 }
 
-const WideString& TVoduvAduderItemSubstituteText::Text() {
+const WideString& TActionSubstituteText::Text() {
   EnsureBodyLoaded();
   return text_;
 }
 
-void TVoduvAduderItemSubstituteText::SetText(const WideString& text) {
+void TActionSubstituteText::SetText(const WideString& text) {
   EnsureBodyLoaded();
   text_ = text;
 }
 
-void TVoduvAduderItemSubstituteText::Execute(const TRunContext& context) {
+void TActionSubstituteText::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
   IActionRuntime& runtime = context.Runtime;
   // Our own keystrokes must not be taken for typing; reporting comes back on in any case.
@@ -118,38 +118,38 @@ void TVoduvAduderItemSubstituteText::Execute(const TRunContext& context) {
   runtime.ResetKeyProcessor();
 }
 
-void TVoduvAduderItemSubstituteText::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::SaveBody(tree, node);
+void TActionSubstituteText::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::SaveBody(tree, node);
   WriteWideText(text_, "TextW", tree, node);
 }
 
-void TVoduvAduderItemSubstituteText::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::LoadBody(tree, node);
+void TActionSubstituteText::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::LoadBody(tree, node);
   text_ = ReadWideText("TextW", tree, node);
   if (text_.empty()) text_ = AnsiToWide(ReadAnsiText("Text", tree, node));
 }
 
-uint32_t TVoduvAduderItemSubstituteText::BodySize() const { return static_cast<uint32_t>(2 * text_.size() + 16); }
+uint32_t TActionSubstituteText::BodySize() const { return static_cast<uint32_t>(2 * text_.size() + 16); }
 
-void TVoduvAduderItemSubstituteText::GetInfo(const TInfoLineSink& addLine) {
-  TVoduvAduderItem::GetInfo(addLine);
+void TActionSubstituteText::GetInfo(const TInfoLineSink& addLine) {
+  TAction::GetInfo(addLine);
   addLine(u"Text:", true);
   addLine(text_, false);
 }
 
 // ---- shell-execute types ----
 
-const TActionClass& TVoduvAduderItemExecuteProgram::StaticClass() {
+const TActionClass& TActionExecuteProgram::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemExecuteProgram>("{E270E988-2921-4359-BDE0-21C93C6F7196}", "");
+      MakeClass<TActionExecuteProgram>("{E270E988-2921-4359-BDE0-21C93C6F7196}", "");
   return actionClass;
 }
 
-WideString TVoduvAduderItemExecuteProgram::PrepareField(const WideString& text, const TRunContext& context) {
+WideString TActionExecuteProgram::PrepareField(const WideString& text, const TRunContext& context) {
   return SubstituteParameters(expandEnvironment_ ? context.Runtime.ExpandEnvironment(text) : text, context.Parameters);
 }
 
-void TVoduvAduderItemExecuteProgram::Execute(const TRunContext& context) {
+void TActionExecuteProgram::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
   IActionRuntime& runtime = context.Runtime;
   TShellExecuteRequest request;
@@ -159,163 +159,163 @@ void TVoduvAduderItemExecuteProgram::Execute(const TRunContext& context) {
   runtime.OpenWithShell(request);
 }
 
-void TVoduvAduderItemExecuteProgram::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::SaveHeader(tree, node);
+void TActionExecuteProgram::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::SaveHeader(tree, node);
   PutWideString(tree, node, "FileNamePathW", fileNamePath_);
 }
 
-void TVoduvAduderItemExecuteProgram::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::LoadHeader(tree, node);
+void TActionExecuteProgram::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::LoadHeader(tree, node);
   fileNamePath_ = ReadWideOrAnsi(node, "FileNamePath");
 }
 
 // The type name is stored in files as it is spelt here.
-const TActionClass& TVoduvAduderItemLaunchApplication::StaticClass() {
+const TActionClass& TActionLaunchApplication::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemLaunchApplication>("{F0BC62F2-752E-4560-B721-A0B869503BD2}", "Lauch application");
+      MakeClass<TActionLaunchApplication>("{F0BC62F2-752E-4560-B721-A0B869503BD2}", "Lauch application");
   return actionClass;
 }
 
-const TPropertyTable& TVoduvAduderItemLaunchApplication::PublishedProperties() const {
-  static const TPropertyTable table = TPropertyTable::Of<TVoduvAduderItemLaunchApplication>(&ItemProperties())
-                                          .Ordinal("WindowShowFlag", &TVoduvAduderItemLaunchApplication::windowShowFlag_);
+const TPropertyTable& TActionLaunchApplication::PublishedProperties() const {
+  static const TPropertyTable table = TPropertyTable::Of<TActionLaunchApplication>(&ItemProperties())
+                                          .Ordinal("WindowShowFlag", &TActionLaunchApplication::windowShowFlag_);
   return table;
 }
 
-const WideString& TVoduvAduderItemLaunchApplication::CommandLine() {
+const WideString& TActionLaunchApplication::CommandLine() {
   EnsureBodyLoaded();
   return commandLine_;
 }
 
-void TVoduvAduderItemLaunchApplication::SetCommandLine(const WideString& commandLine) {
+void TActionLaunchApplication::SetCommandLine(const WideString& commandLine) {
   EnsureBodyLoaded();
   commandLine_ = commandLine;
 }
 
-const WideString& TVoduvAduderItemLaunchApplication::WorkDirectory() {
+const WideString& TActionLaunchApplication::WorkDirectory() {
   EnsureBodyLoaded();
   return workDirectory_;
 }
 
-void TVoduvAduderItemLaunchApplication::SetWorkDirectory(const WideString& directory) {
+void TActionLaunchApplication::SetWorkDirectory(const WideString& directory) {
   EnsureBodyLoaded();
   workDirectory_ = directory;
 }
 
-void TVoduvAduderItemLaunchApplication::CompleteRequest(TShellExecuteRequest& request, const TRunContext& context) {
+void TActionLaunchApplication::CompleteRequest(TShellExecuteRequest& request, const TRunContext& context) {
   if (!commandLine_.empty()) request.Parameters = PrepareField(commandLine_, context);
   if (!workDirectory_.empty()) request.Directory = PrepareField(workDirectory_, context);
   request.ShowCommand = windowShowFlag_;
 }
 
-void TVoduvAduderItemLaunchApplication::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::SaveBody(tree, node);
+void TActionLaunchApplication::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::SaveBody(tree, node);
   PutWideString(tree, node, "CommandLineW", commandLine_);
   PutWideString(tree, node, "WorkDirectoryW", workDirectory_);
 }
 
-void TVoduvAduderItemLaunchApplication::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::LoadBody(tree, node);
+void TActionLaunchApplication::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::LoadBody(tree, node);
   commandLine_ = ReadWideOrAnsi(node, "CommandLine");
   workDirectory_ = ReadWideOrAnsi(node, "WorkDirectory");
 }
 
-void TVoduvAduderItemLaunchApplication::GetInfo(const TInfoLineSink& addLine) {
-  TVoduvAduderItem::GetInfo(addLine);
+void TActionLaunchApplication::GetInfo(const TInfoLineSink& addLine) {
+  TAction::GetInfo(addLine);
   addLine(u"Run:\t\t\t" + FileNamePath(), true);
   addLine(u"Command line:\t\t" + OrNotSpecified(commandLine_), true);
 }
 
-const TActionClass& TVoduvAduderItemOpenDocument::StaticClass() {
+const TActionClass& TActionOpenDocument::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemOpenDocument>("{09B714E9-C4BA-45C7-93CF-CCDA54C7C733}", "Open document");
+      MakeClass<TActionOpenDocument>("{09B714E9-C4BA-45C7-93CF-CCDA54C7C733}", "Open document");
   return actionClass;
 }
 
-void TVoduvAduderItemOpenDocument::GetInfo(const TInfoLineSink& addLine) {
-  TVoduvAduderItem::GetInfo(addLine);
+void TActionOpenDocument::GetInfo(const TInfoLineSink& addLine) {
+  TAction::GetInfo(addLine);
   addLine(u"Open:\t\t" + FileNamePath(), true);
 }
 
-const TActionClass& TVoduvAduderItemOpenFolder::StaticClass() {
+const TActionClass& TActionOpenFolder::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemOpenFolder>("{80872F0C-A5A8-455D-B55B-A64E8A219FBE}", "Browse folder");
+      MakeClass<TActionOpenFolder>("{80872F0C-A5A8-455D-B55B-A64E8A219FBE}", "Browse folder");
   return actionClass;
 }
 
-void TVoduvAduderItemOpenFolder::GetInfo(const TInfoLineSink& addLine) {
-  TVoduvAduderItem::GetInfo(addLine);
+void TActionOpenFolder::GetInfo(const TInfoLineSink& addLine) {
+  TAction::GetInfo(addLine);
   addLine(u"Folder:\t\t\t" + FileNamePath(), true);
 }
 
 // ---- send mail ----
 
-const TActionClass& TVoduvAduderItemSendMail::StaticClass() {
+const TActionClass& TActionSendMail::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemSendMail>("{48ACA45D-B6C0-4C50-B5D8-FBACE8342C8C}", "Send e-mail");
+      MakeClass<TActionSendMail>("{48ACA45D-B6C0-4C50-B5D8-FBACE8342C8C}", "Send e-mail");
   return actionClass;
 }
 
-const TPropertyTable& TVoduvAduderItemSendMail::PublishedProperties() const {
-  static const TPropertyTable table = TPropertyTable::Of<TVoduvAduderItemSendMail>(&ItemProperties())
-                                          .Object("Attachments", &TVoduvAduderItemSendMail::attachments_)
-                                          .Ordinal("MailClientType", &TVoduvAduderItemSendMail::mailClientType_);
+const TPropertyTable& TActionSendMail::PublishedProperties() const {
+  static const TPropertyTable table = TPropertyTable::Of<TActionSendMail>(&ItemProperties())
+                                          .Object("Attachments", &TActionSendMail::attachments_)
+                                          .Ordinal("MailClientType", &TActionSendMail::mailClientType_);
   return table;
 }
 
-const WideString& TVoduvAduderItemSendMail::Recipients() {
+const WideString& TActionSendMail::Recipients() {
   EnsureBodyLoaded();
   return recipients_;
 }
 
-void TVoduvAduderItemSendMail::SetRecipients(const WideString& text) {
+void TActionSendMail::SetRecipients(const WideString& text) {
   EnsureBodyLoaded();
   recipients_ = text;
 }
 
-const WideString& TVoduvAduderItemSendMail::CC() {
+const WideString& TActionSendMail::CC() {
   EnsureBodyLoaded();
   return cc_;
 }
 
-void TVoduvAduderItemSendMail::SetCC(const WideString& text) {
+void TActionSendMail::SetCC(const WideString& text) {
   EnsureBodyLoaded();
   cc_ = text;
 }
 
-const WideString& TVoduvAduderItemSendMail::BCC() {
+const WideString& TActionSendMail::BCC() {
   EnsureBodyLoaded();
   return bcc_;
 }
 
-void TVoduvAduderItemSendMail::SetBCC(const WideString& text) {
+void TActionSendMail::SetBCC(const WideString& text) {
   EnsureBodyLoaded();
   bcc_ = text;
 }
 
-const WideString& TVoduvAduderItemSendMail::Subject() {
+const WideString& TActionSendMail::Subject() {
   EnsureBodyLoaded();
   return subject_;
 }
 
-void TVoduvAduderItemSendMail::SetSubject(const WideString& text) {
+void TActionSendMail::SetSubject(const WideString& text) {
   EnsureBodyLoaded();
   subject_ = text;
 }
 
-const WideString& TVoduvAduderItemSendMail::Content() {
+const WideString& TActionSendMail::Content() {
   EnsureBodyLoaded();
   return content_;
 }
 
-void TVoduvAduderItemSendMail::SetContent(const WideString& text) {
+void TActionSendMail::SetContent(const WideString& text) {
   EnsureBodyLoaded();
   content_ = text;
 }
 
-void TVoduvAduderItemSendMail::Execute(const TRunContext& context) {
+void TActionSendMail::Execute(const TRunContext& context) {
   // The Outlook choice is kept for the editor, but composing through it is not offered.
-  if (mailClientType_ != TVoduvAduderMailClientType::mctDefault) return;
+  if (mailClientType_ != TMailClientType::mctDefault) return;
   EnsureBodyLoaded();
   IActionRuntime& runtime = context.Runtime;
   TMailFields fields;
@@ -327,8 +327,8 @@ void TVoduvAduderItemSendMail::Execute(const TRunContext& context) {
   runtime.OpenWithShell({ComposeMailtoUrl(fields), u"", u"", 1});
 }
 
-void TVoduvAduderItemSendMail::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::SaveBody(tree, node);
+void TActionSendMail::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::SaveBody(tree, node);
   WriteWideText(content_, "ContentW", tree, node);
   PutWideString(tree, node, "RecipientsW", recipients_);
   PutWideString(tree, node, "SubjectW", subject_);
@@ -336,8 +336,8 @@ void TVoduvAduderItemSendMail::SaveBody(INameValueTree& tree, const INameValueNo
   PutWideString(tree, node, "BCCW", bcc_);
 }
 
-void TVoduvAduderItemSendMail::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::LoadBody(tree, node);
+void TActionSendMail::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::LoadBody(tree, node);
   content_ = ReadWideText("ContentW", tree, node);
   if (content_.empty()) content_ = AnsiToWide(ReadAnsiText("Content", tree, node));
   recipients_ = ReadWideOrAnsi(node, "Recipients");
@@ -346,10 +346,10 @@ void TVoduvAduderItemSendMail::LoadBody(INameValueTree& tree, const INameValueNo
   bcc_ = ReadWideOrAnsi(node, "BCC");
 }
 
-uint32_t TVoduvAduderItemSendMail::BodySize() const { return static_cast<uint32_t>(2 * content_.size() + 16); }
+uint32_t TActionSendMail::BodySize() const { return static_cast<uint32_t>(2 * content_.size() + 16); }
 
-void TVoduvAduderItemSendMail::GetInfo(const TInfoLineSink& addLine) {
-  TVoduvAduderItem::GetInfo(addLine);
+void TActionSendMail::GetInfo(const TInfoLineSink& addLine) {
+  TAction::GetInfo(addLine);
   addLine(u"To:\t\t\t" + recipients_, true);
   addLine(u"CC:\t\t\t" + OrNotSpecified(cc_), true);
   addLine(u"BCC:\t\t\t" + OrNotSpecified(bcc_), true);
@@ -360,46 +360,46 @@ void TVoduvAduderItemSendMail::GetInfo(const TInfoLineSink& addLine) {
 
 // ---- browse website ----
 
-const TActionClass& TVoduvAduderItemBrowseWebsite::StaticClass() {
+const TActionClass& TActionBrowseWebsite::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemBrowseWebsite>("{ADBB8BBA-3B37-4D99-BB9D-274B543FA8E5}", "Browse website");
+      MakeClass<TActionBrowseWebsite>("{ADBB8BBA-3B37-4D99-BB9D-274B543FA8E5}", "Browse website");
   return actionClass;
 }
 
-const TPropertyTable& TVoduvAduderItemBrowseWebsite::PublishedProperties() const {
+const TPropertyTable& TActionBrowseWebsite::PublishedProperties() const {
   static const TPropertyTable table =
-      TPropertyTable::Of<TVoduvAduderItemBrowseWebsite>(&ItemProperties())
-          .Ordinal("BrowserClientType", &TVoduvAduderItemBrowseWebsite::browserClientType_)
-          .Ordinal("SendAsUTF8", &TVoduvAduderItemBrowseWebsite::sendAsUtf8_);
+      TPropertyTable::Of<TActionBrowseWebsite>(&ItemProperties())
+          .Ordinal("BrowserClientType", &TActionBrowseWebsite::browserClientType_)
+          .Ordinal("SendAsUTF8", &TActionBrowseWebsite::sendAsUtf8_);
   return table;
 }
 
-const WideString& TVoduvAduderItemBrowseWebsite::URL() {
+const WideString& TActionBrowseWebsite::URL() {
   EnsureBodyLoaded();
   return url_;
 }
 
-void TVoduvAduderItemBrowseWebsite::SetURL(const WideString& url) {
+void TActionBrowseWebsite::SetURL(const WideString& url) {
   EnsureBodyLoaded();
   url_ = url;
 }
 
-WideString TVoduvAduderItemBrowseWebsite::TransformParameter(const WideString& text) {
+WideString TActionBrowseWebsite::TransformParameter(const WideString& text) {
   return FormEncodeParameter(text, sendAsUtf8_);
 }
 
-WideString TVoduvAduderItemBrowseWebsite::FinishUrl(const WideString& text, const TRunContext& context) {
+WideString TActionBrowseWebsite::FinishUrl(const WideString& text, const TRunContext& context) {
   const WideString substituted = SubstituteParameters(text, context.Parameters);
   return context.Runtime.CanonicalizeUrl(sendAsUtf8_ ? Utf8AsUnits(substituted) : substituted);
 }
 
-void TVoduvAduderItemBrowseWebsite::Execute(const TRunContext& context) {
+void TActionBrowseWebsite::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
   IActionRuntime& runtime = context.Runtime;
   std::optional<WideString> browser;
-  if (browserClientType_ == TVoduvAduderBrowserClientType::bctIE)
+  if (browserClientType_ == TBrowserClientType::bctIE)
     browser = runtime.BrowserPath(TBrowserKind::InternetExplorer);
-  else if (browserClientType_ == TVoduvAduderBrowserClientType::bctFireFox)
+  else if (browserClientType_ == TBrowserClientType::bctFireFox)
     browser = runtime.BrowserPath(TBrowserKind::Firefox);
 
   if (browser && !browser->empty())
@@ -408,77 +408,77 @@ void TVoduvAduderItemBrowseWebsite::Execute(const TRunContext& context) {
     runtime.OpenWithShell({FinishUrl(WithDefaultScheme(url_), context), u"", u"", 1});
 }
 
-void TVoduvAduderItemBrowseWebsite::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::SaveBody(tree, node);
+void TActionBrowseWebsite::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::SaveBody(tree, node);
   PutWideString(tree, node, "URLW", url_);
 }
 
-void TVoduvAduderItemBrowseWebsite::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::LoadBody(tree, node);
+void TActionBrowseWebsite::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::LoadBody(tree, node);
   url_ = ReadWideOrAnsi(node, "URL");
 }
 
-void TVoduvAduderItemBrowseWebsite::GetInfo(const TInfoLineSink& addLine) {
-  TVoduvAduderItem::GetInfo(addLine);
+void TActionBrowseWebsite::GetInfo(const TInfoLineSink& addLine) {
+  TAction::GetInfo(addLine);
   addLine(u"URL:\t\t\t" + url_, true);
 }
 
 // ---- clipboard content ----
 
-const TActionClass& TVoduvAduderItemClipboardContent::StaticClass() {
+const TActionClass& TActionClipboardContent::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemClipboardContent>("{6D373975-0765-48BF-A166-9ADE6D374EB6}", "Clipboard content");
+      MakeClass<TActionClipboardContent>("{6D373975-0765-48BF-A166-9ADE6D374EB6}", "Clipboard content");
   return actionClass;
 }
 
-const TPropertyTable& TVoduvAduderItemClipboardContent::PublishedProperties() const {
+const TPropertyTable& TActionClipboardContent::PublishedProperties() const {
   static const TPropertyTable table =
-      TPropertyTable::Of<TVoduvAduderItemClipboardContent>(&ItemProperties())
-          .Ordinal("LeaveContentOnClipboard", &TVoduvAduderItemClipboardContent::leaveContentOnClipboard_);
+      TPropertyTable::Of<TActionClipboardContent>(&ItemProperties())
+          .Ordinal("LeaveContentOnClipboard", &TActionClipboardContent::leaveContentOnClipboard_);
   return table;
 }
 
-TSystemClipboard& TVoduvAduderItemClipboardContent::Snapshot() {
+TSystemClipboard& TActionClipboardContent::Snapshot() {
   EnsureBodyLoaded();
   return snapshot_;
 }
 
-void TVoduvAduderItemClipboardContent::Execute(const TRunContext& context) {
+void TActionClipboardContent::Execute(const TRunContext& context) {
   EnsureBodyLoaded();
   IActionRuntime& runtime = context.Runtime;
   runtime.PasteSnapshot(snapshot_, ProfilePasteKeys(runtime.CurrentProfile()), leaveContentOnClipboard_);
 }
 
-void TVoduvAduderItemClipboardContent::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::SaveBody(tree, node);
+void TActionClipboardContent::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::SaveBody(tree, node);
   snapshot_.SaveToNode(tree, node);
 }
 
-void TVoduvAduderItemClipboardContent::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::LoadBody(tree, node);
+void TActionClipboardContent::LoadBody(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::LoadBody(tree, node);
   snapshot_.Formats().Clear();
   snapshot_.LoadFromNode(tree, node);
 }
 
-uint32_t TVoduvAduderItemClipboardContent::BodySize() const {
+uint32_t TActionClipboardContent::BodySize() const {
   return static_cast<uint32_t>(snapshot_.Formats().TotalDataSize());
 }
 
 // ---- multiple clipboard ----
 
-TVoduvAduderItemMultipleClipboard::TVoduvAduderItemMultipleClipboard()
+TActionMultipleClipboard::TActionMultipleClipboard()
     : filterSettings_(filterTree_.GetRoot()), store_(std::make_unique<TMultiClipboardFilter>()) {}
 
-TVoduvAduderItemMultipleClipboard::~TVoduvAduderItemMultipleClipboard() = default;
+TActionMultipleClipboard::~TActionMultipleClipboard() = default;
 
-const TActionClass& TVoduvAduderItemMultipleClipboard::StaticClass() {
+const TActionClass& TActionMultipleClipboard::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemMultipleClipboard>("{2AEC915F-61A6-48AF-AE1E-3A70271FBCAF}", "Multiple Clipboard");
+      MakeClass<TActionMultipleClipboard>("{2AEC915F-61A6-48AF-AE1E-3A70271FBCAF}", "Multiple Clipboard");
   return actionClass;
 }
 
-void TVoduvAduderItemMultipleClipboard::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::SaveHeader(tree, node);
+void TActionMultipleClipboard::SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::SaveHeader(tree, node);
   INameValueNodePtr filter = tree.CreateNode();
   filter->SetName(kFilterNode);
   node->AddNode(filter);
@@ -489,8 +489,8 @@ void TVoduvAduderItemMultipleClipboard::SaveHeader(INameValueTree& tree, const I
   }
 }
 
-void TVoduvAduderItemMultipleClipboard::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
-  TVoduvAduderItem::LoadHeader(tree, node);
+void TActionMultipleClipboard::LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) {
+  TAction::LoadHeader(tree, node);
   // A fresh node each time, so that a second load doesn't mix with what the first kept.
   INameValueNodePtr settings = filterTree_.CreateNode();
   const INameValueNodePtr filter = node->FindNode(kFilterNode);
@@ -500,7 +500,7 @@ void TVoduvAduderItemMultipleClipboard::LoadHeader(INameValueTree& tree, const I
   if (filter) store_->LoadConfig(tree, filter);
 }
 
-int32_t TVoduvAduderItemMultipleClipboard::HandleEvent(int32_t event, int32_t a, int32_t b) {
+int32_t TActionMultipleClipboard::HandleEvent(int32_t event, int32_t a, int32_t b) {
   switch (event) {
     case kEventDatabaseLoaded:
       store_->Load();
@@ -515,15 +515,15 @@ int32_t TVoduvAduderItemMultipleClipboard::HandleEvent(int32_t event, int32_t a,
       store_->EmptyTrash();
       return 0;
     default:
-      return TVoduvAduderItem::HandleEvent(event, a, b);
+      return TAction::HandleEvent(event, a, b);
   }
 }
 
 // ---- auto-correct ----
 
-const TActionClass& TVoduvAduderItemAutoCorrect::StaticClass() {
+const TActionClass& TActionAutoCorrect::StaticClass() {
   static const TActionClass actionClass =
-      MakeClass<TVoduvAduderItemAutoCorrect>("{B1AFB350-5F2F-4682-81FD-3A0F59E6C377}", "Auto Correct");
+      MakeClass<TActionAutoCorrect>("{B1AFB350-5F2F-4682-81FD-3A0F59E6C377}", "Auto Correct");
   return actionClass;
 }
 

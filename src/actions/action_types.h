@@ -30,14 +30,14 @@ constexpr int32_t kCachedIconInternetExplorer = 1;
 constexpr int32_t kCachedIconFirefox = 2;
 constexpr int32_t kCachedIconMail = 4;
 
-TActionIconSource IconSourceOf(TVoduvAduderItem& action, IActionRuntime* runtime);
+TActionIconSource IconSourceOf(TAction& action, IActionRuntime* runtime);
 
 // Registers the nine types with ItemClasses(), in their stored order; a second call does nothing.
 void RegisterActionTypes();
 
 // ---- type text ----
 
-class TVoduvAduderItemSubstituteText : public TVoduvAduderItem {
+class TActionSubstituteText : public TAction {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
@@ -59,7 +59,7 @@ class TVoduvAduderItemSubstituteText : public TVoduvAduderItem {
 // ---- shell-execute types ----
 
 // What the three shell-execute types share; never registered.
-class TVoduvAduderItemExecuteProgram : public TVoduvAduderItem {
+class TActionExecuteProgram : public TAction {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
@@ -87,7 +87,7 @@ class TVoduvAduderItemExecuteProgram : public TVoduvAduderItem {
   bool expandEnvironment_ = true;
 };
 
-class TVoduvAduderItemLaunchApplication : public TVoduvAduderItemExecuteProgram {
+class TActionLaunchApplication : public TActionExecuteProgram {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
@@ -114,14 +114,14 @@ class TVoduvAduderItemLaunchApplication : public TVoduvAduderItemExecuteProgram 
   WideString workDirectory_;
 };
 
-class TVoduvAduderItemOpenDocument : public TVoduvAduderItemExecuteProgram {
+class TActionOpenDocument : public TActionExecuteProgram {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
   void GetInfo(const TInfoLineSink& addLine) override;
 };
 
-class TVoduvAduderItemOpenFolder : public TVoduvAduderItemExecuteProgram {
+class TActionOpenFolder : public TActionExecuteProgram {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
@@ -130,16 +130,16 @@ class TVoduvAduderItemOpenFolder : public TVoduvAduderItemExecuteProgram {
 
 // ---- send mail ----
 
-enum class TVoduvAduderMailClientType : int32_t { mctDefault = 0, mctOutlook = 1 };
+enum class TMailClientType : int32_t { mctDefault = 0, mctOutlook = 1 };
 
-class TVoduvAduderItemSendMail : public TVoduvAduderItem {
+class TActionSendMail : public TAction {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
   const TPropertyTable& PublishedProperties() const override;
 
-  TVoduvAduderMailClientType MailClientType() const { return mailClientType_; }
-  void SetMailClientType(TVoduvAduderMailClientType type) { mailClientType_ = type; }
+  TMailClientType MailClientType() const { return mailClientType_; }
+  void SetMailClientType(TMailClientType type) { mailClientType_ = type; }
   // Carried along and stored; composing a mail doesn't use them.
   TStringList& Attachments() { return attachments_; }
 
@@ -163,7 +163,7 @@ class TVoduvAduderItemSendMail : public TVoduvAduderItem {
 
  private:
   TStringList attachments_;
-  TVoduvAduderMailClientType mailClientType_ = TVoduvAduderMailClientType::mctDefault;
+  TMailClientType mailClientType_ = TMailClientType::mctDefault;
   WideString bcc_;
   WideString content_;
   WideString recipients_;
@@ -173,9 +173,9 @@ class TVoduvAduderItemSendMail : public TVoduvAduderItem {
 
 // ---- browse website ----
 
-enum class TVoduvAduderBrowserClientType : int32_t { bctDefault = 0, bctIE = 1, bctFireFox = 2 };
+enum class TBrowserClientType : int32_t { bctDefault = 0, bctIE = 1, bctFireFox = 2 };
 
-class TVoduvAduderItemBrowseWebsite : public TVoduvAduderItem {
+class TActionBrowseWebsite : public TAction {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
@@ -183,8 +183,8 @@ class TVoduvAduderItemBrowseWebsite : public TVoduvAduderItem {
 
   const WideString& URL();
   void SetURL(const WideString& url);
-  TVoduvAduderBrowserClientType BrowserClientType() const { return browserClientType_; }
-  void SetBrowserClientType(TVoduvAduderBrowserClientType type) { browserClientType_ = type; }
+  TBrowserClientType BrowserClientType() const { return browserClientType_; }
+  void SetBrowserClientType(TBrowserClientType type) { browserClientType_ = type; }
   bool SendAsUTF8() const { return sendAsUtf8_; }
   void SetSendAsUTF8(bool utf8) { sendAsUtf8_ = utf8; }
 
@@ -200,13 +200,13 @@ class TVoduvAduderItemBrowseWebsite : public TVoduvAduderItem {
   WideString FinishUrl(const WideString& text, const TRunContext& context);
 
   WideString url_;
-  TVoduvAduderBrowserClientType browserClientType_ = TVoduvAduderBrowserClientType::bctDefault;
+  TBrowserClientType browserClientType_ = TBrowserClientType::bctDefault;
   bool sendAsUtf8_ = false;
 };
 
 // ---- clipboard content ----
 
-class TVoduvAduderItemClipboardContent : public TVoduvAduderItem {
+class TActionClipboardContent : public TAction {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
@@ -233,15 +233,15 @@ class TVoduvAduderItemClipboardContent : public TVoduvAduderItem {
 // Owns one clip store, registered with the process-wide multiple clipboard manager for the
 // action's life. The header's "MC_Filter" holds the store's settings; pairs it doesn't know
 // are kept as read and written back unchanged.
-class TVoduvAduderItemMultipleClipboard : public TVoduvAduderItem {
+class TActionMultipleClipboard : public TAction {
  public:
   // Events of HandleEvent: the database was loaded (the store loads), the program shuts down
   // (the store saves, then empties its trash can).
   static constexpr int32_t kEventDatabaseLoaded = 1;
   static constexpr int32_t kEventShuttingDown = 2;
 
-  TVoduvAduderItemMultipleClipboard();
-  ~TVoduvAduderItemMultipleClipboard() override;
+  TActionMultipleClipboard();
+  ~TActionMultipleClipboard() override;
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }
 
@@ -266,7 +266,7 @@ class TVoduvAduderItemMultipleClipboard : public TVoduvAduderItem {
 // ---- auto-correct ----
 
 // Its presence in the database switches auto-correct on; the manager counts these.
-class TVoduvAduderItemAutoCorrect : public TVoduvAduderItem {
+class TActionAutoCorrect : public TAction {
  public:
   static const TActionClass& StaticClass();
   const TActionClass& Class() const override { return StaticClass(); }

@@ -25,17 +25,17 @@ WideString ProgramFileNamePart(WideStringView path) {
   return WideString(cut == WideStringView::npos ? path : path.substr(cut + 1));
 }
 
-// ---- TAppCliboardFormatProfile
+// ---- TAppClipboardFormatProfile
 
-void TAppCliboardFormatProfile::SetProgramFile(const WideString& path) {
+void TAppClipboardFormatProfile::SetProgramFile(const WideString& path) {
   if (!SameIgnoringCase(programFile_, path)) programFile_ = path;
 }
 
-void TAppCliboardFormatProfile::AddFormat(WideString name, uint32_t value) {
+void TAppClipboardFormatProfile::AddFormat(WideString name, uint32_t value) {
   formats_.push_back({std::move(name), value});
 }
 
-bool TAppCliboardFormatProfile::IsFormatEnabled(const WideString& name, int32_t predefinedId) {
+bool TAppClipboardFormatProfile::IsFormatEnabled(const WideString& name, int32_t predefinedId) {
   const auto id = static_cast<uint32_t>(predefinedId) & kIdMask;
   for (size_t i = formats_.size(); i-- > 0;) {
     const TFormat& format = formats_[i];
@@ -47,11 +47,11 @@ bool TAppCliboardFormatProfile::IsFormatEnabled(const WideString& name, int32_t 
   return true;
 }
 
-bool TAppCliboardFormatProfile::IsFormatEnabledAt(size_t index) const {
+bool TAppClipboardFormatProfile::IsFormatEnabledAt(size_t index) const {
   return (formats_.at(index).Value & kEnabledBit) != 0;
 }
 
-void TAppCliboardFormatProfile::SetFormatEnabled(size_t index, bool enabled) {
+void TAppClipboardFormatProfile::SetFormatEnabled(size_t index, bool enabled) {
   uint32_t& value = formats_.at(index).Value;
   const uint32_t updated = enabled ? (value | kEnabledBit) : (value & kIdMask);
   if (updated == value) return;
@@ -59,49 +59,49 @@ void TAppCliboardFormatProfile::SetFormatEnabled(size_t index, bool enabled) {
   changed_ = true;
 }
 
-// ---- TAppCliboardFormatProfileManager
+// ---- TAppClipboardFormatProfileManager
 
-TAppCliboardFormatProfile& TAppCliboardFormatProfileManager::ProfileFor(const WideString& programFile) {
+TAppClipboardFormatProfile& TAppClipboardFormatProfileManager::ProfileFor(const WideString& programFile) {
   const WideString name = ProgramFileNamePart(programFile);
-  TAppCliboardFormatProfile* found = nullptr;
+  TAppClipboardFormatProfile* found = nullptr;
   for (size_t i = profiles_.size(); i-- > 0 && !found;)
     if (SameIgnoringCase(ProgramFileNamePart(profiles_[i]->ProgramFile()), name)) found = profiles_[i].get();
-  if (!found) found = profiles_.emplace_back(std::make_unique<TAppCliboardFormatProfile>()).get();
+  if (!found) found = profiles_.emplace_back(std::make_unique<TAppClipboardFormatProfile>()).get();
   found->SetProgramFile(programFile);
   return *found;
 }
 
-void TAppCliboardFormatProfileManager::Assign(const TAppCliboardFormatProfileManager& source) {
+void TAppClipboardFormatProfileManager::Assign(const TAppClipboardFormatProfileManager& source) {
   if (&source == this) return;
   profiles_.clear();
   for (const auto& profile : source.profiles_)
-    profiles_.push_back(std::make_unique<TAppCliboardFormatProfile>(*profile));
+    profiles_.push_back(std::make_unique<TAppClipboardFormatProfile>(*profile));
   changed_ = true;
 }
 
-bool TAppCliboardFormatProfileManager::Changed() const {
+bool TAppClipboardFormatProfileManager::Changed() const {
   if (changed_) return true;
   for (const auto& profile : profiles_)
     if (profile->Changed()) return true;
   return false;
 }
 
-void TAppCliboardFormatProfileManager::LoadFromFile(const WideString& fileName) {
+void TAppClipboardFormatProfileManager::LoadFromFile(const WideString& fileName) {
   if (!FileExists(fileName)) return;
-  std::vector<std::unique_ptr<TAppCliboardFormatProfile>> loaded;
+  std::vector<std::unique_ptr<TAppClipboardFormatProfile>> loaded;
   try {
     INameValueTreePtr tree = OpenNameValueTree(fileName);
     if (const INameValueNodePtr list = tree->GetRoot()->FindNode(kProfilesNode)) {
       for (size_t i = 0; i < list->NodeCount(); ++i) {
         const INameValueNodePtr node = list->GetNode(i);
-        auto& profile = loaded.emplace_back(std::make_unique<TAppCliboardFormatProfile>());
+        auto& profile = loaded.emplace_back(std::make_unique<TAppClipboardFormatProfile>());
         profile->SetProgramFile(ReadWideString(node->FindPair(kProgramPair), {}));
         for (size_t f = 0; f < node->NodeCount(); ++f) {
           const INameValueNodePtr format = node->GetNode(f);
           WideString name = ReadWideString(format->FindPair(kFormatPair), {});
           if (name.empty()) continue;
           const auto value = static_cast<uint32_t>(
-              ReadInt(format->FindPair(kDataPair), static_cast<int32_t>(TAppCliboardFormatProfile::kEnabledBit)));
+              ReadInt(format->FindPair(kDataPair), static_cast<int32_t>(TAppClipboardFormatProfile::kEnabledBit)));
           profile->AddFormat(std::move(name), value);
         }
         profile->ClearChanged();
@@ -117,7 +117,7 @@ void TAppCliboardFormatProfileManager::LoadFromFile(const WideString& fileName) 
   for (auto& profile : loaded) profiles_.push_back(std::move(profile));
 }
 
-bool TAppCliboardFormatProfileManager::SaveToFile(const WideString& fileName) {
+bool TAppClipboardFormatProfileManager::SaveToFile(const WideString& fileName) {
   keptCopy_.clear();
   if (!failedFileName_.empty() && SameIgnoringCase(failedFileName_, fileName)) {
     // What the file holds was never loaded: only the user's own changes are worth more than

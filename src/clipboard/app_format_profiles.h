@@ -11,7 +11,7 @@
 
 namespace quillora {
 
-class TAppCliboardFormatProfile {
+class TAppClipboardFormatProfile {
  public:
   // Bit 31 of a format's value: the format is kept. Bits 0..30: the predefined id, or 0.
   static constexpr uint32_t kEnabledBit = 0x80000000u;
@@ -50,20 +50,20 @@ class TAppCliboardFormatProfile {
   bool changed_ = false;
 };
 
-class TAppCliboardFormatProfileManager {
+class TAppClipboardFormatProfileManager {
  public:
   static constexpr char kFileName[] = "AppClipsProfiles.dat";
 
   size_t Count() const { return profiles_.size(); }
-  TAppCliboardFormatProfile& Profile(size_t index) const { return *profiles_.at(index); }
+  TAppClipboardFormatProfile& Profile(size_t index) const { return *profiles_.at(index); }
 
   // The profile of the program, by its executable's name ignoring case (one profile serves
   // every copy of a program wherever it is installed); created when missing. The profile
   // takes the path given. A lookup, whatever it creates or learns, is no change of the
   // user's (see Changed).
-  TAppCliboardFormatProfile& ProfileFor(const WideString& programFile);
+  TAppClipboardFormatProfile& ProfileFor(const WideString& programFile);
   // Replaces every profile by a copy of the other manager's.
-  void Assign(const TAppCliboardFormatProfileManager& source);
+  void Assign(const TAppClipboardFormatProfileManager& source);
 
   // Appends the profiles of the file (any tree format). A missing file adds nothing. A file
   // that can't be read (damaged, or held by another program) adds nothing either; its error
@@ -82,7 +82,7 @@ class TAppCliboardFormatProfileManager {
   bool Changed() const;
 
  private:
-  std::vector<std::unique_ptr<TAppCliboardFormatProfile>> profiles_;
+  std::vector<std::unique_ptr<TAppClipboardFormatProfile>> profiles_;
   WideString failedFileName_;
   WideString loadError_;
   WideString keptCopy_;

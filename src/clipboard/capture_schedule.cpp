@@ -49,9 +49,9 @@ void TClipboardCaptureSchedule::Capture() {
     result = events_.Attempt();
   } catch (const Exception& error) {
     // Whether a clip was stored is unknown: a retry might store it twice.
-    result = {ECaptureOutcome::FailedAfterStore, error.Message()};
+    result = {TCaptureOutcome::FailedAfterStore, error.Message()};
   } catch (const std::exception& error) {
-    result = {ECaptureOutcome::FailedAfterStore, Utf8ToWide(error.what())};
+    result = {TCaptureOutcome::FailedAfterStore, Utf8ToWide(error.what())};
   }
   capturing_ = false;
 
@@ -59,18 +59,18 @@ void TClipboardCaptureSchedule::Capture() {
     changedMeanwhile_ = false;
     attempts_ = 0;
     timer_.Start(TMilliseconds(delay_));
-    if (result.Outcome == ECaptureOutcome::FailedAfterStore && events_.Failed) events_.Failed(result.Error);
+    if (result.Outcome == TCaptureOutcome::FailedAfterStore && events_.Failed) events_.Failed(result.Error);
     return;
   }
   switch (result.Outcome) {
-    case ECaptureOutcome::Done:
+    case TCaptureOutcome::Done:
       pending_ = false;
       break;
-    case ECaptureOutcome::FailedAfterStore:
+    case TCaptureOutcome::FailedAfterStore:
       pending_ = false;
       if (events_.Failed) events_.Failed(result.Error);
       break;
-    case ECaptureOutcome::ClipboardBusy:
+    case TCaptureOutcome::ClipboardBusy:
       if (clock_() - lastChange_ < kRetryLimit) {
         timer_.Start(kRetryInterval);
       } else {

@@ -22,14 +22,14 @@ class ICaptureTimer {
   virtual void Stop() = 0;
 };
 
-enum class ECaptureOutcome : uint8_t {
+enum class TCaptureOutcome : uint8_t {
   Done,             // stored, or nothing for the stores to take
   ClipboardBusy,    // the clipboard could not be opened or read: worth another try
   FailedAfterStore  // a clip was stored but saving it failed: another try would store a copy
 };
 
 struct TCaptureAttempt {
-  ECaptureOutcome Outcome = ECaptureOutcome::Done;
+  TCaptureOutcome Outcome = TCaptureOutcome::Done;
   WideString Error;  // why it failed, for the outcomes other than Done
 };
 

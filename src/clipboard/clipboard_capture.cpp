@@ -43,14 +43,14 @@ TCaptureAttempt TClipboardCapture::CaptureNow() {
   };
   TClipboardSnapshot snapshot;
   switch (TakeClipboardSnapshot(source_, accept, snapshot, manager_.CaptureLimits(), clock_)) {
-    case ESnapshotResult::Taken:
+    case TSnapshotResult::Taken:
       break;
-    case ESnapshotResult::Busy:
-      return {ECaptureOutcome::ClipboardBusy, u"The clipboard is held open by another program."};
-    case ESnapshotResult::Changed:
-      return {ECaptureOutcome::ClipboardBusy, u"The clipboard changed while it was read."};
-    case ESnapshotResult::MarkedPrivate:
-    case ESnapshotResult::ThisProgram:
+    case TSnapshotResult::Busy:
+      return {TCaptureOutcome::ClipboardBusy, u"The clipboard is held open by another program."};
+    case TSnapshotResult::Changed:
+      return {TCaptureOutcome::ClipboardBusy, u"The clipboard changed while it was read."};
+    case TSnapshotResult::MarkedPrivate:
+    case TSnapshotResult::ThisProgram:
       return {};
   }
   const TMultiClipboardInfo info{DetectContentTypeOfFormatIds(snapshot.FormatIds), snapshot.OwnerFile};

@@ -25,7 +25,7 @@ class TOpenSource {
 
 }  // namespace
 
-ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
+TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
                                       TClipboardSnapshot& snapshot, const TCaptureLimits& limits,
                                       const TClock& clock) {
   snapshot = {};
@@ -35,12 +35,12 @@ ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
   const TMilliseconds deadline = clock() + TMilliseconds(bounds.ReadTimeout);
   {
     TOpenSource open(source);
-    if (!open.IsOpen()) return ESnapshotResult::Busy;
+    if (!open.IsOpen()) return TSnapshotResult::Busy;
     taken.SequenceNumber = source.SequenceNumber();
     // Markers first: private content is never read at all.
-    if (source.MarkedPrivate()) return ESnapshotResult::MarkedPrivate;
+    if (source.MarkedPrivate()) return TSnapshotResult::MarkedPrivate;
     TClipboardOwner owner = source.Owner();
-    if (owner.ThisProgram) return ESnapshotResult::ThisProgram;
+    if (owner.ThisProgram) return TSnapshotResult::ThisProgram;
     taken.OwnerFile = std::move(owner.File);
     taken.FormatIds = source.FormatIds();
     for (const int32_t format : taken.FormatIds) {
@@ -74,10 +74,10 @@ ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
     // list say so; else the markers and the owner checked above are those of the data read.
     if (source.SequenceNumber() != taken.SequenceNumber &&
         (source.MarkedPrivate() || source.Owner().File != taken.OwnerFile || source.FormatIds() != taken.FormatIds))
-      return ESnapshotResult::Changed;
+      return TSnapshotResult::Changed;
   }
   snapshot = std::move(taken);
-  return ESnapshotResult::Taken;
+  return TSnapshotResult::Taken;
 }
 
 void AddBlockFormats(const std::vector<TClipboardBlock>& blocks, TSystemClipboard& target) {

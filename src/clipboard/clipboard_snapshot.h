@@ -67,7 +67,7 @@ struct TClipboardSnapshot {
   std::vector<TLeftOutBlock> LeftOut;   // accepted formats not read, in list order
 };
 
-enum class ESnapshotResult : uint8_t {
+enum class TSnapshotResult : uint8_t {
   Taken,
   Busy,           // another program holds the clipboard open
   Changed,        // the content changed while it was read: nothing of it is kept
@@ -85,7 +85,7 @@ using TSnapshotFormatFilter = std::function<bool(const WideString& ownerFile, in
 // sequence number that moved meanwhile drops everything read (Changed), unless the markers,
 // the owner and the format list are as they were (the owner rendered a format on request).
 // Anything but Taken leaves the snapshot empty.
-ESnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
+TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotFormatFilter& accept,
                                       TClipboardSnapshot& snapshot, const TCaptureLimits& limits = {},
                                       const TClock& clock = SteadyClock());
 

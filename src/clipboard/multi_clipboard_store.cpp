@@ -189,7 +189,7 @@ void TMultiClipboardManager::SetCaptureDelay(int milliseconds) {
 }
 
 TClipFormatFilter TMultiClipboardManager::FormatFilterFor(const WideString& ownerFile) const {
-  TAppCliboardFormatProfileManager* profiles = profiles_;
+  TAppClipboardFormatProfileManager* profiles = profiles_;
   if (!profiles || ownerFile.empty()) return {};
   // Looked up at each format: the configuration page may replace the profiles meanwhile.
   return [profiles, ownerFile](const std::string& name, int32_t predefinedId) {

@@ -147,8 +147,8 @@ class TMultiClipboardManager {
   // from each program (none: every format); the events go to the main window.
   void SetClipboardReader(IClipboardReader* reader) { reader_ = reader; }
   IClipboardReader* ClipboardReader() const { return reader_; }
-  void SetFormatProfiles(TAppCliboardFormatProfileManager* profiles) { profiles_ = profiles; }
-  TAppCliboardFormatProfileManager* FormatProfiles() const { return profiles_; }
+  void SetFormatProfiles(TAppClipboardFormatProfileManager* profiles) { profiles_ = profiles; }
+  TAppClipboardFormatProfileManager* FormatProfiles() const { return profiles_; }
   // The filter of the owner program's format profile; empty (every format) without profiles
   // or owner.
   TClipFormatFilter FormatFilterFor(const WideString& ownerFile) const;
@@ -164,7 +164,7 @@ class TMultiClipboardManager {
   int captureDelay_ = kDefaultCaptureDelay;
   TCaptureLimits captureLimits_;
   IClipboardReader* reader_ = nullptr;
-  TAppCliboardFormatProfileManager* profiles_ = nullptr;
+  TAppClipboardFormatProfileManager* profiles_ = nullptr;
 };
 
 }  // namespace quillora

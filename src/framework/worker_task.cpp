@@ -15,7 +15,7 @@ void SleepWaitStep(TMilliseconds duration) { std::this_thread::sleep_for(duratio
 TWorkerControl::TWorkerControl(TClock clock, TWaitStep waitStep)
     : clock_(std::move(clock)), waitStep_(std::move(waitStep)) {}
 
-EWorkerState TWorkerControl::State() const {
+TWorkerState TWorkerControl::State() const {
   const std::lock_guard guard(lock_);
   return state_;
 }
@@ -32,12 +32,12 @@ int TWorkerControl::PauseCount() const {
 
 void TWorkerControl::CheckPause() {
   std::unique_lock guard(lock_);
-  if (state_ == EWorkerState::Paused) {
+  if (state_ == TWorkerState::Paused) {
     pauseAcknowledged_ = true;
     changed_.notify_all();
-    changed_.wait(guard, [this] { return state_ != EWorkerState::Paused || !pauseAcknowledged_; });
+    changed_.wait(guard, [this] { return state_ != TWorkerState::Paused || !pauseAcknowledged_; });
   }
-  if (state_ == EWorkerState::Stopped) throw ETaskCancelled();
+  if (state_ == TWorkerState::Stopped) throw ETaskCancelled();
 }
 
 void TWorkerControl::MarkStarted() {
@@ -48,7 +48,7 @@ void TWorkerControl::MarkStarted() {
 
 void TWorkerControl::MarkFinished() {
   const std::lock_guard guard(lock_);
-  state_ = EWorkerState::Stopped;
+  state_ = TWorkerState::Stopped;
   pauseCount_ = 0;
   finished_ = true;
   changed_.notify_all();
@@ -72,36 +72,36 @@ bool TWorkerControl::Pause(int timeoutMilliseconds) {
   bool mustWait = false;
   {
     const std::lock_guard guard(lock_);
-    if (state_ == EWorkerState::Stopped) return true;
-    if (state_ == EWorkerState::Running) {
+    if (state_ == TWorkerState::Stopped) return true;
+    if (state_ == TWorkerState::Running) {
       pauseAcknowledged_ = false;
-      state_ = EWorkerState::Paused;
+      state_ = TWorkerState::Paused;
       mustWait = started_ && !finished_;
     }
   }
   if (mustWait) {
     const bool reached = WaitUntil(timeoutMilliseconds, [this] {
       const std::lock_guard guard(lock_);
-      return pauseAcknowledged_ || state_ != EWorkerState::Paused;
+      return pauseAcknowledged_ || state_ != TWorkerState::Paused;
     });
     if (!reached) {
       const std::lock_guard guard(lock_);
-      if (state_ == EWorkerState::Paused) state_ = EWorkerState::Running;
+      if (state_ == TWorkerState::Paused) state_ = TWorkerState::Running;
       changed_.notify_all();
       return false;
     }
   }
   const std::lock_guard guard(lock_);
-  if (state_ == EWorkerState::Paused) ++pauseCount_;
+  if (state_ == TWorkerState::Paused) ++pauseCount_;
   return true;
 }
 
 void TWorkerControl::Resume() {
   const std::lock_guard guard(lock_);
-  if (state_ != EWorkerState::Paused) return;
+  if (state_ != TWorkerState::Paused) return;
   if (--pauseCount_ >= 1) return;
   pauseCount_ = 0;
-  state_ = EWorkerState::Running;
+  state_ = TWorkerState::Running;
   changed_.notify_all();
 }
 
@@ -111,12 +111,12 @@ bool TWorkerControl::Stop(int timeoutMilliseconds) {
     if (finished_) return true;
     // A paused task is let go so that its check point sees the request.
     pauseCount_ = 0;
-    state_ = EWorkerState::Stopped;
+    state_ = TWorkerState::Stopped;
     changed_.notify_all();
   }
   if (WaitForFinish(timeoutMilliseconds)) return true;
   const std::lock_guard guard(lock_);
-  if (!finished_) state_ = EWorkerState::Running;
+  if (!finished_) state_ = TWorkerState::Running;
   return finished_;
 }
 

@@ -19,7 +19,7 @@
 
 namespace quillora {
 
-enum class EWorkerState : uint8_t { Running = 0, Paused = 1, Stopped = 2 };
+enum class TWorkerState : uint8_t { Running = 0, Paused = 1, Stopped = 2 };
 
 // Raised by a check point when the owner asked the task to stop; ends the task quietly.
 class ETaskCancelled : public Exception {
@@ -49,9 +49,9 @@ class TWorkerControl {
   TWorkerControl(const TWorkerControl&) = delete;
   TWorkerControl& operator=(const TWorkerControl&) = delete;
 
-  EWorkerState State() const;
+  TWorkerState State() const;
   // Stop was asked for or the task has ended.
-  bool IsStopped() const { return State() == EWorkerState::Stopped; }
+  bool IsStopped() const { return State() == TWorkerState::Stopped; }
   // The task's body has ended (or never started).
   bool Finished() const;
   // Nesting depth of pauses not yet resumed.
@@ -84,7 +84,7 @@ class TWorkerControl {
   TWaitStep waitStep_;
   mutable std::mutex lock_;
   std::condition_variable changed_;
-  EWorkerState state_ = EWorkerState::Running;
+  TWorkerState state_ = TWorkerState::Running;
   int pauseCount_ = 0;
   bool pauseAcknowledged_ = false;
   bool started_ = false;

@@ -22,7 +22,7 @@ constexpr uint32_t kShortcutKindMask = kShortcutMouse | kShortcutDoublePress;
 constexpr uint32_t kShortcutCodeMask = 0x0000FFFF;
 
 // The kind of gesture; also the kind parameter of the hook's "shortcut pressed" notice.
-enum class ShortcutKind : int32_t { Key = 1, DoublePress = 2, Mouse = 3 };
+enum class TShortcutKind : int32_t { Key = 1, DoublePress = 2, Mouse = 3 };
 
 // Mouse codes (low 16 bits of a mouse-kind code).
 constexpr uint16_t kMouseLeftClick = 0x8000;

@@ -332,7 +332,7 @@ bool THookThread::OnKey(const KBDLLHOOKSTRUCT& key, bool down) noexcept {
     if (Contains(lists_.doublePresses, lists_.doublePressCount, generic)) {
       if (lastDoublePressKey_ == generic && key.time - lastDoublePressTime_ <= doubleClickTime_) {
         lastDoublePressKey_ = 0;
-        Notify(kNoticeShortcut, generic, static_cast<LPARAM>(ShortcutKind::DoublePress));
+        Notify(kNoticeShortcut, generic, static_cast<LPARAM>(TShortcutKind::DoublePress));
       } else {
         lastDoublePressKey_ = generic;
         lastDoublePressTime_ = key.time;
@@ -346,7 +346,7 @@ bool THookThread::OnKey(const KBDLLHOOKSTRUCT& key, bool down) noexcept {
     const uint32_t shortcut = (vk & kShortcutCodeMask) | HeldModifiers();
     if (Contains(lists_.keys, lists_.keyCount, shortcut)) {
       // Swallowed: the target application never sees a watched shortcut.
-      Notify(kNoticeShortcut, shortcut, static_cast<LPARAM>(ShortcutKind::Key));
+      Notify(kNoticeShortcut, shortcut, static_cast<LPARAM>(TShortcutKind::Key));
       return true;
     }
   }
@@ -426,9 +426,9 @@ void THookThread::OnMouse(const MSLLHOOKSTRUCT& mouse, WPARAM message) noexcept 
   const uint32_t modifiers = HeldModifiers();
   const uint16_t reported = particular ? particular : button;
   if (particular && Contains(lists_.mouseCodes, lists_.mouseCount, particular | modifiers))
-    Notify(kNoticeShortcut, particular | modifiers, static_cast<LPARAM>(ShortcutKind::Mouse));
+    Notify(kNoticeShortcut, particular | modifiers, static_cast<LPARAM>(TShortcutKind::Mouse));
   else if (Contains(lists_.mouseCodes, lists_.mouseCount, button | modifiers))
-    Notify(kNoticeShortcut, button | modifiers, static_cast<LPARAM>(ShortcutKind::Mouse));
+    Notify(kNoticeShortcut, button | modifiers, static_cast<LPARAM>(TShortcutKind::Mouse));
   const LPARAM point = static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(mouse.pt.x)) |
                                            (static_cast<uint32_t>(static_cast<uint16_t>(mouse.pt.y)) << 16));
   Notify(button == kMouseLeftClick ? kNoticeLeftButton : kNoticeOtherButton, reported, point);

@@ -26,13 +26,13 @@ constexpr uint16_t kVirtualKeyInsert = 0x2D;
 constexpr uint32_t kDefaultEraseKeystroke = kShortcutShift | kVirtualKeyBackspace;
 constexpr uint32_t kDefaultPasteKeystroke = kShortcutShift | kVirtualKeyInsert;
 
-struct EraseKeyChoice {
+struct TEraseKeyChoice {
   uint32_t code;
   WideStringView caption;
 };
 
 // The common erase keystrokes the profile editor offers before "custom key".
-inline constexpr std::array<EraseKeyChoice, 4> kEraseKeyChoices = {{
+inline constexpr std::array<TEraseKeyChoice, 4> kEraseKeyChoices = {{
     {kShortcutShift | kVirtualKeyBackspace, u"Shift + Backspace"},
     {kVirtualKeyBackspace, u"Backspace"},
     {kShortcutCtrl | kVirtualKeyBackspace, u"Ctrl + Backspace"},

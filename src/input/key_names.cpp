@@ -14,13 +14,13 @@ std::mutex& ProviderMutex() {
   return mutex;
 }
 
-KeyboardLayoutKeyNameProvider& InstalledProvider() {
-  static KeyboardLayoutKeyNameProvider provider;
+TKeyboardLayoutKeyNameProvider& InstalledProvider() {
+  static TKeyboardLayoutKeyNameProvider provider;
   return provider;
 }
 
 WideString LayoutKeyName(uint8_t virtualKey) {
-  KeyboardLayoutKeyNameProvider provider;
+  TKeyboardLayoutKeyNameProvider provider;
   {
     std::lock_guard lock(ProviderMutex());
     provider = InstalledProvider();
@@ -30,7 +30,7 @@ WideString LayoutKeyName(uint8_t virtualKey) {
 
 }  // namespace
 
-KeyboardLayoutKeyNameProvider SetKeyboardLayoutKeyNameProvider(KeyboardLayoutKeyNameProvider provider) {
+TKeyboardLayoutKeyNameProvider SetKeyboardLayoutKeyNameProvider(TKeyboardLayoutKeyNameProvider provider) {
   std::lock_guard lock(ProviderMutex());
   return std::exchange(InstalledProvider(), std::move(provider));
 }

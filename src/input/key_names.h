@@ -11,11 +11,11 @@
 namespace quillora {
 
 // The layout's name of a virtual key; empty when the key has none.
-using KeyboardLayoutKeyNameProvider = std::function<WideString(uint8_t virtualKey)>;
+using TKeyboardLayoutKeyNameProvider = std::function<WideString(uint8_t virtualKey)>;
 
 // Installs the provider (an empty one restores the default) and returns the former one.
 // Meant to be called at start-up, before any display text is made.
-KeyboardLayoutKeyNameProvider SetKeyboardLayoutKeyNameProvider(KeyboardLayoutKeyNameProvider provider);
+TKeyboardLayoutKeyNameProvider SetKeyboardLayoutKeyNameProvider(TKeyboardLayoutKeyNameProvider provider);
 
 // The platform-free default: US-layout names of punctuation keys (VK 186-192, 219-222),
 // numeric-keypad operators, lock keys, Pause, Print Screen, modifier and Windows keys;

@@ -4,34 +4,34 @@
 
 namespace quillora {
 
-const MouseCodeInfo* FindMouseCode(uint16_t code) {
+const TMouseCodeInfo* FindMouseCode(uint16_t code) {
   for (const auto& info : kMouseCodes)
     if (info.code == code) return &info;
   return nullptr;
 }
 
-const DoublePressKeyInfo* FindDoublePressKey(uint16_t virtualKey) {
+const TDoublePressKeyInfo* FindDoublePressKey(uint16_t virtualKey) {
   for (const auto& info : kDoublePressKeys)
     if (info.virtualKey == virtualKey) return &info;
   return nullptr;
 }
 
-uint32_t ComposeShortcut(uint16_t code, ShortcutModifiers modifiers, ShortcutKind kind) {
+uint32_t ComposeShortcut(uint16_t code, ShortcutModifiers modifiers, TShortcutKind kind) {
   uint32_t result = code;
   if (modifiers & kModifierShift) result |= kShortcutShift;
   if (modifiers & kModifierAlt) result |= kShortcutAlt;
   if (modifiers & kModifierCtrl) result |= kShortcutCtrl;
-  if (kind == ShortcutKind::DoublePress)
+  if (kind == TShortcutKind::DoublePress)
     result |= kShortcutDoublePress;
-  else if (kind == ShortcutKind::Mouse)
+  else if (kind == TShortcutKind::Mouse)
     result |= kShortcutMouse;
   return result;
 }
 
-ShortcutKind ShortcutKindOf(uint32_t shortcut) {
-  if (shortcut & kShortcutMouse) return ShortcutKind::Mouse;
-  if (shortcut & kShortcutDoublePress) return ShortcutKind::DoublePress;
-  return ShortcutKind::Key;
+TShortcutKind ShortcutKindOf(uint32_t shortcut) {
+  if (shortcut & kShortcutMouse) return TShortcutKind::Mouse;
+  if (shortcut & kShortcutDoublePress) return TShortcutKind::DoublePress;
+  return TShortcutKind::Key;
 }
 
 ShortcutModifiers ShortcutModifiersOf(uint32_t shortcut) {
@@ -42,14 +42,14 @@ ShortcutModifiers ShortcutModifiersOf(uint32_t shortcut) {
   return modifiers;
 }
 
-DecomposedShortcut DecomposeShortcut(uint32_t shortcut) {
+TDecomposedShortcut DecomposeShortcut(uint32_t shortcut) {
   return {static_cast<uint16_t>(shortcut & kShortcutCodeMask), ShortcutModifiersOf(shortcut),
           ShortcutKindOf(shortcut)};
 }
 
 uint16_t ShortcutToMenuShortCut(uint32_t shortcut) {
-  const DecomposedShortcut parts = DecomposeShortcut(shortcut);
-  if (parts.kind != ShortcutKind::Key || parts.code > 0xFF) return 0;
+  const TDecomposedShortcut parts = DecomposeShortcut(shortcut);
+  if (parts.kind != TShortcutKind::Key || parts.code > 0xFF) return 0;
   uint16_t menu = parts.code;
   if (parts.modifiers & kModifierShift) menu |= kMenuShift;
   if (parts.modifiers & kModifierCtrl) menu |= kMenuCtrl;
@@ -62,12 +62,12 @@ uint32_t MenuShortCutToShortcut(uint16_t menuShortcut) {
   if (menuShortcut & kMenuShift) modifiers |= kModifierShift;
   if (menuShortcut & kMenuCtrl) modifiers |= kModifierCtrl;
   if (menuShortcut & kMenuAlt) modifiers |= kModifierAlt;
-  return ComposeShortcut(static_cast<uint16_t>(menuShortcut & 0xFF), modifiers, ShortcutKind::Key);
+  return ComposeShortcut(static_cast<uint16_t>(menuShortcut & 0xFF), modifiers, TShortcutKind::Key);
 }
 
 namespace {
 
-WideString MouseShortcutText(const DecomposedShortcut& parts) {
+WideString MouseShortcutText(const TDecomposedShortcut& parts) {
   WideString text;
   auto addModifier = [&text](const char16_t* name) {
     if (!text.empty()) text += u'+';
@@ -78,23 +78,23 @@ WideString MouseShortcutText(const DecomposedShortcut& parts) {
   if (parts.modifiers & kModifierShift) addModifier(u"Shift");
   if (!text.empty()) text += u'+';
   // The two-button codes have no display name: only the modifier part remains.
-  if (const MouseCodeInfo* info = FindMouseCode(parts.code)) text += info->displayName;
+  if (const TMouseCodeInfo* info = FindMouseCode(parts.code)) text += info->displayName;
   return text;
 }
 
 }  // namespace
 
 WideString ShortcutText(uint32_t shortcut) {
-  const DecomposedShortcut parts = DecomposeShortcut(shortcut);
+  const TDecomposedShortcut parts = DecomposeShortcut(shortcut);
   switch (parts.kind) {
-    case ShortcutKind::Mouse:
+    case TShortcutKind::Mouse:
       return MouseShortcutText(parts);
-    case ShortcutKind::DoublePress: {
+    case TShortcutKind::DoublePress: {
       WideString text = u"Double press ";
-      if (const DoublePressKeyInfo* info = FindDoublePressKey(parts.code)) text += info->name;
+      if (const TDoublePressKeyInfo* info = FindDoublePressKey(parts.code)) text += info->name;
       return text;
     }
-    case ShortcutKind::Key:
+    case TShortcutKind::Key:
       break;
   }
   return MenuShortCutText(ShortcutToMenuShortCut(shortcut));

@@ -33,7 +33,7 @@ constexpr uint16_t kMenuShift = 0x2000;
 constexpr uint16_t kMenuCtrl = 0x4000;
 constexpr uint16_t kMenuAlt = 0x8000;
 
-struct MouseCodeInfo {
+struct TMouseCodeInfo {
   uint16_t code;
   // The name ShortcutText shows; empty for the two-button codes, which have none.
   std::u16string_view displayName;
@@ -42,7 +42,7 @@ struct MouseCodeInfo {
 };
 
 // Every mouse code, in the order the shortcut editor lists them.
-inline constexpr std::array<MouseCodeInfo, 9> kMouseCodes = {{
+inline constexpr std::array<TMouseCodeInfo, 9> kMouseCodes = {{
     {kMouseLeftDoubleClick, u"Left Double click", u"Left double click"},
     {kMouseRightDoubleClick, u"Right Double click", u"Right double click"},
     {kMouseMiddleDoubleClick, u"Middle Double click", u"Middle double click"},
@@ -54,14 +54,14 @@ inline constexpr std::array<MouseCodeInfo, 9> kMouseCodes = {{
     {kMouseMiddleRightClick, u"", u"Middle + Right single click"},
 }};
 
-struct DoublePressKeyInfo {
+struct TDoublePressKeyInfo {
   uint16_t virtualKey;
   std::u16string_view name;
 };
 
 // The keys that can be double-pressed, in the order the editor offers them (the first,
 // Ctrl, is preselected).
-inline constexpr std::array<DoublePressKeyInfo, 6> kDoublePressKeys = {{
+inline constexpr std::array<TDoublePressKeyInfo, 6> kDoublePressKeys = {{
     {17, u"Ctrl"},
     {16, u"Shift"},
     {20, u"Caps Lock"},
@@ -71,22 +71,22 @@ inline constexpr std::array<DoublePressKeyInfo, 6> kDoublePressKeys = {{
 }};
 
 // The table entry of a mouse code or double-press key; none when absent.
-const MouseCodeInfo* FindMouseCode(uint16_t code);
-const DoublePressKeyInfo* FindDoublePressKey(uint16_t virtualKey);
+const TMouseCodeInfo* FindMouseCode(uint16_t code);
+const TDoublePressKeyInfo* FindDoublePressKey(uint16_t virtualKey);
 
-struct DecomposedShortcut {
+struct TDecomposedShortcut {
   uint16_t code = 0;  // virtual key or mouse code
   ShortcutModifiers modifiers = kModifierNone;
-  ShortcutKind kind = ShortcutKind::Key;
-  bool operator==(const DecomposedShortcut&) const = default;
+  TShortcutKind kind = TShortcutKind::Key;
+  bool operator==(const TDecomposedShortcut&) const = default;
 };
 
 // Any kind other than DoublePress and Mouse gives a keyboard shortcut; modifier bits other
 // than the three are ignored.
-uint32_t ComposeShortcut(uint16_t code, ShortcutModifiers modifiers, ShortcutKind kind);
-DecomposedShortcut DecomposeShortcut(uint32_t shortcut);
+uint32_t ComposeShortcut(uint16_t code, ShortcutModifiers modifiers, TShortcutKind kind);
+TDecomposedShortcut DecomposeShortcut(uint32_t shortcut);
 // Mouse when bit 30 is set (whatever bit 31), double press when only bit 31 is, else key.
-ShortcutKind ShortcutKindOf(uint32_t shortcut);
+TShortcutKind ShortcutKindOf(uint32_t shortcut);
 ShortcutModifiers ShortcutModifiersOf(uint32_t shortcut);
 
 // Key in the low byte, Shift 0x2000, Ctrl 0x4000, Alt 0x8000; 0 for double presses, mouse

@@ -34,13 +34,13 @@ DWORD TestSaveDelayMilliseconds() {
 }
 
 [[noreturn]] void Fatal(const WideString& text, const WideString& caption, int exitCode) {
-  TCustomizeMessageBox::ShowChoice(text, caption, {u"OK"}, 0, 0, EMessageIcon::Error);
+  TCustomizeMessageBox::ShowChoice(text, caption, {u"OK"}, 0, 0, TMessageIcon::Error);
   throw EProgramExit(exitCode);
 }
 
 // Asks whether to go on; the second answer ends the program.
 void ConfirmOrExit(const WideString& text, const WideString& yes) {
-  if (TCustomizeMessageBox::ShowChoice(text, u"Error", {yes, u"&No, exit program"}, 0, 1, EMessageIcon::Error) != 0)
+  if (TCustomizeMessageBox::ShowChoice(text, u"Error", {yes, u"&No, exit program"}, 0, 1, TMessageIcon::Error) != 0)
     throw EProgramExit(1);
 }
 
@@ -68,9 +68,9 @@ bool IsInUseOrDenied(const std::exception_ptr& error) {
 
 }  // namespace
 
-TVoduvAduderApplication::TVoduvAduderApplication() : TVoduvAduderApplication(LocateDataFolder()) {}
+TApplication::TApplication() : TApplication(LocateDataFolder()) {}
 
-TVoduvAduderApplication::TVoduvAduderApplication(WideString dataFolder)
+TApplication::TApplication(WideString dataFolder)
     : context_(std::move(dataFolder)),
       autoCorrectInput_([this]() -> TAutoCorrectManager& { return AutoCorrectList(); },
                         [this](const WideString& error) { ShowCommandError(error); }),
@@ -106,53 +106,53 @@ TVoduvAduderApplication::TVoduvAduderApplication(WideString dataFolder)
   clipStores_.SetFormatProfiles(&context_.ClipboardFormatProfiles());
 }
 
-TVoduvAduderApplication::~TVoduvAduderApplication() {
+TApplication::~TApplication() {
   capture_.reset();
   SetActionBodyStore(nullptr);
 }
 
-void TVoduvAduderApplication::LoadSettings() { context_.LoadSettings(); }
+void TApplication::LoadSettings() { context_.LoadSettings(); }
 
-void TVoduvAduderApplication::StartClipboardCapture(TClipboardCaptureFeedback feedback) {
+void TApplication::StartClipboardCapture(TClipboardCaptureFeedback feedback) {
   capture_.reset();
   capture_ = std::make_unique<TClipboardCaptureService>(clipStores_, std::move(feedback));
 }
 
-void TVoduvAduderApplication::StopClipboardCapture() { capture_.reset(); }
+void TApplication::StopClipboardCapture() { capture_.reset(); }
 
-void TVoduvAduderApplication::RegisterClipStores(TVoduvAduderItemList& list) {
+void TApplication::RegisterClipStores(TActionList& list) {
   for (size_t i = 0; i < list.Count(); ++i) {
-    TVoduvAduderItem& action = list[i];
-    if (auto* clips = dynamic_cast<TVoduvAduderItemMultipleClipboard*>(&action)) clipStores_.AddStore(clips->Store());
+    TAction& action = list[i];
+    if (auto* clips = dynamic_cast<TActionMultipleClipboard*>(&action)) clipStores_.AddStore(clips->Store());
     if (action.HasChildren()) RegisterClipStores(action.Children());
   }
 }
 
-void TVoduvAduderApplication::SetEnabled(bool enabled) {
+void TApplication::SetEnabled(bool enabled) {
   manager_.SetEnabled(enabled);
   ApplyPreferences();
 }
 
-void TVoduvAduderApplication::ToggleEnabled() {
+void TApplication::ToggleEnabled() {
   if (shell_.SetSystemEnabled) return shell_.SetSystemEnabled(!IsEnabled());
   SetEnabled(!IsEnabled());
 }
 
-bool TVoduvAduderApplication::HasUnsavedChanges() const {
+bool TApplication::HasUnsavedChanges() const {
   return manager_.Runs() != savedRuns_ || manager_.Actions().CountModified() > 0;
 }
 
-bool TVoduvAduderApplication::IsRecognitionActive() const {
+bool TApplication::IsRecognitionActive() const {
   return IsEnabled() && context_.Preferences().EnableCommand;
 }
 
-void TVoduvAduderApplication::StartHooks() {
+void TApplication::StartHooks() {
   try {
     hooks_.Start(ProgramFolder());
   } catch (const EHookStartError& error) {
     // The main window still serves; typed commands and shortcuts are not heard.
     TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()) + u"\r\nTyped commands and shortcuts will not be recognised.",
-                                     u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
+                                     u"Error", {u"OK"}, 0, 0, TMessageIcon::Error);
   } catch (const std::exception&) {
     Fatal(u"Can't load critical dll.\r\n" + ProgramFolder() + u"qvh.dll\r\n\r\nPlease reinstall Quillora", u"Fatal error",
           2);
@@ -161,15 +161,15 @@ void TVoduvAduderApplication::StartHooks() {
   ApplyPreferences();
 }
 
-void TVoduvAduderApplication::StopHooks() {
+void TApplication::StopHooks() {
   if (hooksStarted_) hooks_.Stop();
   hooksStarted_ = false;
   SetActionBodyStore(nullptr);
   if (storage_) storage_->Close();
 }
 
-void TVoduvAduderApplication::ApplyPreferences() {
-  const TVoduvAduderConfig& preferences = context_.Preferences();
+void TApplication::ApplyPreferences() {
+  const TPreferences& preferences = context_.Preferences();
   ApplyAutoRun(preferences.AutoRun, ProgramPath());
   manager_.SetGlobalShortcuts(preferences.MainHotkey, preferences.SecondaryHotkey, preferences.ToggleEnableHotkey);
   manager_.RegisterShortcuts();
@@ -177,9 +177,9 @@ void TVoduvAduderApplication::ApplyPreferences() {
   if (shell_.RefreshShell) shell_.RefreshShell();
 }
 
-std::exception_ptr TVoduvAduderApplication::TryOpenAndLoad() {
+std::exception_ptr TApplication::TryOpenAndLoad() {
   try {
-    storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(DatabasePath());
+    storage_ = std::make_unique<TActionDatabaseFile>(DatabasePath());
     storage_->Open(true);
     LoadActions();
     return nullptr;
@@ -188,10 +188,10 @@ std::exception_ptr TVoduvAduderApplication::TryOpenAndLoad() {
   }
 }
 
-void TVoduvAduderApplication::LoadActions() {
+void TApplication::LoadActions() {
   // The index goes into a list of its own on the worker; the live tree changes on this
   // thread only.
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   TSyncThreadWaitSettings settings;
   settings.message = u"Please wait while loading user database...";
   settings.initialWaitMilliseconds = kWaitWindowDelayMilliseconds;
@@ -201,10 +201,10 @@ void TVoduvAduderApplication::LoadActions() {
     wait.Execute([&](TTaskContext&) { storage_->LoadIndex(loaded); });
   }
   SetActionBodyStore(storage_.get());
-  std::vector<std::unique_ptr<TVoduvAduderItem>> actions;
+  std::vector<std::unique_ptr<TAction>> actions;
   actions.reserve(loaded.Count());
   while (!loaded.Empty()) actions.push_back(loaded.Extract(loaded.Count() - 1));
-  TVoduvAduderItemList& root = manager_.Actions();
+  TActionList& root = manager_.Actions();
   root.BeginUpdate();
   root.Clear();
   for (auto it = actions.rbegin(); it != actions.rend(); ++it) root.Add(std::move(*it));
@@ -213,9 +213,9 @@ void TVoduvAduderApplication::LoadActions() {
   RegisterClipStores(root);
 }
 
-bool TVoduvAduderApplication::RecoverAndLoad() {
+bool TApplication::RecoverAndLoad() {
   try {
-    if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(DatabasePath());
+    if (!storage_) storage_ = std::make_unique<TActionDatabaseFile>(DatabasePath());
     storage_->Close();
     storage_->RecoverFromBackup(BackupPath());
     LoadActions();
@@ -225,15 +225,15 @@ bool TVoduvAduderApplication::RecoverAndLoad() {
   }
 }
 
-WideString TVoduvAduderApplication::DamagedIntro() const {
+WideString TApplication::DamagedIntro() const {
   return u"Can not load database file\r\n" + DatabasePath() + u"\r\nMaybe it has been corrupted.\r\n";
 }
 
-bool TVoduvAduderApplication::HasBackup() const {
+bool TApplication::HasBackup() const {
   return context_.Preferences().BackupUserDatabase && FileExists(BackupPath());
 }
 
-void TVoduvAduderApplication::LoadDatabase() {
+void TApplication::LoadDatabase() {
   if (busy_) return;
   std::exception_ptr error = TryOpenAndLoad();
   if (!error) {
@@ -249,7 +249,7 @@ void TVoduvAduderApplication::LoadDatabase() {
   // The backup is no better: offer a new database (the damaged one is kept aside).
   ConfirmOrExit(DamagedIntro() + u"Do you want to create a new database file?\r\n\r\n", u"&Yes, create database");
   try {
-    if (!storage_) storage_ = std::make_unique<TVoduvAduderStorageCOMCompound>(DatabasePath());
+    if (!storage_) storage_ = std::make_unique<TActionDatabaseFile>(DatabasePath());
     storage_->Close();
     storage_->CreateAnew();
     LoadActions();
@@ -258,13 +258,13 @@ void TVoduvAduderApplication::LoadDatabase() {
   }
 }
 
-bool TVoduvAduderApplication::OfferBackupForMissingBodies() {
+bool TApplication::OfferBackupForMissingBodies() {
   const WideString text = Utf8ToWide(std::to_string(storage_->MissingBodies())) +
                           u" actions in database file\r\n" + DatabasePath() +
                           u"\r\nhave lost their contents. Maybe the file has been damaged.\r\n"
                           u"Do you want to recover it from the backup file?\r\n\r\n";
   if (TCustomizeMessageBox::ShowChoice(text, u"Error", {u"&Yes, recover it", u"&No, keep it"}, 0, 1,
-                                       EMessageIcon::Warning) == 0)
+                                       TMessageIcon::Warning) == 0)
     return RecoverAndLoad();
   // The next save backs this file up over the better backup: keep that one aside first.
   CopyFileAtomically(BackupPath(), AsideNameFor(BackupPath(), [](const WideString& name) { return FileExists(name); },
@@ -272,7 +272,7 @@ bool TVoduvAduderApplication::OfferBackupForMissingBodies() {
   return true;
 }
 
-bool TVoduvAduderApplication::SaveDatabase() {
+bool TApplication::SaveDatabase() {
   if (busy_ || !storage_ || !storage_->IsOpen()) return false;
   TSyncThreadWaitSettings settings;
   settings.message = u"Please wait while saving user database...";
@@ -289,7 +289,7 @@ bool TVoduvAduderApplication::SaveDatabase() {
     const TScopeExit forgetProgress([this] { storage_->OnProgress = nullptr; });
     wait.Execute([&](TTaskContext& task) {
       task.SetTotal(static_cast<int64_t>(total));
-      storage_->OnProgress = [&task](TVoduvAduderStorage&, size_t done) {
+      storage_->OnProgress = [&task](TActionDatabase&, size_t done) {
         task.SetTotalPosition(static_cast<int64_t>(done));
       };
       if (const DWORD delay = TestSaveDelayMilliseconds()) Sleep(delay);
@@ -300,7 +300,7 @@ bool TVoduvAduderApplication::SaveDatabase() {
   return saved;
 }
 
-TAutoCorrectManager& TVoduvAduderApplication::AutoCorrectList() {
+TAutoCorrectManager& TApplication::AutoCorrectList() {
   if (!autoCorrect_) {
     autoCorrect_ = std::make_unique<TAutoCorrectManager>();
     autoCorrect_->LoadFromFile(AutoCorrectPath());
@@ -308,26 +308,26 @@ TAutoCorrectManager& TVoduvAduderApplication::AutoCorrectList() {
   return *autoCorrect_;
 }
 
-void TVoduvAduderApplication::SaveAutoCorrectList() {
+void TApplication::SaveAutoCorrectList() {
   if (autoCorrect_) autoCorrect_->SaveIfModified(AutoCorrectPath());
 }
 
-void TVoduvAduderApplication::Activate() {
+void TApplication::Activate() {
   if (shell_.Activate) return shell_.Activate();
   if (!mainWindow_) return;
   if (!IsWindowVisible(mainWindow_)) ShowWindow(mainWindow_, SW_SHOW);
   TKeystrokeSender::ForceForegroundWindow(mainWindow_);
 }
 
-void TVoduvAduderApplication::OpenSelector(const TVoduvAduderItemList*) {
+void TApplication::OpenSelector(const TActionList*) {
   // The action selector arrives with its own windows.
 }
 
-void TVoduvAduderApplication::ShowCommandError(const WideString&) {
+void TApplication::ShowCommandError(const WideString&) {
   // Shown by the monitor window, which arrives with its own windows.
 }
 
-std::optional<WideString> TVoduvAduderApplication::PromptForParameters(TVoduvAduderItem& action) {
+std::optional<WideString> TApplication::PromptForParameters(TAction& action) {
   return quillora::PromptForParameters(action);
 }
 

@@ -36,20 +36,20 @@ class EProgramExit : public std::exception {
   int code_;
 };
 
-class TVoduvAduderApplication : public IManagerWindows {
+class TApplication : public IManagerWindows {
  public:
   // Finds (and creates) the data folder; the settings are read by LoadSettings.
-  TVoduvAduderApplication();
+  TApplication();
   // The same with a data folder of the caller's (ending with a backslash), for tests.
-  explicit TVoduvAduderApplication(WideString dataFolder);
-  ~TVoduvAduderApplication();
-  TVoduvAduderApplication(const TVoduvAduderApplication&) = delete;
-  TVoduvAduderApplication& operator=(const TVoduvAduderApplication&) = delete;
+  explicit TApplication(WideString dataFolder);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
 
-  TVoduvAduderGlobalContext& Context() { return context_; }
-  TVoduvAduderManager& Manager() { return manager_; }
+  TGlobalContext& Context() { return context_; }
+  TActionManager& Manager() { return manager_; }
   TMultiClipboardManager& ClipStores() { return clipStores_; }
-  // The preferences, then the profiles (see TVoduvAduderGlobalContext::LoadSettings).
+  // The preferences, then the profiles (see TGlobalContext::LoadSettings).
   void LoadSettings();
   bool IsEnabled() const { return manager_.Enabled(); }
   void SetEnabled(bool enabled);
@@ -98,9 +98,9 @@ class TVoduvAduderApplication : public IManagerWindows {
   void SetShellHandlers(TShellHandlers handlers) { shell_ = std::move(handlers); }
 
   // IManagerWindows
-  void OpenSelector(const TVoduvAduderItemList* candidates) override;
+  void OpenSelector(const TActionList* candidates) override;
   void ShowCommandError(const WideString& text) override;
-  std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) override;
+  std::optional<WideString> PromptForParameters(TAction& action) override;
   void ToggleEnabled() override;
   bool IsSelectorShowing() const override { return false; }
 
@@ -116,9 +116,9 @@ class TVoduvAduderApplication : public IManagerWindows {
   // (the backup then kept aside); false when the recovery failed.
   bool OfferBackupForMissingBodies();
   // Every multiple clipboard action of the tree hands its store to the clip stores.
-  void RegisterClipStores(TVoduvAduderItemList& list);
+  void RegisterClipStores(TActionList& list);
 
-  TVoduvAduderGlobalContext context_;
+  TGlobalContext context_;
   // Ahead of the action tree (in the manager): the stores of its actions leave it when they go.
   TMultiClipboardManager clipStores_;
   std::unique_ptr<TClipboardCaptureService> capture_;
@@ -126,13 +126,13 @@ class TVoduvAduderApplication : public IManagerWindows {
   std::unique_ptr<TAutoCorrectManager> autoCorrect_;
   // Ahead of the pumper, which keeps its address.
   TAutoCorrectInput autoCorrectInput_;
-  TVoduvAduderHookPumper pumper_;
+  THookPumper pumper_;
   TInputHooks hooks_;
   TKeystrokeSender sender_;
   TRunOutput output_;
-  TVoduvAduderManager manager_;
+  TActionManager manager_;
   TActionRuntimeWin runtime_;
-  std::unique_ptr<TVoduvAduderStorageCOMCompound> storage_;
+  std::unique_ptr<TActionDatabaseFile> storage_;
   HWND mainWindow_ = nullptr;
   TShellHandlers shell_;
   uint64_t savedRuns_ = 0;

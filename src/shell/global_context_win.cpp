@@ -91,23 +91,23 @@ WideString LocateDataFolder() {
   return folder;
 }
 
-TVoduvAduderGlobalContext::TVoduvAduderGlobalContext() : TVoduvAduderGlobalContext(LocateDataFolder()) {}
+TGlobalContext::TGlobalContext() : TGlobalContext(LocateDataFolder()) {}
 
-TVoduvAduderGlobalContext::TVoduvAduderGlobalContext(WideString dataFolder)
+TGlobalContext::TGlobalContext(WideString dataFolder)
     : dataFolder_(WithBackslash(std::move(dataFolder))), iconFileStem_(dataFolder_ + kIconFileStemName) {
   installedPrograms_[static_cast<size_t>(TInstalledProgram::Firefox)].FileName = u"firefox.exe";
   installedPrograms_[static_cast<size_t>(TInstalledProgram::InternetExplorer)].FileName = u"iexplore.exe";
   forms_ = EstablishEnvironmentForms();
 }
 
-void TVoduvAduderGlobalContext::LoadSettings() {
+void TGlobalContext::LoadSettings() {
   preferences_.LoadPreferences(PreferencesPath());
   UseSystemEnvironmentExpander(Profiles());
   Profiles().LoadProfiles(ApplicationProfilesPath());
   clipboardFormatProfiles_.LoadFromFile(ClipboardFormatProfilesPath());
 }
 
-void TVoduvAduderGlobalContext::SaveSettings() {
+void TGlobalContext::SaveSettings() {
   std::exception_ptr firstError;
   try {
     preferences_.SavePreferences(PreferencesPath());
@@ -127,7 +127,7 @@ void TVoduvAduderGlobalContext::SaveSettings() {
   if (firstError) std::rethrow_exception(firstError);
 }
 
-WideString TVoduvAduderGlobalContext::InstalledProgramPath(TInstalledProgram program) {
+WideString TGlobalContext::InstalledProgramPath(TInstalledProgram program) {
   TInstalledProgramRecord& record = installedPrograms_.at(static_cast<size_t>(program));
   if (record.State == TLookupState::NotLookedUp) {
     record.State = TLookupState::NotFound;
@@ -139,7 +139,7 @@ WideString TVoduvAduderGlobalContext::InstalledProgramPath(TInstalledProgram pro
   return record.Path;
 }
 
-std::optional<WideString> TVoduvAduderGlobalContext::AppPathOf(const WideString& programFileName) {
+std::optional<WideString> TGlobalContext::AppPathOf(const WideString& programFileName) {
   return TActionRuntimeWin::AppPath(programFileName);
 }
 

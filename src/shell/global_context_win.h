@@ -47,31 +47,31 @@ WideString LocateDataFolder();
 
 enum class TInstalledProgram { Firefox = 0, InternetExplorer = 1 };
 
-class TVoduvAduderGlobalContext {
+class TGlobalContext {
  public:
   // Finds (and creates) the data folder and sets up the environment forms.
-  TVoduvAduderGlobalContext();
+  TGlobalContext();
   // The same with a data folder of the caller's (ending with a backslash), for tests.
-  explicit TVoduvAduderGlobalContext(WideString dataFolder);
-  TVoduvAduderGlobalContext(const TVoduvAduderGlobalContext&) = delete;
-  TVoduvAduderGlobalContext& operator=(const TVoduvAduderGlobalContext&) = delete;
+  explicit TGlobalContext(WideString dataFolder);
+  TGlobalContext(const TGlobalContext&) = delete;
+  TGlobalContext& operator=(const TGlobalContext&) = delete;
 
   const WideString& DataFolder() const { return dataFolder_; }
   const WideString& IconFileStem() const { return iconFileStem_; }
   const TEnvironmentForms& EnvironmentForms() const { return forms_; }
-  TVoduvAduderConfig& Preferences() { return preferences_; }
-  const TVoduvAduderConfig& Preferences() const { return preferences_; }
+  TPreferences& Preferences() { return preferences_; }
+  const TPreferences& Preferences() const { return preferences_; }
   // The program's profiles (typing and pasting consult them).
   TApplicationProfileManager& Profiles() { return profiles_; }
   // Which formats a clip takes from each program.
-  TAppCliboardFormatProfileManager& ClipboardFormatProfiles() { return clipboardFormatProfiles_; }
+  TAppClipboardFormatProfileManager& ClipboardFormatProfiles() { return clipboardFormatProfiles_; }
 
-  WideString PreferencesPath() const { return TVoduvAduderConfig::PreferencesPath(dataFolder_); }
+  WideString PreferencesPath() const { return TPreferences::PreferencesPath(dataFolder_); }
   WideString ApplicationProfilesPath() const { return dataFolder_ + kApplicationProfilesFileName; }
   WideString ClipboardFormatProfilesPath() const { return dataFolder_ + u"AppClipsProfiles.dat"; }
 
   // The preferences, then the application profiles. Nothing here fails: unreadable files
-  // leave defaults (and are kept, see TVoduvAduderConfig and TApplicationProfileManager).
+  // leave defaults (and are kept, see TPreferences and TApplicationProfileManager).
   void LoadSettings();
   // The same files in the same order. Every file is attempted; the first error is raised
   // afterwards.
@@ -93,9 +93,9 @@ class TVoduvAduderGlobalContext {
   WideString dataFolder_;
   WideString iconFileStem_;
   TEnvironmentForms forms_;
-  TVoduvAduderConfig preferences_;
+  TPreferences preferences_;
   TApplicationProfileManager profiles_;
-  TAppCliboardFormatProfileManager clipboardFormatProfiles_;
+  TAppClipboardFormatProfileManager clipboardFormatProfiles_;
   std::array<TInstalledProgramRecord, 2> installedPrograms_;
 };
 

@@ -35,12 +35,12 @@ int Run(HINSTANCE instance, int showCommand) {
   }
   // An error of a window's handler is told to the user, and the program goes on.
   SetWindowErrorSink([](const std::exception& error) {
-    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Quillora", {u"OK"}, 0, 0, EMessageIcon::Error);
+    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Quillora", {u"OK"}, 0, 0, TMessageIcon::Error);
   });
   InstallSystemFormatNames();
   EnsureOleInitialized();
   RegisterActionTypes();
-  TVoduvAduderApplication app;
+  TApplication app;
   app.LoadSettings();
   TFormMain form(instance, app);
   single.PublishWindow(form.Handle());
@@ -62,7 +62,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     return exit.Code();
   } catch (const quillora::Exception& error) {
     quillora::TCustomizeMessageBox::ShowChoice(error.Message(), u"Quillora", {u"OK"}, 0, 0,
-                                               quillora::EMessageIcon::Error);
+                                               quillora::TMessageIcon::Error);
     return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quillora: %s\n", error.what());

@@ -49,7 +49,7 @@ constexpr UINT kBalloonShowMilliseconds = 10000;
 constexpr int kDefaultWidth = 720;
 constexpr int kDefaultHeight = 480;
 
-enum EListColumn { kColumnCommand, kColumnDescription, kColumnType, kColumnShortcut, kColumnUsed };
+enum TListColumn { kColumnCommand, kColumnDescription, kColumnType, kColumnShortcut, kColumnUsed };
 
 RECT WorkArea() {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -82,7 +82,7 @@ WideString Number(size_t n) { return Utf8ToWide(std::to_string(n)); }
 
 }  // namespace
 
-TFormMain::TFormMain(HINSTANCE instance, TVoduvAduderApplication& application)
+TFormMain::TFormMain(HINSTANCE instance, TApplication& application)
     : instance_(instance), application_(application), context_(application.Context()) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
@@ -209,7 +209,7 @@ void TFormMain::Start(bool autorun, int showCommand) {
 }
 
 void TFormMain::StartCapture() {
-  TVoduvAduderConfig& preferences = context_.Preferences();
+  TPreferences& preferences = context_.Preferences();
   TMultiClipboardManager& clipStores = application_.ClipStores();
   clipStores.SetCaptureDelay(preferences.ClipboardCaptureDelay());
   preferences.SetClipboardCaptureDelayListener([&clipStores](int32_t delay) { clipStores.SetCaptureDelay(delay); });
@@ -267,7 +267,7 @@ void TFormMain::KeepPlacement() {
 }
 
 void TFormMain::ApplyViewOptions() {
-  const TVoduvAduderConfig& preferences = context_.Preferences();
+  const TPreferences& preferences = context_.Preferences();
   ShowWindow(toolbar_, preferences.ViewToolbar ? SW_SHOW : SW_HIDE);
   ShowWindow(statusBar_, preferences.ViewStatusPane ? SW_SHOW : SW_HIDE);
   SetMenuCheck(viewMenu_, kActionToolbar, preferences.ViewToolbar);
@@ -320,7 +320,7 @@ void TFormMain::UpdateTrayIcon(HICON icon, const WideString* tip) {
 
 void TFormMain::RefreshShell() {
   UpdateTrayIcon();
-  const TVoduvAduderConfig& preferences = context_.Preferences();
+  const TPreferences& preferences = context_.Preferences();
   SetWindowTextW(Handle(), AsWin(MainWindowCaption(preferences.MainHotkey, preferences.SecondaryHotkey)));
 }
 
@@ -339,10 +339,10 @@ void TFormMain::RefreshActionList() {
   // The list asks for the texts of the rows it shows (thousands of actions cost no memory
   // of their own); usage counts are read live.
   rows_.clear();
-  std::function<void(TVoduvAduderItemList&, int)> addAll = [&](TVoduvAduderItemList& actions, int depth) {
+  std::function<void(TActionList&, int)> addAll = [&](TActionList& actions, int depth) {
     for (size_t i = 0; i < actions.Count(); ++i) {
       rows_.push_back({&actions[i], depth});
-      if (TVoduvAduderItemList* children = actions[i].ChildrenIfAny()) addAll(*children, depth + 1);
+      if (TActionList* children = actions[i].ChildrenIfAny()) addAll(*children, depth + 1);
     }
   };
   addAll(application_.Manager().Actions(), 0);
@@ -358,7 +358,7 @@ void TFormMain::FillRowText(NMLVDISPINFOW& info) {
   const TActionRow& row = rows_[static_cast<size_t>(item.iItem)];
   if (item.mask & LVIF_INDENT) item.iIndent = row.depth;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
-  const TVoduvAduderItem& action = *row.action;
+  const TAction& action = *row.action;
   WideString text;
   switch (item.iSubItem) {
     case kColumnCommand: text = AnsiToWide(action.Command()); break;
@@ -390,7 +390,7 @@ void TFormMain::HideToTray(bool withHint) {
   if (!IsWindowEnabled(Handle())) return;
   ShowWindow(Handle(), SW_HIDE);
   if (!withHint || hintShownThisRun_) return;
-  TVoduvAduderConfig& preferences = context_.Preferences();
+  TPreferences& preferences = context_.Preferences();
   if (preferences.TrayIconHintCount <= 0 || preferences.TrayIconHintCount != preferences.LoadedTrayIconHintCount())
     return;
   --preferences.TrayIconHintCount;
@@ -467,7 +467,7 @@ void TFormMain::ShowTrayMenu() {
 // ---- commands ----
 
 void TFormMain::HandleCommand(UINT id) {
-  TVoduvAduderConfig& preferences = context_.Preferences();
+  TPreferences& preferences = context_.Preferences();
   switch (id) {
     case kPMShowHide:
       PostMessageW(Handle(), kToggleMainWindow, 1, 0);
@@ -504,12 +504,12 @@ void TFormMain::HandleCommand(UINT id) {
       const WideString help = ProgramFolder() + u"help.chm";
       if (reinterpret_cast<INT_PTR>(ShellExecuteW(Handle(), L"open", AsWin(help), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
         TCustomizeMessageBox::ShowChoice(u"The help file " + help + u" could not be opened.", u"Quillora", {u"OK"}, 0, 0,
-                                         EMessageIcon::Warning);
+                                         TMessageIcon::Warning);
       break;
     }
     case kMMAbout:
       TCustomizeMessageBox::ShowChoice(u"Marnwick Quillora\r\nVersion 1.0", u"About Quillora", {u"OK"}, 0, 0,
-                                       EMessageIcon::Information);
+                                       TMessageIcon::Information);
       break;
     default:
       break;
@@ -538,7 +538,7 @@ void TFormMain::SaveOnDeactivation() {
       SaveIfChanged();
     } catch (const std::exception& error) {
       TCustomizeMessageBox::ShowChoice(u"The user database could not be saved:\r\n" + Utf8ToWide(error.what()),
-                                       u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
+                                       u"Error", {u"OK"}, 0, 0, TMessageIcon::Error);
     }
   });
 }
@@ -552,7 +552,7 @@ void TFormMain::Shutdown() {
     SaveIfChanged();
   } catch (const std::exception& error) {
     TCustomizeMessageBox::ShowChoice(u"The user database could not be saved:\r\n" + Utf8ToWide(error.what()),
-                                     u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
+                                     u"Error", {u"OK"}, 0, 0, TMessageIcon::Error);
   }
   application_.StopClipboardCapture();
   application_.Manager().Actions().SendEvent(2, 0, 0);
@@ -565,7 +565,7 @@ void TFormMain::Shutdown() {
 
 void TFormMain::SaveSettings() {
   const auto report = [](const std::exception& error) {
-    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Error", {u"OK"}, 0, 0, EMessageIcon::Error);
+    TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Error", {u"OK"}, 0, 0, TMessageIcon::Error);
   };
   try {
     context_.SaveSettings();

@@ -26,7 +26,7 @@ constexpr UINT kToggleMainWindow = 1026;
 class TFormMain : public TWindow {
  public:
   // A view of the application: it shows the state and hands the user's commands to it.
-  TFormMain(HINSTANCE instance, TVoduvAduderApplication& application);
+  TFormMain(HINSTANCE instance, TApplication& application);
   ~TFormMain() override;
 
   // Hooks, window placement, the enabled state, the database, the tray icon. Started with
@@ -75,8 +75,8 @@ class TFormMain : public TWindow {
   void FillRowText(NMLVDISPINFOW& info);
 
   HINSTANCE instance_;
-  TVoduvAduderApplication& application_;
-  TVoduvAduderGlobalContext& context_;
+  TApplication& application_;
+  TGlobalContext& context_;
   HWND list_ = nullptr;
   HWND toolbar_ = nullptr;
   HWND statusBar_ = nullptr;
@@ -84,7 +84,7 @@ class TFormMain : public TWindow {
   HMENU viewMenu_ = nullptr;
   std::unique_ptr<TTrayIcon> tray_;
   struct TActionRow {
-    TVoduvAduderItem* action;
+    TAction* action;
     int depth;
   };
   std::vector<TActionRow> rows_;

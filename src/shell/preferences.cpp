@@ -204,11 +204,11 @@ void TAutoCompleteStringQueue::Add(const std::string& text) {
 
 // ---- configuration objects ----
 
-void TVoduvAduderConfigObject::SaveTo(INameValueTree& tree, const INameValueNodePtr& node) {
+void TPreferencesObject::SaveTo(INameValueTree& tree, const INameValueNodePtr& node) {
   SaveProperties(*this, tree, node);
 }
 
-void TVoduvAduderConfigObject::LoadFrom(INameValueTree& tree, const INameValueNodePtr& node) {
+void TPreferencesObject::LoadFrom(INameValueTree& tree, const INameValueNodePtr& node) {
   LoadPropertiesChecked(*this, tree, node);
 }
 
@@ -222,29 +222,29 @@ std::unique_ptr<TCheckedPersistent> TQAExplorerListViewConfigObject::CreateDefau
   return std::make_unique<TQAExplorerListViewConfigObject>();
 }
 
-// ---- TVoduvAduderConfig ----
+// ---- TPreferences ----
 
 namespace {
 constexpr char kExplorerListViewConfigName[] = "ExplorerListViewConfigObject";
 constexpr uint32_t kVirtualKeyF12 = 0x7B;
 }  // namespace
 
-TVoduvAduderConfig::TVoduvAduderConfig() {
+TPreferences::TPreferences() {
   RegisterConfigObject(kExplorerListViewConfigName, std::make_unique<TQAExplorerListViewConfigObject>());
   ResetToDefaults();
   loadedTrayIconHintCount_ = TrayIconHintCount;
 }
 
-void TVoduvAduderConfig::RegisterConfigObject(std::string name, std::unique_ptr<TVoduvAduderConfigObject> object) {
+void TPreferences::RegisterConfigObject(std::string name, std::unique_ptr<TPreferencesObject> object) {
   configObjects_.push_back({std::move(name), std::move(object)});
 }
 
-TQAExplorerListViewConfigObject& TVoduvAduderConfig::ExplorerListViewConfig() {
+TQAExplorerListViewConfigObject& TPreferences::ExplorerListViewConfig() {
   return static_cast<TQAExplorerListViewConfigObject&>(*configObjects_.front().Object);
 }
 
-const TPropertyTable& TVoduvAduderConfig::PublishedProperties() const {
-  using C = TVoduvAduderConfig;
+const TPropertyTable& TPreferences::PublishedProperties() const {
+  using C = TPreferences;
   static const TPropertyTable table =
       TPropertyTable::Of<C>()
           .Ordinal("MainHotkey", &C::MainHotkey)
@@ -292,7 +292,7 @@ const TPropertyTable& TVoduvAduderConfig::PublishedProperties() const {
   return table;
 }
 
-TValueRule TVoduvAduderConfig::RuleOf(const std::string& name) const {
+TValueRule TPreferences::RuleOf(const std::string& name) const {
   struct TNamedRule {
     const char* Name;
     TValueRule Rule;
@@ -336,11 +336,11 @@ TValueRule TVoduvAduderConfig::RuleOf(const std::string& name) const {
   return TValueRule::Any();
 }
 
-std::unique_ptr<TCheckedPersistent> TVoduvAduderConfig::CreateDefault() const {
-  return std::make_unique<TVoduvAduderConfig>();
+std::unique_ptr<TCheckedPersistent> TPreferences::CreateDefault() const {
+  return std::make_unique<TPreferences>();
 }
 
-void TVoduvAduderConfig::ResetToDefaults() {
+void TPreferences::ResetToDefaults() {
   for (TRegisteredObject& entry : configObjects_) entry.Object->SetDefaults();
   MainHotkey = kVirtualKeyF12;
   SecondaryHotkey = 0;
@@ -380,34 +380,34 @@ void TVoduvAduderConfig::ResetToDefaults() {
   CodeEditor_ReplaceAutoComplete.StringList.clear();
 }
 
-WideString TVoduvAduderConfig::PreferencesPath(const WideString& dataFolder) {
+WideString TPreferences::PreferencesPath(const WideString& dataFolder) {
   return dataFolder + kPreferencesFileName;
 }
 
-void TVoduvAduderConfig::SetClipboardCaptureDelay(int32_t milliseconds) {
+void TPreferences::SetClipboardCaptureDelay(int32_t milliseconds) {
   clipboardCaptureDelay_ = milliseconds;
   if (clipboardCaptureDelayListener_) clipboardCaptureDelayListener_(milliseconds);
 }
 
-void TVoduvAduderConfig::SetClipboardCaptureDelayListener(std::function<void(int32_t)> listener) {
+void TPreferences::SetClipboardCaptureDelayListener(std::function<void(int32_t)> listener) {
   clipboardCaptureDelayListener_ = std::move(listener);
 }
 
-void TVoduvAduderConfig::SetClipboardCaptureMaxFormatSize(int32_t bytes) {
+void TPreferences::SetClipboardCaptureMaxFormatSize(int32_t bytes) {
   captureLimits_.MaxFormatSize = TCaptureLimits::ClampMaxFormatSize(bytes);
   if (captureLimitsListener_) captureLimitsListener_(captureLimits_);
 }
 
-void TVoduvAduderConfig::SetClipboardCaptureReadTimeout(int32_t milliseconds) {
+void TPreferences::SetClipboardCaptureReadTimeout(int32_t milliseconds) {
   captureLimits_.ReadTimeout = TCaptureLimits::ClampReadTimeout(milliseconds);
   if (captureLimitsListener_) captureLimitsListener_(captureLimits_);
 }
 
-void TVoduvAduderConfig::SetClipboardCaptureLimitsListener(std::function<void(const TCaptureLimits&)> listener) {
+void TPreferences::SetClipboardCaptureLimitsListener(std::function<void(const TCaptureLimits&)> listener) {
   captureLimitsListener_ = std::move(listener);
 }
 
-void TVoduvAduderConfig::SaveToNode(INameValueTree& tree, const INameValueNodePtr& node) {
+void TPreferences::SaveToNode(INameValueTree& tree, const INameValueNodePtr& node) {
   SaveProperties(*this, tree, node);
   for (TRegisteredObject& entry : configObjects_) {
     INameValueNodePtr child = tree.CreateNode();
@@ -417,13 +417,13 @@ void TVoduvAduderConfig::SaveToNode(INameValueTree& tree, const INameValueNodePt
   }
 }
 
-void TVoduvAduderConfig::LoadFromNode(INameValueTree& tree, const INameValueNodePtr& node) {
+void TPreferences::LoadFromNode(INameValueTree& tree, const INameValueNodePtr& node) {
   LoadPropertiesChecked(*this, tree, node);
   for (TRegisteredObject& entry : configObjects_)
     if (const INameValueNodePtr child = node->FindNode(entry.Name)) entry.Object->LoadFrom(tree, child);
 }
 
-void TVoduvAduderConfig::LoadPreferences(const WideString& fileName) {
+void TPreferences::LoadPreferences(const WideString& fileName) {
   keptCopy_.clear();
   unreadableFile_.clear();
   changed_ = false;
@@ -442,7 +442,7 @@ void TVoduvAduderConfig::LoadPreferences(const WideString& fileName) {
   loadedTrayIconHintCount_ = TrayIconHintCount;
 }
 
-bool TVoduvAduderConfig::SavePreferences(const WideString& fileName, const std::string& format) {
+bool TPreferences::SavePreferences(const WideString& fileName, const std::string& format) {
   if (!unreadableFile_.empty() && !changed_ && unreadableFile_ == fileName) return false;
   const INameValueTreePtr tree = CreateNameValueTree(format);
   if (!tree) throw Exception("Unknown tree format \"" + format + "\".");
@@ -453,7 +453,7 @@ bool TVoduvAduderConfig::SavePreferences(const WideString& fileName, const std::
   return true;
 }
 
-void TVoduvAduderConfig::Assign(TVoduvAduderConfig& source) {
+void TPreferences::Assign(TPreferences& source) {
   if (&source == this) return;
   const INameValueTreePtr tree = CreateNameValueTree("binary");
   source.SaveToNode(*tree, tree->GetRoot());

@@ -103,7 +103,7 @@ class TAutoCompleteStringQueue : public TCheckedPersistent {
 };
 
 // Settings a subsystem keeps in the preferences file as a child node of its own name.
-class TVoduvAduderConfigObject : public TCheckedPersistent {
+class TPreferencesObject : public TCheckedPersistent {
  public:
   virtual void SaveTo(INameValueTree& tree, const INameValueNodePtr& node);
   virtual void LoadFrom(INameValueTree& tree, const INameValueNodePtr& node);
@@ -111,7 +111,7 @@ class TVoduvAduderConfigObject : public TCheckedPersistent {
 };
 
 // Column captions with their widths, of the action list view.
-class TQAExplorerListViewConfigObject : public TVoduvAduderConfigObject {
+class TQAExplorerListViewConfigObject : public TPreferencesObject {
  public:
   const TPropertyTable& PublishedProperties() const override;
   size_t MaxListEntries(const std::string& name) const override { return 64; }
@@ -123,11 +123,11 @@ class TQAExplorerListViewConfigObject : public TVoduvAduderConfigObject {
 
 enum class THintWindowShowStyle : int32_t { ssAlwaysVisible = 0, ssAutoPopup = 1, ssPopupWithCaret = 2 };
 
-class TVoduvAduderConfig : public TCheckedPersistent {
+class TPreferences : public TCheckedPersistent {
  public:
-  TVoduvAduderConfig();
-  TVoduvAduderConfig(const TVoduvAduderConfig&) = delete;
-  TVoduvAduderConfig& operator=(const TVoduvAduderConfig&) = delete;
+  TPreferences();
+  TPreferences(const TPreferences&) = delete;
+  TPreferences& operator=(const TPreferences&) = delete;
 
   const TPropertyTable& PublishedProperties() const override;
   TValueRule RuleOf(const std::string& name) const override;
@@ -158,10 +158,10 @@ class TVoduvAduderConfig : public TCheckedPersistent {
   void LoadFromNode(INameValueTree& tree, const INameValueNodePtr& node);
 
   // A deep copy of the source's stored state (through an in-memory tree); counts as a change.
-  void Assign(TVoduvAduderConfig& source);
+  void Assign(TPreferences& source);
 
   size_t ConfigObjectCount() const { return configObjects_.size(); }
-  TVoduvAduderConfigObject& ConfigObject(size_t index) { return *configObjects_.at(index).Object; }
+  TPreferencesObject& ConfigObject(size_t index) { return *configObjects_.at(index).Object; }
   const std::string& ConfigObjectName(size_t index) const { return configObjects_.at(index).Name; }
   TQAExplorerListViewConfigObject& ExplorerListViewConfig();
 
@@ -221,9 +221,9 @@ class TVoduvAduderConfig : public TCheckedPersistent {
  private:
   struct TRegisteredObject {
     std::string Name;
-    std::unique_ptr<TVoduvAduderConfigObject> Object;
+    std::unique_ptr<TPreferencesObject> Object;
   };
-  void RegisterConfigObject(std::string name, std::unique_ptr<TVoduvAduderConfigObject> object);
+  void RegisterConfigObject(std::string name, std::unique_ptr<TPreferencesObject> object);
 
   int32_t clipboardCaptureDelay_ = 0;
   std::function<void(int32_t)> clipboardCaptureDelayListener_;

@@ -48,15 +48,15 @@ std::vector<WideString> SplitParameters(const WideString& text) {
   }
 }
 
-TVoduvAduderManager::TVoduvAduderManager(IRunOutput& output, IManagerWindows& windows, ICommandBuffer& buffer)
+TActionManager::TActionManager(IRunOutput& output, IManagerWindows& windows, ICommandBuffer& buffer)
     : output_(output), windows_(windows), buffer_(buffer), actions_(this, true) {}
 
-TVoduvAduderManager::~TVoduvAduderManager() {
+TActionManager::~TActionManager() {
   destroying_ = true;
   actions_.Clear();
 }
 
-void TVoduvAduderManager::SetGlobalShortcuts(uint32_t mainHotkey, uint32_t secondaryHotkey,
+void TActionManager::SetGlobalShortcuts(uint32_t mainHotkey, uint32_t secondaryHotkey,
                                              uint32_t toggleEnableHotkey) {
   mainHotkey_ = mainHotkey;
   secondaryHotkey_ = secondaryHotkey;
@@ -65,7 +65,7 @@ void TVoduvAduderManager::SetGlobalShortcuts(uint32_t mainHotkey, uint32_t secon
 
 // ---- indexes ----
 
-void TVoduvAduderManager::RebuildIndexes() {
+void TActionManager::RebuildIndexes() {
   if (destroying_) return;
   if (indexUpdateDepth_ > 0) {
     indexesStale_ = true;
@@ -77,45 +77,45 @@ void TVoduvAduderManager::RebuildIndexes() {
   UpdateAutoCorrectSwitch();
 }
 
-void TVoduvAduderManager::SetAutoCorrectSwitch(std::function<void(bool on)> onChange) {
+void TActionManager::SetAutoCorrectSwitch(std::function<void(bool on)> onChange) {
   autoCorrectSwitch_ = std::move(onChange);
   autoCorrectOn_ = HasAutoCorrectAction();
   if (autoCorrectSwitch_) autoCorrectSwitch_(autoCorrectOn_);
 }
 
-bool TVoduvAduderManager::HasAutoCorrectAction() const {
-  const TGuid& autoCorrect = TVoduvAduderItemAutoCorrect::StaticClass().ClassID;
-  return !actions_.ForEach([&](TVoduvAduderItem& action) { return action.ClassID() != autoCorrect; });
+bool TActionManager::HasAutoCorrectAction() const {
+  const TGuid& autoCorrect = TActionAutoCorrect::StaticClass().ClassID;
+  return !actions_.ForEach([&](TAction& action) { return action.ClassID() != autoCorrect; });
 }
 
-void TVoduvAduderManager::UpdateAutoCorrectSwitch() {
+void TActionManager::UpdateAutoCorrectSwitch() {
   const bool on = HasAutoCorrectAction();
   if (on == autoCorrectOn_) return;
   autoCorrectOn_ = on;
   if (autoCorrectSwitch_) autoCorrectSwitch_(on);
 }
 
-void TVoduvAduderManager::EndIndexUpdate() {
+void TActionManager::EndIndexUpdate() {
   if (indexUpdateDepth_ > 0) --indexUpdateDepth_;
   if (indexUpdateDepth_ == 0 && indexesStale_) RebuildIndexes();
 }
 
-TWatchedShortcuts TVoduvAduderManager::WatchedShortcuts() const {
+TWatchedShortcuts TActionManager::WatchedShortcuts() const {
   TWatchedShortcuts watched;
   std::unordered_set<uint32_t> keys, doublePresses, mouseClicks;
   auto watch = [&](uint32_t code) {
     if (code == 0) return;
     switch (ShortcutKindOf(code)) {
-      case ShortcutKind::Key:
+      case TShortcutKind::Key:
         if (watched.Keys.size() < TWatchedShortcuts::kMaxKeys && keys.insert(code).second) watched.Keys.push_back(code);
         break;
-      case ShortcutKind::DoublePress: {
+      case TShortcutKind::DoublePress: {
         const auto key = static_cast<uint16_t>(code & kShortcutCodeMask);
         if (watched.DoublePresses.size() < TWatchedShortcuts::kMaxDoublePresses && doublePresses.insert(key).second)
           watched.DoublePresses.push_back(key);
         break;
       }
-      case ShortcutKind::Mouse: {
+      case TShortcutKind::Mouse: {
         const uint32_t click = code & (kShortcutCodeMask | kShortcutModifierMask);
         if (watched.MouseClicks.size() < TWatchedShortcuts::kMaxMouseClicks && mouseClicks.insert(click).second)
           watched.MouseClicks.push_back(click);
@@ -126,18 +126,18 @@ TWatchedShortcuts TVoduvAduderManager::WatchedShortcuts() const {
   watch(mainHotkey_);
   watch(secondaryHotkey_);
   watch(toggleEnableHotkey_);
-  actions_.ForEach([&](TVoduvAduderItem& item) { return watch(item.IsKnownClass() ? item.Shortcut() : 0), true; });
+  actions_.ForEach([&](TAction& item) { return watch(item.IsKnownClass() ? item.Shortcut() : 0), true; });
   return watched;
 }
 
-void TVoduvAduderManager::RegisterShortcuts() {
+void TActionManager::RegisterShortcuts() {
   if (registry_) registry_->WriteShortcuts(WatchedShortcuts());
 }
 
 // ---- shortcuts and the trigger ----
 
-void TVoduvAduderManager::HandleShortcut(uint32_t code, int32_t kind) {
-  const ShortcutKind gesture = kind == 2 ? ShortcutKind::DoublePress : kind == 3 ? ShortcutKind::Mouse : ShortcutKind::Key;
+void TActionManager::HandleShortcut(uint32_t code, int32_t kind) {
+  const TShortcutKind gesture = kind == 2 ? TShortcutKind::DoublePress : kind == 3 ? TShortcutKind::Mouse : TShortcutKind::Key;
   const uint32_t shortcut =
       ComposeShortcut(static_cast<uint16_t>(code & kShortcutCodeMask), ShortcutModifiersOf(code), gesture);
   if (toggleEnableHotkey_ != 0 && shortcut == toggleEnableHotkey_) {
@@ -151,15 +151,15 @@ void TVoduvAduderManager::HandleShortcut(uint32_t code, int32_t kind) {
     Trigger();
     return;
   }
-  TVoduvAduderItemList candidates(nullptr, false);
-  actions_.ForEach([&](TVoduvAduderItem& item) {
+  TActionList candidates(nullptr, false);
+  actions_.ForEach([&](TAction& item) {
     if (item.Shortcut() == shortcut && item.IsKnownClass()) candidates.AddReference(item);
     return true;
   });
   if (!candidates.Empty()) RunCandidates(candidates, false, TRunOrigin::Shortcut);
 }
 
-void TVoduvAduderManager::Trigger() {
+void TActionManager::Trigger() {
   buffer_.SuppressContextChange();
   if (buffer_.Text().empty()) {
     windows_.OpenSelector(nullptr);
@@ -172,22 +172,22 @@ void TVoduvAduderManager::Trigger() {
   }
 }
 
-bool TVoduvAduderManager::ResolveBuffer() {
+bool TActionManager::ResolveBuffer() {
   const WideString text = buffer_.Text();
   return !text.empty() && ResolveCommandText(text);
 }
 
-bool TVoduvAduderManager::ResolveCommandText(const WideString& text) {
+bool TActionManager::ResolveCommandText(const WideString& text) {
   const size_t space = text.find(u' ');
   const WideString command = text.substr(0, space);
   const WideString parameters = space == WideString::npos ? WideString() : text.substr(space + 1);
   const std::string ansiCommand = WideToAnsi(command);
   const bool typedParameters = !parameters.empty() || (!text.empty() && text.back() == u' ');
 
-  TVoduvAduderItemList candidates(nullptr, false);
-  if (const TVoduvAduderItemList* found = finder_.FindExact(ansiCommand)) {
+  TActionList candidates(nullptr, false);
+  if (const TActionList* found = finder_.FindExact(ansiCommand)) {
     for (size_t i = 0; i < found->Count(); ++i) {
-      TVoduvAduderItem& action = (*found)[i];
+      TAction& action = (*found)[i];
       if (!typedParameters || action.ParameterMode() != TParameterMode::None) candidates.AddReference(action);
     }
   }
@@ -201,9 +201,9 @@ bool TVoduvAduderManager::ResolveCommandText(const WideString& text) {
   return true;
 }
 
-void TVoduvAduderManager::RunCandidates(const TVoduvAduderItemList& candidates, bool forcePopup, TRunOrigin origin) {
+void TActionManager::RunCandidates(const TActionList& candidates, bool forcePopup, TRunOrigin origin) {
   if (candidates.Count() == 1 && !forcePopup) {
-    TVoduvAduderItem& action = candidates[0];
+    TAction& action = candidates[0];
     const bool opensSelector = action.HasChildren();
     Run(action, origin);
     if (!opensSelector) buffer_.Reset();
@@ -214,7 +214,7 @@ void TVoduvAduderManager::RunCandidates(const TVoduvAduderItemList& candidates, 
 
 // ---- the run sequence ----
 
-void TVoduvAduderManager::Run(TVoduvAduderItem& action, TRunOrigin origin) {
+void TActionManager::Run(TAction& action, TRunOrigin origin) {
   if (running_) return;
   // Kept as it was stored, never run: nothing is erased, nothing counted.
   if (!action.IsKnownClass()) throw Exception(CannotRunUnknownText(action));
@@ -224,13 +224,13 @@ void TVoduvAduderManager::Run(TVoduvAduderItem& action, TRunOrigin origin) {
   RunSequence(action, origin);
 }
 
-void TVoduvAduderManager::WhenIdle(std::function<void()> work) {
+void TActionManager::WhenIdle(std::function<void()> work) {
   if (!work) return;
   idleWork_.push_back(std::move(work));
   RunIdleWork();
 }
 
-void TVoduvAduderManager::RunIdleWork() {
+void TActionManager::RunIdleWork() {
   // Each is taken off before it runs: work that fails leaves the rest for the next idle moment.
   while (!idleWork_.empty() && !running_) {
     const std::function<void()> work = std::move(idleWork_.front());
@@ -239,7 +239,7 @@ void TVoduvAduderManager::RunIdleWork() {
   }
 }
 
-void TVoduvAduderManager::RunSequence(TVoduvAduderItem& action, TRunOrigin origin) {
+void TActionManager::RunSequence(TAction& action, TRunOrigin origin) {
   action.EnsureBodyLoaded();
   const size_t typedLength = buffer_.Text().size();
 
@@ -281,12 +281,12 @@ void TVoduvAduderManager::RunSequence(TVoduvAduderItem& action, TRunOrigin origi
 
 // ---- parameters ----
 
-void TVoduvAduderManager::SetCommand(std::optional<std::string> command) {
+void TActionManager::SetCommand(std::optional<std::string> command) {
   commandText_ = command.value_or(std::string());
   parameterTokens_.clear();
 }
 
-void TVoduvAduderManager::SetParameters(std::optional<WideString> parameters) {
+void TActionManager::SetParameters(std::optional<WideString> parameters) {
   WideString text = parameters.value_or(WideString());
   const auto first = std::find_if_not(text.begin(), text.end(), IsBlank);
   const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlank).base();
@@ -294,7 +294,7 @@ void TVoduvAduderManager::SetParameters(std::optional<WideString> parameters) {
   parameterTokens_ = SplitParameters(parameterText_);
 }
 
-WideString TVoduvAduderManager::Parameter(int index) const {
+WideString TActionManager::Parameter(int index) const {
   if (index == 0) return AnsiToWide(commandText_);
   if (index >= 1 && static_cast<size_t>(index) <= parameterTokens_.size()) return parameterTokens_[index - 1];
   return {};
@@ -302,7 +302,7 @@ WideString TVoduvAduderManager::Parameter(int index) const {
 
 // ---- use counts and the most-used list ----
 
-void TVoduvAduderManager::ItemNotification(TVoduvAduderItem& item, TItemNotification notification) {
+void TActionManager::ItemNotification(TAction& item, TItemNotification notification) {
   switch (notification) {
     case TItemNotification::Removed:
       mostUsed_.Remove(item);
@@ -320,8 +320,8 @@ void TVoduvAduderManager::ItemNotification(TVoduvAduderItem& item, TItemNotifica
   }
 }
 
-void TVoduvAduderManager::Place(TVoduvAduderItem& item) {
-  if (mostUsed_.Count() < TVoduvAduderMRUList::kCapacity) {
+void TActionManager::Place(TAction& item) {
+  if (mostUsed_.Count() < TMostUsedList::kCapacity) {
     if (mostUsed_.IndexOf(item) < 0) mostUsed_.AddReference(item);
     return;
   }

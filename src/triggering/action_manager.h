@@ -41,10 +41,10 @@ class IRunOutput {
 class IManagerWindows {
  public:
   // Opens the selector on the candidates, or on the most-used actions when there are none.
-  virtual void OpenSelector(const TVoduvAduderItemList* candidates) = 0;
+  virtual void OpenSelector(const TActionList* candidates) = 0;
   virtual void ShowCommandError(const WideString& text) = 0;
   // The parameters the user typed, or nothing when the prompt was cancelled.
-  virtual std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) = 0;
+  virtual std::optional<WideString> PromptForParameters(TAction& action) = 0;
   // Switches the application's enabled state (the main window shows it in the tray).
   virtual void ToggleEnabled() = 0;
   virtual bool IsSelectorShowing() const = 0;
@@ -89,17 +89,17 @@ class IShortcutRegistry {
 // How an action came to run: only one resolved from the typed command erases that command.
 enum class TRunOrigin { TypedCommand, Shortcut, Explorer };
 
-class TVoduvAduderManager : public IActionManager {
+class TActionManager : public IActionManager {
  public:
   static constexpr const char16_t* kInvalidCommand = u"Invalid command.";
 
-  TVoduvAduderManager(IRunOutput& output, IManagerWindows& windows, ICommandBuffer& buffer);
-  ~TVoduvAduderManager();
+  TActionManager(IRunOutput& output, IManagerWindows& windows, ICommandBuffer& buffer);
+  ~TActionManager();
 
-  TVoduvAduderItemList& Actions() { return actions_; }
-  const TVoduvAduderItemList& Actions() const { return actions_; }
-  TVoduvAduderMRUList& MostUsed() { return mostUsed_; }
-  const TVoduvAduderCommandFinder& CommandFinder() const { return finder_; }
+  TActionList& Actions() { return actions_; }
+  const TActionList& Actions() const { return actions_; }
+  TMostUsedList& MostUsed() { return mostUsed_; }
+  const TCommandFinder& CommandFinder() const { return finder_; }
 
   // The global shortcuts (from the preferences) and whether the application is enabled.
   void SetGlobalShortcuts(uint32_t mainHotkey, uint32_t secondaryHotkey, uint32_t toggleEnableHotkey);
@@ -116,7 +116,7 @@ class TVoduvAduderManager : public IActionManager {
   uint64_t Runs() const { return runs_; }
 
   // IActionManager
-  void ItemNotification(TVoduvAduderItem& item, TItemNotification notification) override;
+  void ItemNotification(TAction& item, TItemNotification notification) override;
   void RebuildIndexes() override;
   void BeginIndexUpdate() override { ++indexUpdateDepth_; }
   void EndIndexUpdate() override;
@@ -132,9 +132,9 @@ class TVoduvAduderManager : public IActionManager {
   // Looks the typed text up (command, then parameters after the first space) and runs it.
   bool ResolveCommandText(const WideString& text);
   bool ResolveBuffer();
-  void RunCandidates(const TVoduvAduderItemList& candidates, bool forcePopup, TRunOrigin origin);
+  void RunCandidates(const TActionList& candidates, bool forcePopup, TRunOrigin origin);
   // The common run sequence.
-  void Run(TVoduvAduderItem& action, TRunOrigin origin);
+  void Run(TAction& action, TRunOrigin origin);
   bool IsRunning() const { return running_; }
   // Work that must not start in the middle of an action, such as a database save, whose wait
   // window could come to the front between erasing the command and typing the text: it runs
@@ -153,9 +153,9 @@ class TVoduvAduderManager : public IActionManager {
   const WideString& ParameterText() const override { return parameterText_; }
 
  private:
-  void RunSequence(TVoduvAduderItem& action, TRunOrigin origin);
+  void RunSequence(TAction& action, TRunOrigin origin);
   void RunIdleWork();
-  void Place(TVoduvAduderItem& item);
+  void Place(TAction& item);
   bool HasAutoCorrectAction() const;
   void UpdateAutoCorrectSwitch();
 
@@ -164,9 +164,9 @@ class TVoduvAduderManager : public IActionManager {
   ICommandBuffer& buffer_;
   IShortcutRegistry* registry_ = nullptr;
   IActionRuntime* runtime_ = nullptr;
-  TVoduvAduderMRUList mostUsed_;
-  TVoduvAduderItemList actions_;
-  TVoduvAduderCommandFinder finder_;
+  TMostUsedList mostUsed_;
+  TActionList actions_;
+  TCommandFinder finder_;
   std::vector<WideString> parameterTokens_;
   std::string commandText_;
   WideString parameterText_;

@@ -28,25 +28,25 @@ std::string FoldCommandCase(std::string_view command) {
   return folded;
 }
 
-size_t TVoduvAduderCommandFinder::BucketOf(std::string_view command) {
+size_t TCommandFinder::BucketOf(std::string_view command) {
   const auto first = static_cast<unsigned char>(command.front());
   // Only ASCII letters share a bucket with their other case.
   return first >= 'A' && first <= 'Z' ? first + 32u : first;
 }
 
-void TVoduvAduderCommandFinder::Clear() {
+void TCommandFinder::Clear() {
   for (TBucket& bucket : buckets_) bucket.clear();
 }
 
-void TVoduvAduderCommandFinder::Build(const TVoduvAduderItemList& root) {
+void TCommandFinder::Build(const TActionList& root) {
   Clear();
-  root.ForEach([this](TVoduvAduderItem& item) {
+  root.ForEach([this](TAction& item) {
     // An action of an unknown class can't run, so its command finds nothing.
     if (!item.Command().empty() && item.IsKnownClass()) {
       TBucket& bucket = buckets_[BucketOf(item.Command())];
       TEntry entry{FoldCommandCase(item.Command()), item.Command(), nullptr};
       bucket.push_back(std::move(entry));
-      bucket.back().Actions = std::make_unique<TVoduvAduderItemList>(nullptr, false);
+      bucket.back().Actions = std::make_unique<TActionList>(nullptr, false);
       bucket.back().Actions->AddReference(item);
     }
     return true;
@@ -66,20 +66,20 @@ void TVoduvAduderCommandFinder::Build(const TVoduvAduderItemList& root) {
   }
 }
 
-const TVoduvAduderCommandFinder::TEntry* TVoduvAduderCommandFinder::Find(const TBucket& bucket,
+const TCommandFinder::TEntry* TCommandFinder::Find(const TBucket& bucket,
                                                                         std::string_view folded) const {
   const auto found = std::lower_bound(bucket.begin(), bucket.end(), folded,
                                       [](const TEntry& entry, std::string_view key) { return entry.Folded < key; });
   return found != bucket.end() && found->Folded == folded ? &*found : nullptr;
 }
 
-const TVoduvAduderItemList* TVoduvAduderCommandFinder::FindExact(std::string_view command) const {
+const TActionList* TCommandFinder::FindExact(std::string_view command) const {
   if (command.empty()) return nullptr;
   const TEntry* entry = Find(buckets_[BucketOf(command)], FoldCommandCase(command));
   return entry ? entry->Actions.get() : nullptr;
 }
 
-std::vector<TVoduvAduderCommandFinder::TMatch> TVoduvAduderCommandFinder::FindByPrefix(std::string_view prefix,
+std::vector<TCommandFinder::TMatch> TCommandFinder::FindByPrefix(std::string_view prefix,
                                                                                      int limit) const {
   std::vector<TMatch> matches;
   if (prefix.empty()) return matches;

@@ -15,19 +15,19 @@ namespace quillora {
 // to lower case.
 std::string FoldCommandCase(std::string_view command);
 
-class TVoduvAduderCommandFinder {
+class TCommandFinder {
  public:
   struct TMatch {
     std::string Command;
-    const TVoduvAduderItemList* Actions;
+    const TActionList* Actions;
   };
 
   // Indexes every action of a known class with a command, depth first, each action before
   // its children.
-  void Build(const TVoduvAduderItemList& root);
+  void Build(const TActionList& root);
   void Clear();
   // The actions with exactly that command (ignoring case), in tree order; none for "".
-  const TVoduvAduderItemList* FindExact(std::string_view command) const;
+  const TActionList* FindExact(std::string_view command) const;
   // The commands that start with the prefix, in sorted order; all of them when limit <= 0.
   std::vector<TMatch> FindByPrefix(std::string_view prefix, int limit) const;
 
@@ -35,7 +35,7 @@ class TVoduvAduderCommandFinder {
   struct TEntry {
     std::string Folded;
     std::string Command;  // as the first action with it spells it
-    std::unique_ptr<TVoduvAduderItemList> Actions;
+    std::unique_ptr<TActionList> Actions;
   };
   using TBucket = std::vector<TEntry>;
 

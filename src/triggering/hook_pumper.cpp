@@ -18,16 +18,16 @@ bool KeyKeepsBuffers(uint64_t key) {
 
 }  // namespace
 
-TVoduvAduderHookPumper::TVoduvAduderHookPumper(const TProcessorContext& processors, TPumperContext context,
+THookPumper::THookPumper(const TProcessorContext& processors, TPumperContext context,
                                                IAutoCorrect* autoCorrect)
     : context_(std::move(context)), keys_(processors), chars_(processors, autoCorrect) {}
 
-void TVoduvAduderHookPumper::ResetBoth() {
+void THookPumper::ResetBoth() {
   keys_.Reset();
   chars_.Reset();
 }
 
-bool TVoduvAduderHookPumper::TypingIntoPasswordField() {
+bool THookPumper::TypingIntoPasswordField() {
   const uint64_t control = context_.FocusedControl();
   if (!focusProbed_ || control != probedControl_) {
     probedIsPassword_ = context_.IsPasswordField(control);
@@ -37,7 +37,7 @@ bool TVoduvAduderHookPumper::TypingIntoPasswordField() {
   return probedIsPassword_;
 }
 
-bool TVoduvAduderHookPumper::HandleNotice(uint32_t message, uint64_t wParam, int64_t lParam) {
+bool THookPumper::HandleNotice(uint32_t message, uint64_t wParam, int64_t lParam) {
   switch (message) {
     case kNoticeKeyDown:
     case kNoticeCharacter:

@@ -27,15 +27,15 @@ struct TPumperContext {
   std::function<void()> Activate = [] {};
 };
 
-class TVoduvAduderHookPumper : public ICommandBuffer {
+class THookPumper : public ICommandBuffer {
  public:
-  TVoduvAduderHookPumper(const TProcessorContext& processors, TPumperContext context, IAutoCorrect* autoCorrect);
+  THookPumper(const TProcessorContext& processors, TPumperContext context, IAutoCorrect* autoCorrect);
 
   // Handles one notice; false when the message is none of the notices.
   bool HandleNotice(uint32_t message, uint64_t wParam, int64_t lParam);
 
-  TVoduvAduderKeyProcesser& KeyProcessor() { return keys_; }
-  TVoduvAduderCharProcesser& CharProcessor() { return chars_; }
+  TKeyProcessor& KeyProcessor() { return keys_; }
+  TCharProcessor& CharProcessor() { return chars_; }
   bool Suppressing() const { return suppress_; }
 
   // ICommandBuffer: the command typed so far.
@@ -48,8 +48,8 @@ class TVoduvAduderHookPumper : public ICommandBuffer {
   bool TypingIntoPasswordField();
 
   TPumperContext context_;
-  TVoduvAduderKeyProcesser keys_;
-  TVoduvAduderCharProcesser chars_;
+  TKeyProcessor keys_;
+  TCharProcessor chars_;
   bool suppress_ = false;
   // The last answer of IsPasswordField and the control it was about.
   bool focusProbed_ = false;

@@ -9,7 +9,7 @@ namespace {
 constexpr UINT kPasswordQueryTimeoutMs = 20;
 }  // namespace
 
-TInputHooks::TInputHooks(TVoduvAduderHookPumper& pumper)
+TInputHooks::TInputHooks(THookPumper& pumper)
     : pumper_(pumper),
       window_([this](UINT message, WPARAM wParam, LPARAM lParam) { return HandleMessage(message, wParam, lParam); }) {
   block_.SetNoticeWindow(window_.Handle());

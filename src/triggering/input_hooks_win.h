@@ -18,7 +18,7 @@ namespace quillora {
 class TInputHooks {
  public:
   // The notices go to the pumper; the hook library is loaded on Start.
-  explicit TInputHooks(TVoduvAduderHookPumper& pumper);
+  explicit TInputHooks(THookPumper& pumper);
   ~TInputHooks();
   TInputHooks(const TInputHooks&) = delete;
   TInputHooks& operator=(const TInputHooks&) = delete;
@@ -34,7 +34,7 @@ class TInputHooks {
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void TakeQueuedNotices();
 
-  TVoduvAduderHookPumper& pumper_;
+  THookPumper& pumper_;
   TSharedBlock block_;
   TNoticeWindow window_;
   std::unique_ptr<THookLibrary> library_;

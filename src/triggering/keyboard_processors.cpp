@@ -33,18 +33,18 @@ bool IsWordTerminator(char16_t c) { return c < 128 && !IsWordCharacter(c) && c !
 
 // ---- the common buffer ----
 
-void TVoduvAduderKeyboardProcesser::Append(char16_t c) {
+void TKeyboardProcessor::Append(char16_t c) {
   if (!HasRoom(1)) MakeRoom(1);
   buffer_[static_cast<size_t>(count_++)] = c;
 }
 
-void TVoduvAduderKeyboardProcesser::DropOldest(int n) {
+void TKeyboardProcessor::DropOldest(int n) {
   n = std::min(n, count_);
   std::copy(buffer_.begin() + n, buffer_.begin() + count_, buffer_.begin());
   count_ -= n;
 }
 
-void TVoduvAduderKeyboardProcesser::Enable(bool on) {
+void TKeyboardProcessor::Enable(bool on) {
   if (on) {
     if (enableCount_ < 0) enableCount_ = 0;
     ++enableCount_;
@@ -55,20 +55,20 @@ void TVoduvAduderKeyboardProcesser::Enable(bool on) {
 
 // ---- the command buffer ----
 
-void TVoduvAduderKeyProcesser::MakeRoom(int n) { DropOldest(std::max(kCapacity / 2, n)); }
+void TKeyProcessor::MakeRoom(int n) { DropOldest(std::max(kCapacity / 2, n)); }
 
-void TVoduvAduderKeyProcesser::Append(char16_t c) {
-  TVoduvAduderKeyboardProcesser::Append(c);
+void TKeyProcessor::Append(char16_t c) {
+  TKeyboardProcessor::Append(c);
   context_.RefreshMonitor();
 }
 
-void TVoduvAduderKeyProcesser::Reset() {
-  TVoduvAduderKeyboardProcesser::Reset();
+void TKeyProcessor::Reset() {
+  TKeyboardProcessor::Reset();
   spaceMode_ = false;
   context_.RefreshMonitor();
 }
 
-void TVoduvAduderKeyProcesser::ProcessChar(char16_t c) {
+void TKeyProcessor::ProcessChar(char16_t c) {
   if (!context_.CommandsEnabled()) return;
   if (c == kBackspace) {
     RemoveLast();
@@ -78,7 +78,7 @@ void TVoduvAduderKeyProcesser::ProcessChar(char16_t c) {
   if (c < 32 || c > 127) return Reset();
   if (c == kSpace && !spaceMode_) {
     // A space is part of the command only when an action of that command takes parameters.
-    const TVoduvAduderItemList* found = context_.Finder ? context_.Finder->FindExact(WideToAnsi(Text())) : nullptr;
+    const TActionList* found = context_.Finder ? context_.Finder->FindExact(WideToAnsi(Text())) : nullptr;
     bool takesParameters = false;
     for (size_t i = 0; found && i < found->Count() && !takesParameters; ++i)
       takesParameters = (*found)[i].ParameterMode() != TParameterMode::None;
@@ -109,7 +109,7 @@ WideString AdaptReplacementCase(const TAutoCorrectEntry& entry, const WideString
   return replacement;
 }
 
-void TVoduvAduderCharProcesser::ProcessChar(char16_t c) {
+void TCharProcessor::ProcessChar(char16_t c) {
   if (!context_.CommandsEnabled()) return;
   if (c == kBackspace) return RemoveLast();
   if (autoCorrectActive_ && autoCorrect_ && IsWordTerminator(c)) return AutoCorrectStep(c);
@@ -117,7 +117,7 @@ void TVoduvAduderCharProcesser::ProcessChar(char16_t c) {
   Append(c);
 }
 
-void TVoduvAduderCharProcesser::AutoCorrectStep(char16_t terminator) {
+void TCharProcessor::AutoCorrectStep(char16_t terminator) {
   const WideString word = Text();
   if (autoCorrect_->HasLongerEntry(word + terminator)) return Append(terminator);
   if (const std::optional<TAutoCorrectEntry> entry = autoCorrect_->Find(word)) {

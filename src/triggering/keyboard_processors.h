@@ -11,7 +11,7 @@
 
 namespace quillora {
 
-class TVoduvAduderCommandFinder;
+class TCommandFinder;
 
 // Whether an 8-bit character ends a typed command (letters, digits and most punctuation don't).
 bool IsCommandSeparator(uint8_t c, bool spaceAllowed);
@@ -20,10 +20,10 @@ bool IsWordCharacter(char16_t c);
 // Characters below 128 that end a word, other than Backspace and Escape.
 bool IsWordTerminator(char16_t c);
 
-class TVoduvAduderKeyboardProcesser {
+class TKeyboardProcessor {
  public:
   static constexpr int kCapacity = 1024;
-  virtual ~TVoduvAduderKeyboardProcesser() = default;
+  virtual ~TKeyboardProcessor() = default;
 
   virtual void Append(char16_t c);
   virtual void Reset() { count_ = 0; }
@@ -54,15 +54,15 @@ struct TProcessorContext {
   // Command recognition runs while the application is enabled and the preference allows it.
   std::function<bool()> CommandsEnabled = [] { return true; };
   // The command index, for the space that starts parameters.
-  const TVoduvAduderCommandFinder* Finder = nullptr;
+  const TCommandFinder* Finder = nullptr;
   // The monitor window shows the command buffer while the user types.
   std::function<void()> RefreshMonitor = [] {};
 };
 
 // The command buffer.
-class TVoduvAduderKeyProcesser : public TVoduvAduderKeyboardProcesser {
+class TKeyProcessor : public TKeyboardProcessor {
  public:
-  explicit TVoduvAduderKeyProcesser(const TProcessorContext& context) : context_(context) {}
+  explicit TKeyProcessor(const TProcessorContext& context) : context_(context) {}
   void Append(char16_t c) override;
   void Reset() override;
   void ProcessChar(char16_t c) override;
@@ -102,9 +102,9 @@ class IAutoCorrect {
 WideString AdaptReplacementCase(const TAutoCorrectEntry& entry, const WideString& typedWord);
 
 // The current word, replaced by its auto-correct entry when a terminator follows it.
-class TVoduvAduderCharProcesser : public TVoduvAduderKeyboardProcesser {
+class TCharProcessor : public TKeyboardProcessor {
  public:
-  TVoduvAduderCharProcesser(const TProcessorContext& context, IAutoCorrect* autoCorrect)
+  TCharProcessor(const TProcessorContext& context, IAutoCorrect* autoCorrect)
       : context_(context), autoCorrect_(autoCorrect) {}
   void ProcessChar(char16_t c) override;
   // Set while an auto-correct action exists.

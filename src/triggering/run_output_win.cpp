@@ -15,13 +15,13 @@ uint32_t TRunOutput::EraseKeystroke() const {
   if (profile_) {
     const uint32_t keystroke = profile_->EraseKeystroke();
     // Only an ordinary key shortcut can be pressed; a mouse or double-press code can't.
-    if (ShortcutKindOf(keystroke) == ShortcutKind::Key && (keystroke & kShortcutCodeMask) != 0) return keystroke;
+    if (ShortcutKindOf(keystroke) == TShortcutKind::Key && (keystroke & kShortcutCodeMask) != 0) return keystroke;
   }
   return kDefaultEraseKeystroke;
 }
 
 void TRunOutput::EraseCharacters(int count) {
-  const DecomposedShortcut erase = DecomposeShortcut(EraseKeystroke());
+  const TDecomposedShortcut erase = DecomposeShortcut(EraseKeystroke());
   for (int i = 0; i < count; ++i) sender_.KeyPress(erase.code, erase.modifiers);
   erasedSinceWait_ += count;
 }

@@ -26,13 +26,13 @@ constexpr int kFirstButtonId = 100;
 
 HFONT DialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
-const wchar_t* SystemIcon(EMessageIcon icon) {
+const wchar_t* SystemIcon(TMessageIcon icon) {
   switch (icon) {
-    case EMessageIcon::Information: return IDI_INFORMATION;
-    case EMessageIcon::Warning: return IDI_WARNING;
-    case EMessageIcon::Error: return IDI_ERROR;
-    case EMessageIcon::Question: return IDI_QUESTION;
-    case EMessageIcon::None: break;
+    case TMessageIcon::Information: return IDI_INFORMATION;
+    case TMessageIcon::Warning: return IDI_WARNING;
+    case TMessageIcon::Error: return IDI_ERROR;
+    case TMessageIcon::Question: return IDI_QUESTION;
+    case TMessageIcon::None: break;
   }
   return nullptr;
 }
@@ -117,7 +117,7 @@ class TTextMeasure {
 
 int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& caption,
                                      const std::vector<WideString>& buttons, int defaultIndex, int cancelIndex,
-                                     EMessageIcon icon, HWND owner) {
+                                     TMessageIcon icon, HWND owner) {
   if (buttons.empty()) throw Exception(u"A message box needs at least one button.");
   const int count = static_cast<int>(buttons.size());
   if (defaultIndex < kNoButton || defaultIndex >= count || cancelIndex < kNoButton || cancelIndex >= count)
@@ -126,9 +126,9 @@ int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& c
   // Layout: the text (with the icon at its left), then the buttons right-aligned below it.
   const TTextMeasure measure;
   const SIZE textSize = measure.Measure(text, DT_NOPREFIX);
-  const int labelLeft = kMargin + (icon == EMessageIcon::None ? 0 : kIconSize + kMargin);
+  const int labelLeft = kMargin + (icon == TMessageIcon::None ? 0 : kIconSize + kMargin);
   const int labelWidth = textSize.cx + kLabelExtraWidth;
-  const int labelBottom = kLabelTop + std::max<int>(textSize.cy, icon == EMessageIcon::None ? 0 : kIconSize);
+  const int labelBottom = kLabelTop + std::max<int>(textSize.cy, icon == TMessageIcon::None ? 0 : kIconSize);
   std::vector<int> widths;
   int buttonsWidth = 0;
   for (const WideString& button : buttons) {

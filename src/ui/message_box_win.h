@@ -10,7 +10,7 @@
 
 namespace quillora {
 
-enum class EMessageIcon { None, Information, Warning, Error, Question };
+enum class TMessageIcon { None, Information, Warning, Error, Question };
 
 class TCustomizeMessageBox {
  public:
@@ -21,7 +21,7 @@ class TCustomizeMessageBox {
   // pressed button's index. Esc answers cancelIndex (ignored when it is kNoButton); a quit
   // message ends the box with cancelIndex too and is posted again.
   static int ShowChoice(const WideString& text, const WideString& caption, const std::vector<WideString>& buttons,
-                        int defaultIndex, int cancelIndex, EMessageIcon icon = EMessageIcon::None,
+                        int defaultIndex, int cancelIndex, TMessageIcon icon = TMessageIcon::None,
                         HWND owner = nullptr);
 };
 

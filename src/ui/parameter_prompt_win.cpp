@@ -245,7 +245,7 @@ LRESULT CALLBACK TFormQAInputParam::ChildProc(HWND child, UINT message, WPARAM w
       0);
 }
 
-std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) {
+std::optional<WideString> PromptForParameters(TAction& action) {
   TFocusRestorer restore;
   return TFormQAInputParam::Instance().Prompt(action.Description());
 }

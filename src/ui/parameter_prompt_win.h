@@ -10,7 +10,7 @@
 
 namespace quillora {
 
-class TVoduvAduderItem;
+class TAction;
 
 class TFormQAInputParam : public TWindow {
  public:
@@ -53,6 +53,6 @@ class TFormQAInputParam : public TWindow {
 
 // Asks for the action's parameters with its description shown, and gives the foreground
 // application its focus back afterwards.
-std::optional<WideString> PromptForParameters(TVoduvAduderItem& action);
+std::optional<WideString> PromptForParameters(TAction& action);
 
 }  // namespace quillora

@@ -52,7 +52,7 @@ TFormSyncThreadWait::~TFormSyncThreadWait() {
   worker_.reset();
 }
 
-EWaitResult TFormSyncThreadWait::Execute(TTaskBody task) {
+TWaitResult TFormSyncThreadWait::Execute(TTaskBody task) {
   worker_.reset();
   worker_ = std::make_unique<TWindowedSyncThread>(std::move(task));
   cancelled_ = false;
@@ -82,7 +82,7 @@ EWaitResult TFormSyncThreadWait::Execute(TTaskBody task) {
     }
   }
   worker_->RethrowError();
-  return cancelled_ || worker_->WasCancelled() ? EWaitResult::Cancelled : EWaitResult::Finished;
+  return cancelled_ || worker_->WasCancelled() ? TWaitResult::Cancelled : TWaitResult::Finished;
 }
 
 void TFormSyncThreadWait::CreateForm() {
@@ -155,21 +155,21 @@ void TFormSyncThreadWait::BtnPauseClick() {
   if (!worker_ || pausing_) return;
   TWorkerControl& control = worker_->Control();
   switch (control.State()) {
-    case EWorkerState::Paused:
+    case TWorkerState::Paused:
       control.Resume();
       SetWindowTextW(btnPause_, kPauseCaption);
       break;
-    case EWorkerState::Running: {
+    case TWorkerState::Running: {
       // The wait serves messages, so Cancel still answers meanwhile.
       pausing_ = true;
       EnableWindow(btnPause_, FALSE);
       const bool paused = control.Pause(kPauseTimeoutMilliseconds);
       pausing_ = false;
       EnableWindow(btnPause_, TRUE);
-      if (paused && control.State() == EWorkerState::Paused) SetWindowTextW(btnPause_, kResumeCaption);
+      if (paused && control.State() == TWorkerState::Paused) SetWindowTextW(btnPause_, kResumeCaption);
       break;
     }
-    case EWorkerState::Stopped:
+    case TWorkerState::Stopped:
       break;
   }
 }

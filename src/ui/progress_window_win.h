@@ -27,7 +27,7 @@ struct TSyncThreadWaitSettings {
   int initialWaitMilliseconds = 500;
 };
 
-enum class EWaitResult { Finished = 1, Cancelled = 2 };
+enum class TWaitResult { Finished = 1, Cancelled = 2 };
 
 class TFormSyncThreadWait : public TWindow {
  public:
@@ -42,7 +42,7 @@ class TFormSyncThreadWait : public TWindow {
   // On the main thread: runs the task on a worker while serving the thread's messages and
   // returns once it has ended. Cancelled means the user cancelled (the task has stopped at a
   // check point by then). The task's error is raised here again, with its message.
-  EWaitResult Execute(TTaskBody task);
+  TWaitResult Execute(TTaskBody task);
 
   // Handle(): the window while it is shown, else null.
 

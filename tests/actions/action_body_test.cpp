@@ -34,7 +34,7 @@ class ActionBodies : public ::testing::Test {
 
   TMemoryBodyStore store_;
   TRecordingManager manager_;
-  TVoduvAduderItemList root_{&manager_, true};
+  TActionList root_{&manager_, true};
 };
 
 TEST_F(ActionBodies, AFailedReadLeavesTheBodyUnloadedAndTheStoredBodyIntact) {

@@ -59,9 +59,9 @@ struct TLoadedAction {
 std::string LoadEverything(const WideString& path, std::vector<TLoadedAction>& actions) {
   actions.clear();
   try {
-    TVoduvAduderStorageCOMCompound storage(path);
+    TActionDatabaseFile storage(path);
     storage.Open(false);
-    TVoduvAduderItemList list(nullptr, true);
+    TActionList list(nullptr, true);
     storage.LoadIndex(list);
     if (storage.MissingBodies()) return std::to_string(storage.MissingBodies()) + " body records are missing";
     struct TCurrentStore {
@@ -69,7 +69,7 @@ std::string LoadEverything(const WideString& path, std::vector<TLoadedAction>& a
       ~TCurrentStore() { SetActionBodyStore(nullptr); }
     } current(&storage);
     for (size_t i = 0; i < list.Count(); ++i) {
-      auto& action = dynamic_cast<TVoduvAduderItemSubstituteText&>(list[i]);
+      auto& action = dynamic_cast<TActionSubstituteText&>(list[i]);
       actions.push_back({action.Command(), action.Text(), storage.LoadBody(action.Identity()) != nullptr});
     }
     return {};
@@ -133,7 +133,7 @@ TEST(ActionDatabaseCrash, EveryCompletedSaveSurvivesAKillAtAnyMoment) {
       const std::string backupFailure = LoadEverything(BackupPathOf(database), loaded);
       ASSERT_EQ(backupFailure, "") << "round " << rounds << ": the database failed (" << failure
                                    << ") and so did its backup";
-      TVoduvAduderStorageCOMCompound storage(database);
+      TActionDatabaseFile storage(database);
       storage.RecoverFromBackup(BackupPathOf(database));
     }
 

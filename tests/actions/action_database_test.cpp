@@ -45,9 +45,9 @@ TEST(DatabaseFileNames, TheAsideNameIsTheFirstFreeNumber) {
 }
 
 // Keeps the elements in a map and writes down every write, delete and commit in order.
-class TMemoryStorage : public TVoduvAduderStorage {
+class TMemoryStorage : public TActionDatabase {
  public:
-  TMemoryStorage() : TVoduvAduderStorage(u"memory.qdb") {}
+  TMemoryStorage() : TActionDatabase(u"memory.qdb") {}
   std::map<WideString, std::vector<uint8_t>> elements;
   std::vector<std::string> log;
   bool open = false;
@@ -106,17 +106,17 @@ class DatabaseSaving : public ::testing::Test {
     storage_.CreateNew();
   }
 
-  TVoduvAduderItemSubstituteText& AddText(TVoduvAduderItemList& list, const std::string& command, const WideString& text) {
-    auto action = std::make_unique<TVoduvAduderItemSubstituteText>();
+  TActionSubstituteText& AddText(TActionList& list, const std::string& command, const WideString& text) {
+    auto action = std::make_unique<TActionSubstituteText>();
     action->NewIdentity();
     action->SetCommand(command);
     action->SetText(text);
     action->MarkModified();
-    return static_cast<TVoduvAduderItemSubstituteText&>(list.Add(std::move(action)));
+    return static_cast<TActionSubstituteText&>(list.Add(std::move(action)));
   }
 
   TMemoryStorage storage_;
-  TVoduvAduderItemList root_{nullptr, true};
+  TActionList root_{nullptr, true};
 };
 
 TEST_F(DatabaseSaving, BodiesAreCommittedBeforeTheIndexAndDeletedRecordsGoAfterIt) {
@@ -137,7 +137,7 @@ TEST_F(DatabaseSaving, BodiesAreCommittedBeforeTheIndexAndDeletedRecordsGoAfterI
 }
 
 TEST_F(DatabaseSaving, AFailedBodyWriteIsReportedAndKeepsTheActionModified) {
-  TVoduvAduderItem& action = AddText(root_, "a", u"text");
+  TAction& action = AddText(root_, "a", u"text");
   storage_.failBodyWrites = true;
   EXPECT_THROW(storage_.Save(root_), EDatabaseError);
   EXPECT_TRUE(action.IsModified());
@@ -168,7 +168,7 @@ TEST_F(DatabaseSaving, ASaveThatCannotRunReturnsFalseAndWritesNothing) {
 
   // A save started while one is running (from its progress report).
   bool nestedResult = true;
-  storage_.OnProgress = [&](TVoduvAduderStorage&, size_t) { nestedResult = storage_.Save(root_); };
+  storage_.OnProgress = [&](TActionDatabase&, size_t) { nestedResult = storage_.Save(root_); };
   EXPECT_TRUE(storage_.Save(root_));
   EXPECT_FALSE(nestedResult);
 }
@@ -179,7 +179,7 @@ TEST_F(DatabaseSaving, AnIndexThatFailedToLoadIsNeverSavedOver) {
   const std::vector<uint8_t> goodIndex = storage_.elements[u"index"];
   storage_.elements[u"index"].resize(goodIndex.size() / 2);
 
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   EXPECT_THROW(storage_.LoadIndex(loaded), EDatabaseCorrupt);
   EXPECT_TRUE(storage_.IndexFailed());
   EXPECT_EQ(loaded.Count(), 0u);
@@ -201,14 +201,14 @@ TEST_F(DatabaseSaving, AnIndexThatFailedToLoadIsNeverSavedOver) {
 TEST_F(DatabaseSaving, EveryIndexedActionHasABodyRecordAndMissingOnesAreCounted) {
   AddText(root_, "a", u"changed");
   // Never marked modified: it still needs a record, since the index will name it.
-  auto unchanged = std::make_unique<TVoduvAduderItemSubstituteText>();
+  auto unchanged = std::make_unique<TActionSubstituteText>();
   unchanged->NewIdentity();
   const TGuid unchangedIdentity = unchanged->Identity();
   root_.Add(std::move(unchanged));
   ASSERT_TRUE(storage_.Save(root_));
   EXPECT_TRUE(storage_.elements.count(EntityStreamName(unchangedIdentity)));
 
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   storage_.LoadIndex(loaded);
   EXPECT_EQ(loaded.Count(), 2u);
   EXPECT_EQ(storage_.MissingBodies(), 0u);
@@ -226,7 +226,7 @@ TEST_F(DatabaseSaving, EveryIndexedActionHasABodyRecordAndMissingOnesAreCounted)
 }
 
 TEST_F(DatabaseSaving, AMissingIndexIsANewDatabaseOnlyWhenThereAreNoBodies) {
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   storage_.LoadIndex(loaded);
   EXPECT_EQ(loaded.Count(), 0u) << "a new database";
   EXPECT_FALSE(storage_.IndexFailed());
@@ -263,7 +263,7 @@ TEST_F(DatabaseSaving, AnActionOfAnUnknownClassKeepsItsHeaderAndRecordThroughEve
   storage_.elements[u"index"] = storedIndex;
   storage_.elements[EntityStreamName(unknownIdentity)] = testing::UnknownClassBody();
 
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   storage_.LoadIndex(loaded);
   ASSERT_EQ(loaded.Count(), 2u);
   EXPECT_FALSE(loaded[0].IsKnownClass());
@@ -295,16 +295,16 @@ TEST_F(DatabaseSaving, BodiesAreReadOnlyWhenUsed) {
   AddText(root_.operator[](0).Children(), "b", u"beta");
   ASSERT_TRUE(storage_.Save(root_));
 
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   storage_.LoadIndex(loaded);
   EXPECT_EQ(storage_.BodyLoads(), 0u);
   ASSERT_EQ(loaded.CountAll(), 2u);
-  auto& child = dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[0].Children()[0]);
+  auto& child = dynamic_cast<TActionSubstituteText&>(loaded[0].Children()[0]);
   storage_.LoadBody(child);
   EXPECT_EQ(storage_.BodyLoads(), 1u);
   SetActionBodyStore(&storage_);
   EXPECT_EQ(child.Text(), u"beta");
-  EXPECT_EQ(dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[0]).Text(), u"alpha");
+  EXPECT_EQ(dynamic_cast<TActionSubstituteText&>(loaded[0]).Text(), u"alpha");
   SetActionBodyStore(nullptr);
   EXPECT_EQ(storage_.BodyLoads(), 2u);
 }

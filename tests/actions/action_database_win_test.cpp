@@ -85,7 +85,7 @@ std::vector<uint8_t> RawStream(IStorage& storage, const WideString& name) {
 }
 
 // A whole action as a copy stores it: header and body, children included.
-std::vector<uint8_t> FullForm(TVoduvAduderItem& action) {
+std::vector<uint8_t> FullForm(TAction& action) {
   TBinaryNameValueTree tree;
   action.SaveFull(tree, tree.GetRoot());
   return tree.SaveToBytes();
@@ -97,7 +97,7 @@ class ActionDatabaseFile : public ::testing::Test {
   void TearDown() override { SetActionBodyStore(nullptr); }
 
   template <class T>
-  T& Add(TVoduvAduderItemList& list, const std::string& command) {
+  T& Add(TActionList& list, const std::string& command) {
     auto action = std::make_unique<T>();
     action->NewIdentity();
     action->SetCommand(command);
@@ -105,39 +105,39 @@ class ActionDatabaseFile : public ::testing::Test {
     action->MarkModified();
     return static_cast<T&>(list.Add(std::move(action)));
   }
-  TVoduvAduderItemSubstituteText& AddText(TVoduvAduderItemList& list, const std::string& command, const WideString& text) {
-    auto& action = Add<TVoduvAduderItemSubstituteText>(list, command);
+  TActionSubstituteText& AddText(TActionList& list, const std::string& command, const WideString& text) {
+    auto& action = Add<TActionSubstituteText>(list, command);
     action.SetText(text);
     return action;
   }
   // A saved database with a category of two texts and one text at the top.
   void SaveSample() {
-    auto& category = Add<TVoduvAduderItemCategory>(root_, "cat");
+    auto& category = Add<TActionCategory>(root_, "cat");
     AddText(category.Children(), "c1", u"child one");
     AddText(category.Children(), "c2", u"child two");
     AddText(root_, "top", u"top text");
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(true);
     ASSERT_TRUE(storage.Save(root_));
   }
-  std::vector<std::string> LoadedCommands(TVoduvAduderStorage& storage) {
-    TVoduvAduderItemList list(nullptr, true);
+  std::vector<std::string> LoadedCommands(TActionDatabase& storage) {
+    TActionList list(nullptr, true);
     storage.LoadIndex(list);
     std::vector<std::string> commands;
-    list.ForEach([&](TVoduvAduderItem& action) { return commands.push_back(action.Command()), true; });
+    list.ForEach([&](TAction& action) { return commands.push_back(action.Command()), true; });
     return commands;
   }
 
   ScratchFolder folder_;
   WideString path_ = folder_.File("user.qdb");
   WideString backup_ = BackupPathOf(path_);
-  TVoduvAduderItemList root_{nullptr, true};
+  TActionList root_{nullptr, true};
 };
 
 TEST_F(ActionDatabaseFile, TheFileHasTheIndexAndOneBodyStreamPerAction) {
   SaveSample();
   std::map<WideString, bool> expectedBodies;
-  root_.ForEach([&](TVoduvAduderItem& action) { return expectedBodies[EntityStreamName(action.Identity())] = false, true; });
+  root_.ForEach([&](TAction& action) { return expectedBodies[EntityStreamName(action.Identity())] = false, true; });
 
   TComPtr<IStorage> root = OpenRaw(path_);
   EXPECT_EQ(ElementsOf(*root), (std::map<WideString, bool>{{u"entities", true}, {u"sindex", true}}));
@@ -152,35 +152,35 @@ TEST_F(ActionDatabaseFile, TheFileHasTheIndexAndOneBodyStreamPerAction) {
 }
 
 TEST_F(ActionDatabaseFile, AllNineTypesComeBackAndBodiesAreReadOnlyWhenUsed) {
-  Add<TVoduvAduderItemSubstituteText>(root_, "text").SetText(u"typed \u00e9\r\nline two");
-  auto& launch = Add<TVoduvAduderItemLaunchApplication>(root_, "launch");
+  Add<TActionSubstituteText>(root_, "text").SetText(u"typed \u00e9\r\nline two");
+  auto& launch = Add<TActionLaunchApplication>(root_, "launch");
   launch.SetFileNamePath(u"C:\\Programs\\tool.exe");
   launch.SetCommandLine(u"--open %1");
   launch.SetWorkDirectory(u"C:\\Work");
   launch.SetWindowShowFlag(3);
-  Add<TVoduvAduderItemOpenDocument>(root_, "doc").SetFileNamePath(u"C:\\Docs\\report.txt");
-  Add<TVoduvAduderItemOpenFolder>(root_, "folder").SetFileNamePath(u"C:\\Docs");
-  auto& mail = Add<TVoduvAduderItemSendMail>(root_, "mail");
+  Add<TActionOpenDocument>(root_, "doc").SetFileNamePath(u"C:\\Docs\\report.txt");
+  Add<TActionOpenFolder>(root_, "folder").SetFileNamePath(u"C:\\Docs");
+  auto& mail = Add<TActionSendMail>(root_, "mail");
   mail.SetRecipients(u"a@example.org");
   mail.SetSubject(u"Subject \u20ac");
   mail.SetContent(u"Body");
-  auto& web = Add<TVoduvAduderItemBrowseWebsite>(root_, "web");
+  auto& web = Add<TActionBrowseWebsite>(root_, "web");
   web.SetURL(u"http://example.org/?q=%1");
   web.SetSendAsUTF8(true);
-  Add<TVoduvAduderItemClipboardContent>(root_, "clip").SetLeaveContentOnClipboard(true);
-  Add<TVoduvAduderItemMultipleClipboard>(root_, "multi");
-  Add<TVoduvAduderItemAutoCorrect>(root_, "auto");
+  Add<TActionClipboardContent>(root_, "clip").SetLeaveContentOnClipboard(true);
+  Add<TActionMultipleClipboard>(root_, "multi");
+  Add<TActionAutoCorrect>(root_, "auto");
   std::vector<std::vector<uint8_t>> expected;
   for (size_t i = 0; i < root_.Count(); ++i) expected.push_back(FullForm(root_[i]));
   {
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(true);
     ASSERT_TRUE(storage.Save(root_));
   }
 
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   storage.Open(false);
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   storage.LoadIndex(loaded);
   EXPECT_EQ(storage.BodyLoads(), 0u);
   ASSERT_EQ(loaded.Count(), 9u);
@@ -197,11 +197,11 @@ TEST_F(ActionDatabaseFile, AllNineTypesComeBackAndBodiesAreReadOnlyWhenUsed) {
 TEST_F(ActionDatabaseFile, DeletingACategoryRemovesTheBodiesOfItsWholeSubtree) {
   SaveSample();
   std::vector<WideString> gone;
-  root_[0].Children().ForEach([&](TVoduvAduderItem& a) { return gone.push_back(EntityStreamName(a.Identity())), true; });
+  root_[0].Children().ForEach([&](TAction& a) { return gone.push_back(EntityStreamName(a.Identity())), true; });
   gone.push_back(EntityStreamName(root_[0].Identity()));
   const WideString kept = EntityStreamName(root_[1].Identity());
   {
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(false);
     storage.DeleteItem(root_[0]);
     root_.RemoveAt(0);
@@ -214,7 +214,7 @@ TEST_F(ActionDatabaseFile, DeletingACategoryRemovesTheBodiesOfItsWholeSubtree) {
 
 TEST_F(ActionDatabaseFile, CompactingGivesBackTheSpaceOfDeletedBodies) {
   for (int i = 0; i < 200; ++i) AddText(root_, "t" + std::to_string(i), WideString(2000, u'a' + i % 26));
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   storage.Open(true);
   ASSERT_TRUE(storage.Save(root_));
   while (root_.Count() > 1) {
@@ -227,23 +227,23 @@ TEST_F(ActionDatabaseFile, CompactingGivesBackTheSpaceOfDeletedBodies) {
   EXPECT_LT(std::filesystem::file_size(folder_.Path("user.qdb")), before / 4);
   EXPECT_EQ(LoadedCommands(storage), std::vector<std::string>{"t0"});
   SetActionBodyStore(&storage);
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   storage.LoadIndex(loaded);
-  EXPECT_EQ(dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[0]).Text(), WideString(2000, u'a'));
+  EXPECT_EQ(dynamic_cast<TActionSubstituteText&>(loaded[0]).Text(), WideString(2000, u'a'));
 }
 
 TEST_F(ActionDatabaseFile, AFileHeldByAnotherProgramIsInUseNotCorrupt) {
   SaveSample();
   {
     // The running program's own open.
-    TVoduvAduderStorageCOMCompound running(path_);
+    TActionDatabaseFile running(path_);
     running.Open(false);
-    TVoduvAduderStorageCOMCompound second(path_);
+    TActionDatabaseFile second(path_);
     EXPECT_THROW(second.Open(false), EDatabaseInUse);
   }
   HANDLE held = CreateFileW(AsWin(path_), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   try {
     storage.Open(false);
     ADD_FAILURE() << "opened a file held open elsewhere";
@@ -264,7 +264,7 @@ TEST_F(ActionDatabaseFile, WhatIsNotADatabaseIsCorrupt) {
   } cases[] = {{"a text file", {'h', 'e', 'l', 'l', 'o', '\r', '\n'}}, {"an empty file", {}}};
   for (const auto& c : cases) {
     WriteBytes(folder_.Path("user.qdb"), c.bytes);
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     try {
       storage.Open(false);
       ADD_FAILURE() << c.what << " opened";
@@ -281,13 +281,13 @@ TEST_F(ActionDatabaseFile, WhatIsNotADatabaseIsCorrupt) {
                                                 STGFMT_DOCFILE, 0, nullptr, nullptr, IID_IStorage,
                                                 reinterpret_cast<void**>(other.Put())));
   }
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   EXPECT_THROW(storage.Open(false), EDatabaseCorrupt);
 }
 
 TEST_F(ActionDatabaseFile, TheBackupIsSwappedInOnlyWhenComplete) {
   SaveSample();
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   storage.Open(false);
   ASSERT_TRUE(storage.Save(root_, backup_, false));
   const std::vector<uint8_t> firstBackup = ReadBytes(folder_.Path("user.qdb.bak"));
@@ -305,7 +305,7 @@ TEST_F(ActionDatabaseFile, TheBackupIsSwappedInOnlyWhenComplete) {
 
   ASSERT_TRUE(storage.Save(root_, backup_));
   EXPECT_EQ(folder_.EntryCount(), 2u);
-  TVoduvAduderStorageCOMCompound copy(backup_);
+  TActionDatabaseFile copy(backup_);
   copy.Open(false);
   // The backup holds what was committed before this save.
   EXPECT_EQ(LoadedCommands(copy), (std::vector<std::string>{"cat", "c1", "c2", "top"}));
@@ -316,7 +316,7 @@ TEST_F(ActionDatabaseFile, TheBackupIsSwappedInOnlyWhenComplete) {
 // tool, a sync client) must always be refused: the file is never closed in between.
 TEST_F(ActionDatabaseFile, TheFileStaysHeldWhileItIsBackedUp) {
   SaveSample();
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   storage.Open(false);
   for (int i = 0; i < 300; ++i) AddText(root_, "pad" + std::to_string(i), WideString(2000, u'p'));
   ASSERT_TRUE(storage.Save(root_));
@@ -350,7 +350,7 @@ TEST_F(ActionDatabaseFile, TheFileStaysHeldWhileItIsBackedUp) {
 
   // The backups were real copies: the last one opens with every action.
   storage.Close();
-  TVoduvAduderStorageCOMCompound copy(backup_);
+  TActionDatabaseFile copy(backup_);
   copy.Open(false);
   EXPECT_EQ(LoadedCommands(copy).size(), root_.Count() + 2);
 }
@@ -358,7 +358,7 @@ TEST_F(ActionDatabaseFile, TheFileStaysHeldWhileItIsBackedUp) {
 TEST_F(ActionDatabaseFile, ADamagedIndexIsNeverSavedOverAndIsKeptAsideOnRecovery) {
   SaveSample();
   {
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(false);
     ASSERT_TRUE(storage.Save(root_, backup_, false));
     ASSERT_TRUE(storage.Save(root_, backup_, false));
@@ -374,9 +374,9 @@ TEST_F(ActionDatabaseFile, ADamagedIndexIsNeverSavedOverAndIsKeptAsideOnRecovery
   const std::vector<uint8_t> damaged = ReadBytes(folder_.Path("user.qdb"));
   const std::vector<uint8_t> backupBytes = ReadBytes(folder_.Path("user.qdb.bak"));
 
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   storage.Open(false);
-  TVoduvAduderItemList loaded(nullptr, true);
+  TActionList loaded(nullptr, true);
   EXPECT_THROW(storage.LoadIndex(loaded), EDatabaseCorrupt);
   EXPECT_THROW(storage.Save(loaded, backup_), EDatabaseCorrupt);
   EXPECT_THROW(storage.Backup(backup_), EDatabaseCorrupt);
@@ -394,9 +394,9 @@ TEST_F(ActionDatabaseFile, ADamagedIndexIsNeverSavedOverAndIsKeptAsideOnRecovery
 
 TEST_F(ActionDatabaseFile, ReplacedRecordsKeepTheirNamesExactly) {
   SaveSample();
-  auto& top = dynamic_cast<TVoduvAduderItemSubstituteText&>(root_[1]);
+  auto& top = dynamic_cast<TActionSubstituteText&>(root_[1]);
   {
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(false);
     for (int save = 0; save < 2; ++save) {
       top.SetText(u"changed " + Utf8ToWide(std::to_string(save)));
@@ -408,7 +408,7 @@ TEST_F(ActionDatabaseFile, ReplacedRecordsKeepTheirNamesExactly) {
   EXPECT_EQ(MisrecordedNames(entries), std::vector<std::string>{});
   // Found by a reader that compares names with their recorded lengths, and nothing else left.
   EXPECT_EQ(CountNamed(entries, u"sindexstream"), 1u);
-  root_.ForEach([&](TVoduvAduderItem& action) {
+  root_.ForEach([&](TAction& action) {
     EXPECT_EQ(CountNamed(entries, EntityStreamName(action.Identity())), 1u) << action.Command();
     return true;
   });
@@ -430,14 +430,14 @@ TEST_F(ActionDatabaseFile, NamesAnEarlierVersionLeftTooLongAreMendedWhenTheFileI
   ASSERT_EQ(MisrecordedNames(ReadRawDirectory(bytes)).size(), 2u);
 
   {
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(false);
-    TVoduvAduderItemList loaded(nullptr, true);
+    TActionList loaded(nullptr, true);
     storage.LoadIndex(loaded);
     ASSERT_EQ(loaded.CountAll(), 4u);
     EXPECT_EQ(storage.MissingBodies(), 0u);
     SetActionBodyStore(&storage);
-    EXPECT_EQ(dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[0].Children()[0]).Text(), u"child one");
+    EXPECT_EQ(dynamic_cast<TActionSubstituteText&>(loaded[0].Children()[0]).Text(), u"child one");
     loaded[1].MarkModified();
     ASSERT_TRUE(storage.Save(loaded));
     SetActionBodyStore(nullptr);
@@ -466,7 +466,7 @@ TEST_F(ActionDatabaseFile, ADirectoryThatLinksAnElementTwiceIsCorrupt) {
       }
   }
   WriteBytes(folder_.Path("user.qdb"), bytes);
-  TVoduvAduderStorageCOMCompound storage(path_);
+  TActionDatabaseFile storage(path_);
   EXPECT_THROW(storage.Open(false), EDatabaseCorrupt);
   EXPECT_EQ(ReadBytes(folder_.Path("user.qdb")), bytes) << "nothing is mended in such a file";
 }
@@ -475,7 +475,7 @@ TEST_F(ActionDatabaseFile, ADirectoryThatLinksAnElementTwiceIsCorrupt) {
 // or cut-off replacement, and the seal that marks the replacement complete.
 TEST_F(ActionDatabaseFile, AReplacementCutOffAnywhereLeavesTheOldOrTheNewRecord) {
   SaveSample();
-  auto& top = dynamic_cast<TVoduvAduderItemSubstituteText&>(root_[1]);
+  auto& top = dynamic_cast<TActionSubstituteText&>(root_[1]);
   const WideString record = EntityStreamName(top.Identity());
   auto storedBody = [&] {
     TComPtr<IStorage> root = OpenRaw(path_);
@@ -483,7 +483,7 @@ TEST_F(ActionDatabaseFile, AReplacementCutOffAnywhereLeavesTheOldOrTheNewRecord)
   };
   const std::vector<uint8_t> oldBytes = storedBody();
   {
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(false);
     top.SetText(u"new text");
     top.MarkModified();
@@ -522,13 +522,13 @@ TEST_F(ActionDatabaseFile, AReplacementCutOffAnywhereLeavesTheOldOrTheNewRecord)
       SetRawStream(*entities, record + kSealSuffix, c.sealed ? Bytes(std::vector<uint8_t>{}) : std::nullopt);
     }
     {
-      TVoduvAduderStorageCOMCompound storage(path_);
+      TActionDatabaseFile storage(path_);
       storage.Open(false);
-      TVoduvAduderItemList loaded(nullptr, true);
+      TActionList loaded(nullptr, true);
       storage.LoadIndex(loaded);
       EXPECT_EQ(storage.MissingBodies(), 0u);
       SetActionBodyStore(&storage);
-      auto& loadedTop = dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[1]);
+      auto& loadedTop = dynamic_cast<TActionSubstituteText&>(loaded[1]);
       try {
         EXPECT_EQ(loadedTop.Text(), c.read);
       } catch (const std::exception& error) {
@@ -545,12 +545,12 @@ TEST_F(ActionDatabaseFile, AReplacementCutOffAnywhereLeavesTheOldOrTheNewRecord)
       for (const auto& [name, isStorage] : ElementsOf(*SubStorage(*root, u"entities")))
         EXPECT_EQ(name.size(), 16u) << WideToUtf8(name);
     }
-    TVoduvAduderStorageCOMCompound storage(path_);
+    TActionDatabaseFile storage(path_);
     storage.Open(false);
-    TVoduvAduderItemList loaded(nullptr, true);
+    TActionList loaded(nullptr, true);
     storage.LoadIndex(loaded);
     SetActionBodyStore(&storage);
-    EXPECT_EQ(dynamic_cast<TVoduvAduderItemSubstituteText&>(loaded[1]).Text(), u"written after");
+    EXPECT_EQ(dynamic_cast<TActionSubstituteText&>(loaded[1]).Text(), u"written after");
     SetActionBodyStore(nullptr);
   }
 }

@@ -17,7 +17,7 @@ class ActionModel : public ::testing::Test {
  protected:
   void SetUp() override { TTestAction::Register(); }
 
-  TTestAction& AddText(TVoduvAduderItemList& list, const std::string& command, const WideString& text) {
+  TTestAction& AddText(TActionList& list, const std::string& command, const WideString& text) {
     auto action = std::make_unique<TTestAction>();
     action->NewIdentity();
     action->SetCommand(command);
@@ -25,14 +25,14 @@ class ActionModel : public ::testing::Test {
     action->SetDescription(u"About " + text);
     return static_cast<TTestAction&>(list.Add(std::move(action)));
   }
-  TVoduvAduderItem& AddCategory(TVoduvAduderItemList& list, const WideString& description) {
-    auto category = std::make_unique<TVoduvAduderItemCategory>();
+  TAction& AddCategory(TActionList& list, const WideString& description) {
+    auto category = std::make_unique<TActionCategory>();
     category->NewIdentity();
     category->SetDescription(description);
     return list.Add(std::move(category));
   }
   // root: "sig" (shortcut, params), category "Mail" { "addr", empty category "Empty" }
-  void FillSample(TVoduvAduderItemList& root) {
+  void FillSample(TActionList& root) {
     TTestAction& sig = AddText(root, "sig", u"Best regards \U0001F58A");
     sig.SetShortcut(0x20000000 | 'S');
     sig.SetUsageCount(0xFFFFFFFF);
@@ -40,7 +40,7 @@ class ActionModel : public ::testing::Test {
     sig.SetEraseInputCommand(false);
     sig.mode = 3;
     sig.kind = 7;
-    TVoduvAduderItem& mail = AddCategory(root, u"Mail");
+    TAction& mail = AddCategory(root, u"Mail");
     AddText(mail.Children(), "addr", u"1 Main Street\r\nTown");
     AddCategory(mail.Children(), u"Empty");
   }
@@ -54,14 +54,14 @@ class ActionTreeFormats : public ActionModel, public ::testing::WithParamInterfa
 TEST_P(ActionTreeFormats, IndexAndBodiesRoundTripWithEveryProperty) {
   quillora::testing::ScratchFolder folder;
   {
-    TVoduvAduderItemList root(&manager_, true);
+    TActionList root(&manager_, true);
     FillSample(root);
     INameValueTreePtr index = CreateNameValueTree(GetParam());
     root.SaveHeaders(*index, index->GetRoot());
     index->SaveToFile(folder.File("index"));
-    root.ForEach([](TVoduvAduderItem& item) { return item.StoreBody(), true; });
+    root.ForEach([](TAction& item) { return item.StoreBody(), true; });
   }
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   INameValueTreePtr index = OpenNameValueTree(folder.File("index"));
   root.LoadHeaders(*index, index->GetRoot());
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, ActionTreeFormats,
                          ::testing::ValuesIn(quillora::testing::AvailableFormats()));
 
 TEST_F(ActionModel, IndexNodesFollowTheStoredLayout) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   FillSample(root);
   TBinaryNameValueTree index;
   root.SaveHeaders(index, index.GetRoot());
@@ -112,7 +112,7 @@ TEST_F(ActionModel, IndexNodesFollowTheStoredLayout) {
 }
 
 TEST_F(ActionModel, DamagedClassIdsSkipTheirSubtreeOnly) {
-  TVoduvAduderItemList source(&manager_, true);
+  TActionList source(&manager_, true);
   FillSample(source);
   TBinaryNameValueTree index;
   source.SaveHeaders(index, index.GetRoot());
@@ -126,7 +126,7 @@ TEST_F(ActionModel, DamagedClassIdsSkipTheirSubtreeOnly) {
   index.GetRoot()->AddNode(index.CreateNode());  // no ClassID at all
   index.GetRoot()->AddNode(index.GetRoot()->GetNode(0));  // a good one after the skipped ones
 
-  TVoduvAduderItemList copy(&manager_, true);
+  TActionList copy(&manager_, true);
   copy.LoadHeaders(index, index.GetRoot());
   // The well-formed identity of a class this build doesn't know is no damage: that one stays.
   ASSERT_EQ(copy.Count(), 3u);
@@ -142,14 +142,14 @@ class UnknownClassActions : public ActionModel {
  protected:
   void SetUp() override {
     ActionModel::SetUp();
-    TVoduvAduderItemList source(&manager_, true);
+    TActionList source(&manager_, true);
     FillSample(source);
     source.SaveHeaders(index_, index_.GetRoot());
     INameValueNodePtr unknown = testing::UnknownClassHeader(index_, unknownIdentity_, "future", 0x78, 42);
     INameValueNodePtr children = index_.CreateNode();
     children->SetName("ss");
     unknown->AddNode(children);
-    TVoduvAduderItemList child(&manager_, true);
+    TActionList child(&manager_, true);
     AddText(child, "inner", u"inside the unknown one");
     child.SaveHeaders(index_, children);
     // In its place between "sig" and the category "Mail".
@@ -165,10 +165,10 @@ class UnknownClassActions : public ActionModel {
 };
 
 TEST_F(UnknownClassActions, AreKeptInTheirPlaceAndWrittenBackAsStored) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   root.LoadHeaders(index_, index_.GetRoot());
   ASSERT_EQ(root.Count(), 3u);
-  TVoduvAduderItem& unknown = root[1];
+  TAction& unknown = root[1];
   EXPECT_FALSE(unknown.IsKnownClass());
   EXPECT_EQ(unknown.ClassID(), testing::UnknownClassId());
   EXPECT_EQ(unknown.TypeName(), "Unknown action");
@@ -202,19 +202,19 @@ TEST_F(UnknownClassActions, AreKeptInTheirPlaceAndWrittenBackAsStored) {
 
   // One stored without a body record gets none.
   store_.bodies.erase(unknownIdentity_);
-  TVoduvAduderItemList again(&manager_, true);
+  TActionList again(&manager_, true);
   again.LoadHeaders(index_, index_.GetRoot());
   again[1].StoreBody();
   EXPECT_FALSE(store_.bodies.count(unknownIdentity_));
 }
 
 TEST_F(UnknownClassActions, ACopyKeepsEverythingButTheIdentity) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   root.LoadHeaders(index_, index_.GetRoot());
-  TVoduvAduderItemList pasted(&manager_, true);
+  TActionList pasted(&manager_, true);
   pasted.CopyFrom(root);
   ASSERT_EQ(pasted.CountAll(), 6u);
-  TVoduvAduderItem& copy = pasted[1];
+  TAction& copy = pasted[1];
   EXPECT_FALSE(copy.IsKnownClass());
   EXPECT_NE(copy.Identity(), unknownIdentity_);
   EXPECT_EQ(copy.Children()[0].Command(), "inner");
@@ -248,7 +248,7 @@ TEST_F(ActionModel, OlderIndexesReadThroughTheEightBitFallbacks) {
   index.GetRoot()->AddNode(node);
   TBinaryNameValueTree body;
   PutString(body, body.GetRoot(), "Description", "caf\xE9 au lait");
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   root.LoadHeaders(index, index.GetRoot());
   ASSERT_EQ(root.Count(), 1u);
   EXPECT_EQ(root[0].ShortDescription(), u"caf\u00e9");
@@ -269,7 +269,7 @@ TEST_F(ActionModel, ShortDescriptionsKeepTheFirstLineOrTwoShortOnes) {
 }
 
 TEST_F(ActionModel, SelectorCaptions) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   TTestAction& cal = AddText(root, "cal", u"x");
   EXPECT_EQ(cal.SelectorCaption(false), u"[cal]");
   TTestAction& longOne = AddText(root, "", u"");
@@ -284,14 +284,14 @@ TEST_F(ActionModel, SelectorCaptions) {
 TEST_P(ActionTreeFormats, SelfContainedCopiesRoundTripThroughAFile) {
   quillora::testing::ScratchFolder folder;
   {
-    TVoduvAduderItemList root(&manager_, true);
+    TActionList root(&manager_, true);
     FillSample(root);
     INameValueTreePtr copy = CreateNameValueTree(GetParam());
     root.SaveFull(*copy, copy->GetRoot());
     copy->SaveToFile(folder.File("copy"));
   }
   store_.bodies.clear();  // a copy needs no database
-  TVoduvAduderItemList pasted(&manager_, true);
+  TActionList pasted(&manager_, true);
   INameValueTreePtr copy = OpenNameValueTree(folder.File("copy"));
   pasted.LoadFull(*copy, copy->GetRoot());
   ASSERT_EQ(pasted.CountAll(), 4u);
@@ -308,7 +308,7 @@ TEST_P(ActionTreeFormats, SelfContainedCopiesRoundTripThroughAFile) {
 }
 
 TEST_F(ActionModel, SelectorEntriesListTheTriggeredActionsOfOneLevel) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   FillSample(root);
   const auto entries = root.BuildMenuItems(false);
   ASSERT_EQ(entries.size(), 2u);
@@ -321,17 +321,17 @@ TEST_F(ActionModel, SelectorEntriesListTheTriggeredActionsOfOneLevel) {
 }
 
 TEST_F(ActionModel, CopiesGetNewIdentitiesAndLeaveTheOriginalBodiesAlone) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   FillSample(root);
-  root.ForEach([](TVoduvAduderItem& item) { return item.StoreBody(), true; });
+  root.ForEach([](TAction& item) { return item.StoreBody(), true; });
   const auto storedBefore = store_.bodies;
 
-  TVoduvAduderItemList pasted(&manager_, true);
+  TActionList pasted(&manager_, true);
   pasted.CopyFrom(root);
   ASSERT_EQ(pasted.CountAll(), 4u);
   std::vector<TGuid> originals, copies;
-  root.ForEach([&](TVoduvAduderItem& item) { return originals.push_back(item.Identity()), true; });
-  pasted.ForEach([&](TVoduvAduderItem& item) {
+  root.ForEach([&](TAction& item) { return originals.push_back(item.Identity()), true; });
+  pasted.ForEach([&](TAction& item) {
     EXPECT_TRUE(item.IsModified());
     EXPECT_TRUE(item.IsBodyLoaded());
     copies.push_back(item.Identity());
@@ -347,7 +347,7 @@ TEST_F(ActionModel, CopiesGetNewIdentitiesAndLeaveTheOriginalBodiesAlone) {
 }
 
 TEST_F(ActionModel, DeletingACategoryDeletesTheBodiesOfItsSubtree) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   FillSample(root);
   auto& mail = root[1];
   auto& addr = dynamic_cast<TTestAction&>(mail.Children()[0]);
@@ -362,7 +362,7 @@ TEST_F(ActionModel, DeletingACategoryDeletesTheBodiesOfItsSubtree) {
 }
 
 TEST_F(ActionModel, OwningListsRebuildTheIndexesUnlessAnUpdateIsOpen) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   AddText(root, "a", u"a");
   EXPECT_EQ(manager_.rebuilds, 1);
   root.BeginUpdate();
@@ -381,8 +381,8 @@ TEST_F(ActionModel, OwningListsRebuildTheIndexesUnlessAnUpdateIsOpen) {
 }
 
 TEST_F(ActionModel, MostUsedListHoldsTenAndFreesNothing) {
-  TVoduvAduderItemList root(&manager_, true);
-  TVoduvAduderMRUList mru;
+  TActionList root(&manager_, true);
+  TMostUsedList mru;
   for (int i = 0; i < 12; ++i) mru.AddReference(AddText(root, "c" + std::to_string(i), u"x"));
   EXPECT_EQ(mru.Count(), 10u);
   EXPECT_EQ(mru[9].Command(), "c9");
@@ -392,7 +392,7 @@ TEST_F(ActionModel, MostUsedListHoldsTenAndFreesNothing) {
 }
 
 TEST_F(ActionModel, InfoLinesNameTypeCommandAndShortcut) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   TTestAction& action = AddText(root, "sig", u"x");
   action.SetShortcut(0x20000000 | 0x10000000 | 'H');
   WideString info;
@@ -406,7 +406,7 @@ TEST_F(ActionModel, InfoLinesNameTypeCommandAndShortcut) {
 }
 
 TEST_F(ActionModel, EventsReachTheWholeSubtreeEvenWhenOneFails) {
-  TVoduvAduderItemList root(&manager_, true);
+  TActionList root(&manager_, true);
   FillSample(root);
   dynamic_cast<TTestAction&>(root[0]).failEvents = true;
   std::vector<std::string> reported;
@@ -418,15 +418,15 @@ TEST_F(ActionModel, EventsReachTheWholeSubtreeEvenWhenOneFails) {
 }
 
 TEST_F(ActionModel, TheLastRegisteredClassOfAnIdentityWins) {
-  TVoduvAduderItemClassManager classes;
+  TActionClassManager classes;
   const TActionClass first{TTestAction::StaticClass().ClassID, "first", nullptr};
   const TActionClass second{TTestAction::StaticClass().ClassID, "second", nullptr};
   classes.RegisterClass(first);
   classes.RegisterClass(second);
   EXPECT_EQ(classes.LookupClass(first.ClassID), &second);
   EXPECT_EQ(classes.LookupClass(TGuid{}), nullptr);
-  EXPECT_EQ(ItemClasses().LookupClass(TVoduvAduderItemCategory::StaticClass().ClassID),
-            &TVoduvAduderItemCategory::StaticClass());
+  EXPECT_EQ(ItemClasses().LookupClass(TActionCategory::StaticClass().ClassID),
+            &TActionCategory::StaticClass());
 }
 
 }  // namespace

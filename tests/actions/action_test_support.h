@@ -48,7 +48,7 @@ class TMemoryBodyStore : public IActionBodyStore {
 
 class TRecordingManager : public IActionManager {
  public:
-  void ItemNotification(TVoduvAduderItem& item, TItemNotification notification) override {
+  void ItemNotification(TAction& item, TItemNotification notification) override {
     notifications.push_back({&item, notification});
   }
   void RebuildIndexes() override { ++rebuilds; }
@@ -65,7 +65,7 @@ class TRecordingManager : public IActionManager {
     return count;
   }
 
-  std::vector<std::pair<TVoduvAduderItem*, TItemNotification>> notifications;
+  std::vector<std::pair<TAction*, TItemNotification>> notifications;
   int rebuilds = 0;
   int openUpdates = 0;
   WideString parameterText;
@@ -73,7 +73,7 @@ class TRecordingManager : public IActionManager {
 };
 
 // A text action with a body of its own ("Text") and a header addition ("tk_").
-class TTestAction : public TVoduvAduderItem {
+class TTestAction : public TAction {
  public:
   static const TActionClass& StaticClass() {
     static const TActionClass actionClass{TGuid::FromString("{0B6C2D4E-1A2B-4C3D-8E9F-102030405060}"), "Test text",
@@ -95,11 +95,11 @@ class TTestAction : public TVoduvAduderItem {
   uint32_t BodySize() const override { return reportedSize ? reportedSize : static_cast<uint32_t>(text.size() * 2); }
   void ReleaseBody() override { text.clear(); }
   void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override {
-    TVoduvAduderItem::SaveHeader(tree, node);
+    TAction::SaveHeader(tree, node);
     PutInt(tree, node, "tk_", kind);
   }
   void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) override {
-    TVoduvAduderItem::LoadHeader(tree, node);
+    TAction::LoadHeader(tree, node);
     kind = ReadInt(node->FindPair("tk_"), 0);
   }
   void BeforeDelete() override { ++beforeDeleteCalls; }

@@ -150,7 +150,7 @@ void AddFilterSettings(INameValueTree& tree, const INameValueNodePtr& header) {
 }
 
 template <class T>
-T& As(TVoduvAduderItem& action) {
+T& As(TAction& action) {
   return dynamic_cast<T&>(action);
 }
 
@@ -158,8 +158,8 @@ T& As(TVoduvAduderItem& action) {
 
 struct TTypeSample {
   const char* name;
-  std::function<std::unique_ptr<TVoduvAduderItem>()> make;
-  std::function<void(TVoduvAduderItem&)> check;
+  std::function<std::unique_ptr<TAction>()> make;
+  std::function<void(TAction&)> check;
 };
 
 void PrintTo(const TTypeSample& sample, std::ostream* out) { *out << sample.name; }
@@ -168,17 +168,17 @@ std::vector<TTypeSample> TypeSamples() {
   return {
       {"TypeText",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemSubstituteText>();
+         auto a = std::make_unique<TActionSubstituteText>();
          a->NewIdentity();
          a->SetText(u"Dear Sir,\r\n\tregards \U0001F58A");
          return a;
        },
-       [](TVoduvAduderItem& a) {
-         EXPECT_EQ(As<TVoduvAduderItemSubstituteText>(a).Text(), u"Dear Sir,\r\n\tregards \U0001F58A");
+       [](TAction& a) {
+         EXPECT_EQ(As<TActionSubstituteText>(a).Text(), u"Dear Sir,\r\n\tregards \U0001F58A");
        }},
       {"LaunchApplication",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemLaunchApplication>();
+         auto a = std::make_unique<TActionLaunchApplication>();
          a->NewIdentity();
          a->SetFileNamePath(u"%WINDIR%\\notepad.exe");
          a->SetCommandLine(u"\"%1\" /\u00e4");
@@ -187,8 +187,8 @@ std::vector<TTypeSample> TypeSamples() {
          a->SetEraseInputCommand(false);
          return a;
        },
-       [](TVoduvAduderItem& a) {
-         auto& launch = As<TVoduvAduderItemLaunchApplication>(a);
+       [](TAction& a) {
+         auto& launch = As<TActionLaunchApplication>(a);
          EXPECT_EQ(launch.FileNamePath(), u"%WINDIR%\\notepad.exe");
          EXPECT_EQ(launch.CommandLine(), u"\"%1\" /\u00e4");
          EXPECT_EQ(launch.WorkDirectory(), u"D:\\\u00dcbersicht");
@@ -197,27 +197,27 @@ std::vector<TTypeSample> TypeSamples() {
        }},
       {"OpenDocument",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemOpenDocument>();
+         auto a = std::make_unique<TActionOpenDocument>();
          a->NewIdentity();
          a->SetFileNamePath(u"C:\\Docs\\Plan \u00e9t\u00e9.docx");
          return a;
        },
-       [](TVoduvAduderItem& a) {
-         EXPECT_EQ(As<TVoduvAduderItemOpenDocument>(a).FileNamePath(), u"C:\\Docs\\Plan \u00e9t\u00e9.docx");
+       [](TAction& a) {
+         EXPECT_EQ(As<TActionOpenDocument>(a).FileNamePath(), u"C:\\Docs\\Plan \u00e9t\u00e9.docx");
        }},
       {"OpenFolder",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemOpenFolder>();
+         auto a = std::make_unique<TActionOpenFolder>();
          a->NewIdentity();
          a->SetFileNamePath(u"\\\\server\\share");
          return a;
        },
-       [](TVoduvAduderItem& a) { EXPECT_EQ(As<TVoduvAduderItemOpenFolder>(a).FileNamePath(), u"\\\\server\\share"); }},
+       [](TAction& a) { EXPECT_EQ(As<TActionOpenFolder>(a).FileNamePath(), u"\\\\server\\share"); }},
       {"SendMail",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemSendMail>();
+         auto a = std::make_unique<TActionSendMail>();
          a->NewIdentity();
-         a->SetMailClientType(TVoduvAduderMailClientType::mctOutlook);
+         a->SetMailClientType(TMailClientType::mctOutlook);
          a->Attachments() = {{"a.txt", 0}, {"b.pdf", 0}};
          a->SetRecipients(u"tom@example.com");
          a->SetCC(u"ann");
@@ -226,9 +226,9 @@ std::vector<TTypeSample> TypeSamples() {
          a->SetContent(u"Line 1\r\nLine 2");
          return a;
        },
-       [](TVoduvAduderItem& a) {
-         auto& mail = As<TVoduvAduderItemSendMail>(a);
-         EXPECT_EQ(mail.MailClientType(), TVoduvAduderMailClientType::mctOutlook);
+       [](TAction& a) {
+         auto& mail = As<TActionSendMail>(a);
+         EXPECT_EQ(mail.MailClientType(), TMailClientType::mctOutlook);
          EXPECT_EQ(mail.Attachments(), (TStringList{{"a.txt", 0}, {"b.pdf", 0}}));
          EXPECT_EQ(mail.Recipients(), u"tom@example.com");
          EXPECT_EQ(mail.CC(), u"ann");
@@ -238,29 +238,29 @@ std::vector<TTypeSample> TypeSamples() {
        }},
       {"BrowseWebsite",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemBrowseWebsite>();
+         auto a = std::make_unique<TActionBrowseWebsite>();
          a->NewIdentity();
          a->SetURL(u"https://example.com/?q=%1&l=\u00e9");
-         a->SetBrowserClientType(TVoduvAduderBrowserClientType::bctFireFox);
+         a->SetBrowserClientType(TBrowserClientType::bctFireFox);
          a->SetSendAsUTF8(true);
          return a;
        },
-       [](TVoduvAduderItem& a) {
-         auto& web = As<TVoduvAduderItemBrowseWebsite>(a);
+       [](TAction& a) {
+         auto& web = As<TActionBrowseWebsite>(a);
          EXPECT_EQ(web.URL(), u"https://example.com/?q=%1&l=\u00e9");
-         EXPECT_EQ(web.BrowserClientType(), TVoduvAduderBrowserClientType::bctFireFox);
+         EXPECT_EQ(web.BrowserClientType(), TBrowserClientType::bctFireFox);
          EXPECT_TRUE(web.SendAsUTF8());
        }},
       {"ClipboardContent",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemClipboardContent>();
+         auto a = std::make_unique<TActionClipboardContent>();
          a->NewIdentity();
          a->SetLeaveContentOnClipboard(true);
          a->Snapshot().Formats().Add(UnicodeFormat(u"clip \u20ac"));
          return a;
        },
-       [](TVoduvAduderItem& a) {
-         auto& clip = As<TVoduvAduderItemClipboardContent>(a);
+       [](TAction& a) {
+         auto& clip = As<TActionClipboardContent>(a);
          EXPECT_TRUE(clip.LeaveContentOnClipboard());
          ASSERT_EQ(clip.Snapshot().Formats().Count(), 1u);
          auto* text = dynamic_cast<TClipboardFormatUnicodeText*>(&clip.Snapshot().Formats().Item(0));
@@ -269,26 +269,26 @@ std::vector<TTypeSample> TypeSamples() {
        }},
       {"MultipleClipboard",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemMultipleClipboard>();
+         auto a = std::make_unique<TActionMultipleClipboard>();
          TBinaryNameValueTree header;
          AddFilterSettings(header, header.GetRoot());
          a->LoadHeader(header, header.GetRoot());
          a->NewIdentity();
          return a;
        },
-       [](TVoduvAduderItem& a) {
+       [](TAction& a) {
          TBinaryNameValueTree expected;
          AddFilterSettings(expected, expected.GetRoot());
-         EXPECT_EQ(DumpContent(*As<TVoduvAduderItemMultipleClipboard>(a).FilterSettings()),
+         EXPECT_EQ(DumpContent(*As<TActionMultipleClipboard>(a).FilterSettings()),
                    DumpContent(*expected.GetRoot()->FindNode("MC_Filter")));
        }},
       {"AutoCorrect",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemAutoCorrect>();
+         auto a = std::make_unique<TActionAutoCorrect>();
          a->NewIdentity();
          return a;
        },
-       [](TVoduvAduderItem&) {}},
+       [](TAction&) {}},
   };
 }
 
@@ -305,7 +305,7 @@ class ActionTypes : public ::testing::Test {
     return static_cast<T&>(list_.Add(std::move(action)));
   }
   // As if the user typed the command and then the tokens.
-  void Typed(TVoduvAduderItem& action, std::vector<WideString> tokens) {
+  void Typed(TAction& action, std::vector<WideString> tokens) {
     action.SetParameterMode(TParameterMode::Optional);
     manager_.parameterText.clear();
     for (const WideString& token : tokens)
@@ -316,7 +316,7 @@ class ActionTypes : public ::testing::Test {
 
   TMemoryBodyStore store_;
   TRecordingManager manager_;
-  TVoduvAduderItemList list_{&manager_, true};
+  TActionList list_{&manager_, true};
   TRecordingRuntime runtime_;
 };
 
@@ -329,15 +329,15 @@ TEST_F(ActionTypes, EveryTypeIsFoundByItsStoredIdentityUnderItsName) {
     const char* typeName;
   };
   const Row rows[] = {
-      {TVoduvAduderItemSubstituteText::StaticClass(), "{0CA35B35-09DB-4153-882E-F54BBB013D20}", "Type text"},
-      {TVoduvAduderItemLaunchApplication::StaticClass(), "{F0BC62F2-752E-4560-B721-A0B869503BD2}", "Lauch application"},
-      {TVoduvAduderItemOpenDocument::StaticClass(), "{09B714E9-C4BA-45C7-93CF-CCDA54C7C733}", "Open document"},
-      {TVoduvAduderItemOpenFolder::StaticClass(), "{80872F0C-A5A8-455D-B55B-A64E8A219FBE}", "Browse folder"},
-      {TVoduvAduderItemSendMail::StaticClass(), "{48ACA45D-B6C0-4C50-B5D8-FBACE8342C8C}", "Send e-mail"},
-      {TVoduvAduderItemBrowseWebsite::StaticClass(), "{ADBB8BBA-3B37-4D99-BB9D-274B543FA8E5}", "Browse website"},
-      {TVoduvAduderItemClipboardContent::StaticClass(), "{6D373975-0765-48BF-A166-9ADE6D374EB6}", "Clipboard content"},
-      {TVoduvAduderItemMultipleClipboard::StaticClass(), "{2AEC915F-61A6-48AF-AE1E-3A70271FBCAF}", "Multiple Clipboard"},
-      {TVoduvAduderItemAutoCorrect::StaticClass(), "{B1AFB350-5F2F-4682-81FD-3A0F59E6C377}", "Auto Correct"},
+      {TActionSubstituteText::StaticClass(), "{0CA35B35-09DB-4153-882E-F54BBB013D20}", "Type text"},
+      {TActionLaunchApplication::StaticClass(), "{F0BC62F2-752E-4560-B721-A0B869503BD2}", "Lauch application"},
+      {TActionOpenDocument::StaticClass(), "{09B714E9-C4BA-45C7-93CF-CCDA54C7C733}", "Open document"},
+      {TActionOpenFolder::StaticClass(), "{80872F0C-A5A8-455D-B55B-A64E8A219FBE}", "Browse folder"},
+      {TActionSendMail::StaticClass(), "{48ACA45D-B6C0-4C50-B5D8-FBACE8342C8C}", "Send e-mail"},
+      {TActionBrowseWebsite::StaticClass(), "{ADBB8BBA-3B37-4D99-BB9D-274B543FA8E5}", "Browse website"},
+      {TActionClipboardContent::StaticClass(), "{6D373975-0765-48BF-A166-9ADE6D374EB6}", "Clipboard content"},
+      {TActionMultipleClipboard::StaticClass(), "{2AEC915F-61A6-48AF-AE1E-3A70271FBCAF}", "Multiple Clipboard"},
+      {TActionAutoCorrect::StaticClass(), "{B1AFB350-5F2F-4682-81FD-3A0F59E6C377}", "Auto Correct"},
   };
   RegisterActionTypes();  // a second time changes nothing
   for (const Row& row : rows) {
@@ -345,12 +345,12 @@ TEST_F(ActionTypes, EveryTypeIsFoundByItsStoredIdentityUnderItsName) {
     const TActionClass* found = ItemClasses().LookupClass(TGuid::FromString(row.classId));
     ASSERT_EQ(found, &row.actionClass);
     EXPECT_EQ(found->TypeName, row.typeName);
-    const std::unique_ptr<TVoduvAduderItem> action = found->Create();
+    const std::unique_ptr<TAction> action = found->Create();
     EXPECT_EQ(&action->Class(), &row.actionClass);
   }
   const TGuid baseId = TGuid::FromString("{E270E988-2921-4359-BDE0-21C93C6F7196}");
-  EXPECT_EQ(TVoduvAduderItemExecuteProgram::StaticClass().ClassID, baseId);
-  EXPECT_EQ(TVoduvAduderItemExecuteProgram::StaticClass().TypeName, "");
+  EXPECT_EQ(TActionExecuteProgram::StaticClass().ClassID, baseId);
+  EXPECT_EQ(TActionExecuteProgram::StaticClass().TypeName, "");
   EXPECT_EQ(ItemClasses().LookupClass(baseId), nullptr);
 }
 
@@ -359,19 +359,19 @@ TEST_F(ActionTypes, EveryTypeIsFoundByItsStoredIdentityUnderItsName) {
 class ActionTypeRoundTrips : public ActionTypes, public ::testing::WithParamInterface<TTypeSample> {};
 
 TEST_P(ActionTypeRoundTrips, IndexAndStoredBodyGiveTheActionBack) {
-  TVoduvAduderItemList source(&manager_, true);
-  TVoduvAduderItem& original = source.Add(GetParam().make());
+  TActionList source(&manager_, true);
+  TAction& original = source.Add(GetParam().make());
   original.SetCommand("cmd");
   original.SetDescription(u"About it");
   TBinaryNameValueTree index;
   source.SaveHeaders(index, index.GetRoot());
   original.StoreBody();
 
-  TVoduvAduderItemList loaded(&manager_, true);
+  TActionList loaded(&manager_, true);
   const auto reread = ThroughBytes(index);
   loaded.LoadHeaders(*reread, reread->GetRoot());
   ASSERT_EQ(loaded.Count(), 1u);
-  TVoduvAduderItem& copy = loaded[0];
+  TAction& copy = loaded[0];
   EXPECT_EQ(&copy.Class(), &original.Class());
   EXPECT_EQ(copy.Identity(), original.Identity());
   EXPECT_FALSE(copy.IsBodyLoaded());
@@ -380,12 +380,12 @@ TEST_P(ActionTypeRoundTrips, IndexAndStoredBodyGiveTheActionBack) {
 }
 
 TEST_P(ActionTypeRoundTrips, SelfContainedCopyGivesTheActionBackAndSavesAlike) {
-  TVoduvAduderItemList source(&manager_, true);
+  TActionList source(&manager_, true);
   source.Add(GetParam().make()).SetDescription(u"About it");
   TBinaryNameValueTree first;
   source.SaveFull(first, first.GetRoot());
 
-  TVoduvAduderItemList copies(&manager_, true);
+  TActionList copies(&manager_, true);
   const auto reread = ThroughBytes(first);
   copies.LoadFull(*reread, reread->GetRoot());
   ASSERT_EQ(copies.Count(), 1u);
@@ -439,7 +439,7 @@ TEST_F(ActionTypes, HeaderAndBodyPairsComeInTheStoredOrder) {
     const auto sample =
         std::find_if(samples.begin(), samples.end(), [&](const TTypeSample& s) { return std::string(s.name) == row.type; });
     ASSERT_NE(sample, samples.end());
-    const std::unique_ptr<TVoduvAduderItem> action = sample->make();
+    const std::unique_ptr<TAction> action = sample->make();
     TBinaryNameValueTree tree;
     const INameValueNodePtr header = tree.CreateNode();
     const INameValueNodePtr body = tree.CreateNode();
@@ -453,7 +453,7 @@ TEST_F(ActionTypes, HeaderAndBodyPairsComeInTheStoredOrder) {
 }
 
 TEST_F(ActionTypes, MailAttachmentsAreStoredInTheNamedChildNode) {
-  auto& mail = Add<TVoduvAduderItemSendMail>();
+  auto& mail = Add<TActionSendMail>();
   mail.Attachments() = {{"a.txt", 0}, {"b.pdf", 0}};
   TBinaryNameValueTree tree;
   mail.SaveBody(tree, tree.GetRoot());
@@ -465,9 +465,9 @@ TEST_F(ActionTypes, MailAttachmentsAreStoredInTheNamedChildNode) {
 
 TEST_F(ActionTypes, WideAndRawTextPairsKeepTheirForms) {
   // Raw pairs carry no terminator; string pairs are the tree's UTF-16 values.
-  auto& text = Add<TVoduvAduderItemSubstituteText>();
+  auto& text = Add<TActionSubstituteText>();
   text.SetText(u"ab");
-  auto& launch = Add<TVoduvAduderItemLaunchApplication>();
+  auto& launch = Add<TActionLaunchApplication>();
   launch.SetCommandLine(u"-x");
   TBinaryNameValueTree tree;
   text.SaveBody(tree, tree.GetRoot());
@@ -481,32 +481,32 @@ TEST_F(ActionTypes, OlderEightBitPairsAreReadWhenTheWideOnesAreMissingOrEmpty) {
   enum Where { Header, Body };
   struct Row {
     const char* name;
-    std::function<std::unique_ptr<TVoduvAduderItem>()> make;
+    std::function<std::unique_ptr<TAction>()> make;
     Where where;
     std::string pair;  // the 8-bit name; the wide one adds "W"
-    std::function<WideString(TVoduvAduderItem&)> read;
+    std::function<WideString(TAction&)> read;
   };
   const Row rows[] = {
-      {"text", [] { return std::make_unique<TVoduvAduderItemSubstituteText>(); }, Body, "Text",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemSubstituteText>(a).Text(); }},
-      {"path", [] { return std::make_unique<TVoduvAduderItemOpenDocument>(); }, Header, "FileNamePath",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemOpenDocument>(a).FileNamePath(); }},
-      {"command line", [] { return std::make_unique<TVoduvAduderItemLaunchApplication>(); }, Body, "CommandLine",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemLaunchApplication>(a).CommandLine(); }},
-      {"work directory", [] { return std::make_unique<TVoduvAduderItemLaunchApplication>(); }, Body, "WorkDirectory",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemLaunchApplication>(a).WorkDirectory(); }},
-      {"content", [] { return std::make_unique<TVoduvAduderItemSendMail>(); }, Body, "Content",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemSendMail>(a).Content(); }},
-      {"recipients", [] { return std::make_unique<TVoduvAduderItemSendMail>(); }, Body, "Recipients",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemSendMail>(a).Recipients(); }},
-      {"subject", [] { return std::make_unique<TVoduvAduderItemSendMail>(); }, Body, "Subject",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemSendMail>(a).Subject(); }},
-      {"cc", [] { return std::make_unique<TVoduvAduderItemSendMail>(); }, Body, "CC",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemSendMail>(a).CC(); }},
-      {"bcc", [] { return std::make_unique<TVoduvAduderItemSendMail>(); }, Body, "BCC",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemSendMail>(a).BCC(); }},
-      {"url", [] { return std::make_unique<TVoduvAduderItemBrowseWebsite>(); }, Body, "URL",
-       [](TVoduvAduderItem& a) { return As<TVoduvAduderItemBrowseWebsite>(a).URL(); }},
+      {"text", [] { return std::make_unique<TActionSubstituteText>(); }, Body, "Text",
+       [](TAction& a) { return As<TActionSubstituteText>(a).Text(); }},
+      {"path", [] { return std::make_unique<TActionOpenDocument>(); }, Header, "FileNamePath",
+       [](TAction& a) { return As<TActionOpenDocument>(a).FileNamePath(); }},
+      {"command line", [] { return std::make_unique<TActionLaunchApplication>(); }, Body, "CommandLine",
+       [](TAction& a) { return As<TActionLaunchApplication>(a).CommandLine(); }},
+      {"work directory", [] { return std::make_unique<TActionLaunchApplication>(); }, Body, "WorkDirectory",
+       [](TAction& a) { return As<TActionLaunchApplication>(a).WorkDirectory(); }},
+      {"content", [] { return std::make_unique<TActionSendMail>(); }, Body, "Content",
+       [](TAction& a) { return As<TActionSendMail>(a).Content(); }},
+      {"recipients", [] { return std::make_unique<TActionSendMail>(); }, Body, "Recipients",
+       [](TAction& a) { return As<TActionSendMail>(a).Recipients(); }},
+      {"subject", [] { return std::make_unique<TActionSendMail>(); }, Body, "Subject",
+       [](TAction& a) { return As<TActionSendMail>(a).Subject(); }},
+      {"cc", [] { return std::make_unique<TActionSendMail>(); }, Body, "CC",
+       [](TAction& a) { return As<TActionSendMail>(a).CC(); }},
+      {"bcc", [] { return std::make_unique<TActionSendMail>(); }, Body, "BCC",
+       [](TAction& a) { return As<TActionSendMail>(a).BCC(); }},
+      {"url", [] { return std::make_unique<TActionBrowseWebsite>(); }, Body, "URL",
+       [](TAction& a) { return As<TActionBrowseWebsite>(a).URL(); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -517,7 +517,7 @@ TEST_F(ActionTypes, OlderEightBitPairsAreReadWhenTheWideOnesAreMissingOrEmpty) {
       const INameValueNodePtr node = tree.GetRoot();
       if (wide) PutWideString(tree, node, row.pair + "W", *wide);
       PutString(tree, node, row.pair, "C:\\older");
-      const std::unique_ptr<TVoduvAduderItem> action = row.make();
+      const std::unique_ptr<TAction> action = row.make();
       action->NewIdentity();
       if (row.where == Header)
         action->LoadHeader(tree, node);
@@ -534,7 +534,7 @@ TEST_F(ActionTypes, MultipleClipboardWritesTheStoreSettingsBackAsRead) {
   TBinaryNameValueTree original;
   const INameValueNodePtr header = original.GetRoot();
   AddFilterSettings(original, header);
-  auto& action = Add<TVoduvAduderItemMultipleClipboard>();
+  auto& action = Add<TActionMultipleClipboard>();
   action.LoadHeader(original, header);
 
   TBinaryNameValueTree saved;
@@ -552,7 +552,7 @@ TEST_F(ActionTypes, MultipleClipboardWritesTheStoreSettingsBackAsRead) {
 }
 
 TEST_F(ActionTypes, NewMultipleClipboardWritesEmptySettingsAndAlwaysCountsAsModified) {
-  auto& action = Add<TVoduvAduderItemMultipleClipboard>();
+  auto& action = Add<TActionMultipleClipboard>();
   TBinaryNameValueTree tree;
   action.SaveHeader(tree, tree.GetRoot());
   EXPECT_EQ(NodeNames(*tree.GetRoot()), std::vector<std::string>{"MC_Filter"});
@@ -564,7 +564,7 @@ TEST_F(ActionTypes, NewMultipleClipboardWritesEmptySettingsAndAlwaysCountsAsModi
 
 // ---- texts, sizes, capabilities ----
 
-WideString InfoText(TVoduvAduderItem& action) {
+WideString InfoText(TAction& action) {
   WideString text;
   action.GetInfo([&](const WideString& line, bool endsLine) { text += line + (endsLine ? u"\r\n" : u""); });
   return text;
@@ -574,27 +574,27 @@ TEST_F(ActionTypes, InfoLinesFollowTheCommonOnes) {
   const WideString none = u"Command:\t\t[not specified]\r\nShortcut key:\t\t[not specified]\r\n";
   struct Row {
     const char* name;
-    std::function<std::unique_ptr<TVoduvAduderItem>()> make;
+    std::function<std::unique_ptr<TAction>()> make;
     WideString expected;
   };
   const Row rows[] = {
       {"type text",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemSubstituteText>();
+         auto a = std::make_unique<TActionSubstituteText>();
          a->SetText(u"Hello\r\nWorld");
          return a;
        },
        u"Type:\t\t\tType text\r\n" + none + u"Text:\r\nHello\r\nWorld"},
       {"launch without command line",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemLaunchApplication>();
+         auto a = std::make_unique<TActionLaunchApplication>();
          a->SetFileNamePath(u"C:\\x.exe");
          return a;
        },
        u"Type:\t\t\tLauch application\r\n" + none + u"Run:\t\t\tC:\\x.exe\r\nCommand line:\t\t[not specified]\r\n"},
       {"launch with command line",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemLaunchApplication>();
+         auto a = std::make_unique<TActionLaunchApplication>();
          a->SetFileNamePath(u"C:\\x.exe");
          a->SetCommandLine(u"-v");
          return a;
@@ -602,21 +602,21 @@ TEST_F(ActionTypes, InfoLinesFollowTheCommonOnes) {
        u"Type:\t\t\tLauch application\r\n" + none + u"Run:\t\t\tC:\\x.exe\r\nCommand line:\t\t-v\r\n"},
       {"document",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemOpenDocument>();
+         auto a = std::make_unique<TActionOpenDocument>();
          a->SetFileNamePath(u"C:\\a.doc");
          return a;
        },
        u"Type:\t\t\tOpen document\r\n" + none + u"Open:\t\tC:\\a.doc\r\n"},
       {"folder",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemOpenFolder>();
+         auto a = std::make_unique<TActionOpenFolder>();
          a->SetFileNamePath(u"C:\\f");
          return a;
        },
        u"Type:\t\t\tBrowse folder\r\n" + none + u"Folder:\t\t\tC:\\f\r\n"},
       {"mail",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemSendMail>();
+         auto a = std::make_unique<TActionSendMail>();
          a->SetRecipients(u"tom");
          a->SetBCC(u"bob");
          a->SetContent(u"See you");
@@ -627,49 +627,49 @@ TEST_F(ActionTypes, InfoLinesFollowTheCommonOnes) {
            u"Body:\r\nSee you\r\n"},
       {"website",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemBrowseWebsite>();
+         auto a = std::make_unique<TActionBrowseWebsite>();
          a->SetURL(u"example.com");
          return a;
        },
        u"Type:\t\t\tBrowse website\r\n" + none + u"URL:\t\t\texample.com\r\n"},
       {"clipboard content",
        [] {
-         auto a = std::make_unique<TVoduvAduderItemClipboardContent>();
+         auto a = std::make_unique<TActionClipboardContent>();
          a->SetDescription(u"Logo");
          return a;
        },
        u"Type:\t\t\tClipboard content\r\n" + none + u"Description:\t\tLogo\r\n"},
-      {"multiple clipboard", [] { return std::make_unique<TVoduvAduderItemMultipleClipboard>(); },
+      {"multiple clipboard", [] { return std::make_unique<TActionMultipleClipboard>(); },
        u"Type:\t\t\tMultiple Clipboard\r\n" + none + u"Description:\t\t[not specified]\r\n"},
-      {"auto-correct", [] { return std::make_unique<TVoduvAduderItemAutoCorrect>(); },
+      {"auto-correct", [] { return std::make_unique<TActionAutoCorrect>(); },
        u"Type:\t\t\tAuto Correct\r\n" + none + u"Description:\t\t[not specified]\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::unique_ptr<TVoduvAduderItem> action = row.make();
+    const std::unique_ptr<TAction> action = row.make();
     EXPECT_EQ(InfoText(*action), row.expected);
   }
 }
 
 TEST_F(ActionTypes, CapabilitiesAndBodySizes) {
   constexpr uint32_t base = kTakesParameters | kRequiresParameters | kTriggered;
-  auto& text = Add<TVoduvAduderItemSubstituteText>();
+  auto& text = Add<TActionSubstituteText>();
   text.SetText(u"abc");
-  auto& launch = Add<TVoduvAduderItemLaunchApplication>();
+  auto& launch = Add<TActionLaunchApplication>();
   launch.SetCommandLine(u"a long command line");
-  auto& mail = Add<TVoduvAduderItemSendMail>();
+  auto& mail = Add<TActionSendMail>();
   mail.SetContent(u"hello");
   mail.SetSubject(u"not counted");
-  auto& web = Add<TVoduvAduderItemBrowseWebsite>();
+  auto& web = Add<TActionBrowseWebsite>();
   web.SetURL(u"example.com");
-  auto& clip = Add<TVoduvAduderItemClipboardContent>();
+  auto& clip = Add<TActionClipboardContent>();
   clip.Snapshot().Formats().Add(UnicodeFormat(u"AB"));
   clip.Snapshot().Formats().Add(UnicodeFormat(u"CDEF"));
-  auto& multiple = Add<TVoduvAduderItemMultipleClipboard>();
-  auto& autoCorrect = Add<TVoduvAduderItemAutoCorrect>();
+  auto& multiple = Add<TActionMultipleClipboard>();
+  auto& autoCorrect = Add<TActionAutoCorrect>();
 
   struct Row {
-    TVoduvAduderItem& action;
+    TAction& action;
     uint32_t capabilities;
     uint32_t bodySize;
   };
@@ -691,9 +691,9 @@ TEST_F(ActionTypes, CapabilitiesAndBodySizes) {
 }
 
 TEST_F(ActionTypes, LargeBodiesAreGivenUpAndReadBackOnUse) {
-  auto& text = Add<TVoduvAduderItemSubstituteText>();
+  auto& text = Add<TActionSubstituteText>();
   text.SetText(u"a long text");
-  auto& clip = Add<TVoduvAduderItemClipboardContent>();
+  auto& clip = Add<TActionClipboardContent>();
   clip.Snapshot().Formats().Add(UnicodeFormat(u"AB"));
   const uint32_t clipSize = clip.BodySize();
   text.MarkModified();
@@ -714,35 +714,35 @@ TEST_F(ActionTypes, LargeBodiesAreGivenUpAndReadBackOnUse) {
 TEST_F(ActionTypes, IconSources) {
   using Kind = TActionIconSource::Kind;
   runtime_.browsers[TBrowserKind::InternetExplorer] = u"C:\\ie\\iexplore.exe";
-  const auto web = [&](TVoduvAduderBrowserClientType type) -> TVoduvAduderItem& {
-    auto& action = Add<TVoduvAduderItemBrowseWebsite>();
+  const auto web = [&](TBrowserClientType type) -> TAction& {
+    auto& action = Add<TActionBrowseWebsite>();
     action.SetBrowserClientType(type);
     return action;
   };
-  auto& launch = Add<TVoduvAduderItemLaunchApplication>();
+  auto& launch = Add<TActionLaunchApplication>();
   launch.SetFileNamePath(u"%WINDIR%\\notepad.exe");
-  auto& folder = Add<TVoduvAduderItemOpenFolder>();
+  auto& folder = Add<TActionOpenFolder>();
   folder.SetFileNamePath(u"D:\\Projects");
 
   struct Row {
     const char* name;
-    TVoduvAduderItem& action;
+    TAction& action;
     Kind kind;
     int32_t index;
     WideString path;
   };
   const Row rows[] = {
-      {"type text", Add<TVoduvAduderItemSubstituteText>(), Kind::Own, 8, u""},
+      {"type text", Add<TActionSubstituteText>(), Kind::Own, 8, u""},
       {"launch", launch, Kind::Shell, -1, u"C:\\windows\\notepad.exe"},
       {"folder", folder, Kind::Shell, -1, u"D:\\Projects"},
-      {"mail", Add<TVoduvAduderItemSendMail>(), Kind::Cached, 4, u""},
-      {"web default", web(TVoduvAduderBrowserClientType::bctDefault), Kind::Cached, 0, u""},
-      {"web, IE installed", web(TVoduvAduderBrowserClientType::bctIE), Kind::Cached, 1, u""},
-      {"web, Firefox missing", web(TVoduvAduderBrowserClientType::bctFireFox), Kind::Cached, 0, u""},
-      {"clipboard content", Add<TVoduvAduderItemClipboardContent>(), Kind::Own, 11, u""},
-      {"multiple clipboard", Add<TVoduvAduderItemMultipleClipboard>(), Kind::Own, 12, u""},
-      {"auto-correct", Add<TVoduvAduderItemAutoCorrect>(), Kind::Own, 13, u""},
-      {"category", Add<TVoduvAduderItemCategory>(), Kind::Own, 7, u""},
+      {"mail", Add<TActionSendMail>(), Kind::Cached, 4, u""},
+      {"web default", web(TBrowserClientType::bctDefault), Kind::Cached, 0, u""},
+      {"web, IE installed", web(TBrowserClientType::bctIE), Kind::Cached, 1, u""},
+      {"web, Firefox missing", web(TBrowserClientType::bctFireFox), Kind::Cached, 0, u""},
+      {"clipboard content", Add<TActionClipboardContent>(), Kind::Own, 11, u""},
+      {"multiple clipboard", Add<TActionMultipleClipboard>(), Kind::Own, 12, u""},
+      {"auto-correct", Add<TActionAutoCorrect>(), Kind::Own, 13, u""},
+      {"category", Add<TActionCategory>(), Kind::Own, 7, u""},
       {"other", Add<TTestAction>(), Kind::Default, -1, u""},
   };
   for (const Row& row : rows) {
@@ -755,16 +755,16 @@ TEST_F(ActionTypes, IconSources) {
   }
 
   runtime_.browsers[TBrowserKind::Firefox] = u"C:\\ff\\firefox.exe";
-  EXPECT_EQ(IconSourceOf(web(TVoduvAduderBrowserClientType::bctFireFox), &runtime_).index, 2);
+  EXPECT_EQ(IconSourceOf(web(TBrowserClientType::bctFireFox), &runtime_).index, 2);
   // Without a runtime nothing is expanded and no browser counts as installed.
   EXPECT_EQ(IconSourceOf(launch, nullptr).path, u"%WINDIR%\\notepad.exe");
-  EXPECT_EQ(IconSourceOf(web(TVoduvAduderBrowserClientType::bctIE), nullptr).index, 0);
+  EXPECT_EQ(IconSourceOf(web(TBrowserClientType::bctIE), nullptr).index, 0);
 }
 
 // ---- running ----
 
 TEST_F(ActionTypes, LaunchExpandsTheEnvironmentBeforeTheTypedParameters) {
-  auto& launch = Add<TVoduvAduderItemLaunchApplication>();
+  auto& launch = Add<TActionLaunchApplication>();
   launch.SetFileNamePath(u"%WINDIR%\\notepad.exe");
   launch.SetCommandLine(u"%1 /x");
   launch.SetWorkDirectory(u"%TEMP%\\%2");
@@ -776,12 +776,12 @@ TEST_F(ActionTypes, LaunchExpandsTheEnvironmentBeforeTheTypedParameters) {
 }
 
 TEST_F(ActionTypes, ShellTypesWithoutCommandLineOrFolderLeaveThemToTheSystem) {
-  auto& document = Add<TVoduvAduderItemOpenDocument>();
+  auto& document = Add<TActionOpenDocument>();
   document.SetFileNamePath(u"%TEMP%\\%1.txt");
   Typed(document, {u"notes"});
-  auto& launch = Add<TVoduvAduderItemLaunchApplication>();
+  auto& launch = Add<TActionLaunchApplication>();
   launch.SetFileNamePath(u"calc.exe");
-  auto& folder = Add<TVoduvAduderItemOpenFolder>();
+  auto& folder = Add<TActionOpenFolder>();
   folder.SetFileNamePath(u"%WINDIR%");
   folder.SetExpandEnvironment(false);
   document.Execute(Run());
@@ -793,7 +793,7 @@ TEST_F(ActionTypes, ShellTypesWithoutCommandLineOrFolderLeaveThemToTheSystem) {
 }
 
 TEST_F(ActionTypes, RunningWithoutARuntimeFails) {
-  auto& launch = Add<TVoduvAduderItemLaunchApplication>();
+  auto& launch = Add<TActionLaunchApplication>();
   launch.SetFileNamePath(u"calc.exe");
   EXPECT_THROW(launch.Execute(TRunContext{MissingActionRuntime(), &manager_}), Exception);
 }
@@ -814,7 +814,7 @@ TEST_F(ActionTypes, MailOpensAMailtoLinkOfTheSubstitutedFields) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     runtime_.shell.clear();
-    auto& mail = Add<TVoduvAduderItemSendMail>();
+    auto& mail = Add<TActionSendMail>();
     mail.SetRecipients(row.recipients);
     mail.SetCC(row.cc);
     mail.SetBCC(row.bcc);
@@ -827,7 +827,7 @@ TEST_F(ActionTypes, MailOpensAMailtoLinkOfTheSubstitutedFields) {
 }
 
 TEST_F(ActionTypes, WebsiteOpensTheFinishedAddress) {
-  using B = TVoduvAduderBrowserClientType;
+  using B = TBrowserClientType;
   struct Row {
     const char* name;
     WideString url;
@@ -855,7 +855,7 @@ TEST_F(ActionTypes, WebsiteOpensTheFinishedAddress) {
     runtime_.canonicalized.clear();
     runtime_.browsers.clear();
     if (row.firefoxInstalled) runtime_.browsers[TBrowserKind::Firefox] = u"C:\\ff\\firefox.exe";
-    auto& web = Add<TVoduvAduderItemBrowseWebsite>();
+    auto& web = Add<TActionBrowseWebsite>();
     web.SetURL(row.url);
     web.SetSendAsUTF8(row.utf8);
     web.SetBrowserClientType(row.browser);
@@ -890,7 +890,7 @@ TEST_F(ActionTypes, TypeTextPastesOrTypesAsTheProfileSays) {
     runtime_.calls.clear();
     runtime_.inputs.clear();
     runtime_.profile = row.profile;
-    auto& text = Add<TVoduvAduderItemSubstituteText>();
+    auto& text = Add<TActionSubstituteText>();
     text.SetText(u"Hi %1,\r\n");
     Typed(text, {u"Bob"});
     text.Execute(Run());
@@ -904,7 +904,7 @@ TEST_F(ActionTypes, TypeTextPastesOrTypesAsTheProfileSays) {
 }
 
 TEST_F(ActionTypes, TypeTextSwitchesReportingBackOnWhenInputFails) {
-  auto& text = Add<TVoduvAduderItemSubstituteText>();
+  auto& text = Add<TActionSubstituteText>();
   text.SetText(u"x");
   runtime_.failInput = true;
   EXPECT_THROW(text.Execute(Run()), Exception);
@@ -916,7 +916,7 @@ TEST_F(ActionTypes, ClipboardContentPastesItsOwnSnapshot) {
   TApplicationProfile profile;
   profile.SetAutoInputTextByKeystrokes(true);  // plays no part here
   profile.PasteKeys().Add(kShortcutShift | kVirtualKeyInsert);
-  auto& clip = Add<TVoduvAduderItemClipboardContent>();
+  auto& clip = Add<TActionClipboardContent>();
   clip.Snapshot().Formats().Add(UnicodeFormat(u"stored"));
   clip.SetLeaveContentOnClipboard(true);
   clip.Execute(Run());
@@ -933,12 +933,12 @@ TEST_F(ActionTypes, ClipboardContentPastesItsOwnSnapshot) {
 }
 
 TEST_F(ActionTypes, InertTypesAskNothingOfTheSystem) {
-  auto& mail = Add<TVoduvAduderItemSendMail>();
-  mail.SetMailClientType(TVoduvAduderMailClientType::mctOutlook);
+  auto& mail = Add<TActionSendMail>();
+  mail.SetMailClientType(TMailClientType::mctOutlook);
   mail.SetRecipients(u"tom");
-  auto& multiple = Add<TVoduvAduderItemMultipleClipboard>();
-  auto& autoCorrect = Add<TVoduvAduderItemAutoCorrect>();
-  for (TVoduvAduderItem* action : std::initializer_list<TVoduvAduderItem*>{&mail, &multiple, &autoCorrect}) {
+  auto& multiple = Add<TActionMultipleClipboard>();
+  auto& autoCorrect = Add<TActionAutoCorrect>();
+  for (TAction* action : std::initializer_list<TAction*>{&mail, &multiple, &autoCorrect}) {
     action->Execute(Run());
     EXPECT_EQ(action->HandleEvent(1, 0, 0), 0);
   }

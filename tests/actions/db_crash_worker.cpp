@@ -39,21 +39,21 @@ int wmain(int argc, wchar_t** argv) {
   std::ofstream journal(argv[2], std::ios::app);
   try {
     RegisterActionTypes();
-    TVoduvAduderStorageCOMCompound storage(path);
+    TActionDatabaseFile storage(path);
     storage.Open(true);
-    TVoduvAduderItemList root(nullptr, true);
+    TActionList root(nullptr, true);
     storage.LoadIndex(root);
     SetActionBodyStore(&storage);
     while (std::chrono::steady_clock::now() < stopAt && !stopAsked()) {
       const size_t save = root.Count();
-      auto action = std::make_unique<TVoduvAduderItemSubstituteText>();
+      auto action = std::make_unique<TActionSubstituteText>();
       action->NewIdentity();
       action->SetCommand("a" + std::to_string(save));
       action->SetText(BodyText(save, save));
       action->MarkModified();
       root.Add(std::move(action));
       for (size_t i = save % 8; i < save; i += 8) {
-        auto& changed = dynamic_cast<TVoduvAduderItemSubstituteText&>(root[i]);
+        auto& changed = dynamic_cast<TActionSubstituteText&>(root[i]);
         changed.SetText(BodyText(i, save));
         changed.MarkModified();
       }

@@ -74,7 +74,7 @@ class SubstituteParameters : public ::testing::Test {
   }
 
   TRecordingManager manager_;
-  TVoduvAduderItemList root_{&manager_, true};
+  TActionList root_{&manager_, true};
 };
 
 TEST_F(SubstituteParameters, FollowsTheParameterMode) {

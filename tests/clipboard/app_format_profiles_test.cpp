@@ -14,7 +14,7 @@
 namespace quillora {
 namespace {
 
-constexpr uint32_t kOn = TAppCliboardFormatProfile::kEnabledBit;
+constexpr uint32_t kOn = TAppClipboardFormatProfile::kEnabledBit;
 
 class TempFolder {
  public:
@@ -34,7 +34,7 @@ class TempFolder {
 };
 
 TEST(AppFormatProfileTest, LearnsNewFormatsSwitchedOnAndKeepsTheUsersChoice) {
-  TAppCliboardFormatProfile profile;
+  TAppClipboardFormatProfile profile;
   EXPECT_TRUE(profile.IsFormatEnabled(u"Rich Text Format", 0));
   EXPECT_TRUE(profile.IsFormatEnabled(u"ANSI Text", 1));
   ASSERT_EQ(profile.FormatCount(), 2u);
@@ -66,7 +66,7 @@ TEST(AppFormatProfileTest, PredefinedFormatsAreFoundByIdRegisteredOnesByName) {
       {u"PNG", 0, true, 3},
   };
   for (const TCase& c : cases) {
-    TAppCliboardFormatProfile profile;
+    TAppClipboardFormatProfile profile;
     profile.AddFormat(u"oem text", 7);
     profile.AddFormat(u"HTML Format", 0);
     EXPECT_EQ(profile.IsFormatEnabled(c.name, c.id), c.enabled) << WideToUtf8(c.name) << " " << c.id;
@@ -75,17 +75,17 @@ TEST(AppFormatProfileTest, PredefinedFormatsAreFoundByIdRegisteredOnesByName) {
 }
 
 TEST(AppFormatProfileManagerTest, OneProfilePerExecutableNameWhereverItIsInstalled) {
-  TAppCliboardFormatProfileManager manager;
-  TAppCliboardFormatProfile& first = manager.ProfileFor(u"C:\\Program Files\\Editor\\WRITER.EXE");
+  TAppClipboardFormatProfileManager manager;
+  TAppClipboardFormatProfile& first = manager.ProfileFor(u"C:\\Program Files\\Editor\\WRITER.EXE");
   first.IsFormatEnabled(u"Rich Text Format", 0);
-  TAppCliboardFormatProfile& second = manager.ProfileFor(u"D:\\Portable\\writer.exe");
+  TAppClipboardFormatProfile& second = manager.ProfileFor(u"D:\\Portable\\writer.exe");
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(manager.Count(), 1u);
   EXPECT_EQ(second.ProgramFile(), u"D:\\Portable\\writer.exe");  // the latest path is kept
   EXPECT_EQ(second.FormatCount(), 1u);
 
   // Case of non-ASCII letters is ignored too.
-  TAppCliboardFormatProfile& greek = manager.ProfileFor(u"C:\\\u03b1\u03b2.exe");
+  TAppClipboardFormatProfile& greek = manager.ProfileFor(u"C:\\\u03b1\u03b2.exe");
   EXPECT_EQ(&manager.ProfileFor(u"E:\\\u0391\u0392.EXE"), &greek);
   EXPECT_NE(&manager.ProfileFor(u"C:\\Editor\\writer2.exe"), &first);
   EXPECT_EQ(manager.Count(), 3u);
@@ -93,8 +93,8 @@ TEST(AppFormatProfileManagerTest, OneProfilePerExecutableNameWhereverItIsInstall
 
 TEST(AppFormatProfileManagerTest, SavedProfilesLoadBackAndAppend) {
   TempFolder folder;
-  TAppCliboardFormatProfileManager saved;
-  TAppCliboardFormatProfile& writer = saved.ProfileFor(u"C:\\Editor\\writer.exe");
+  TAppClipboardFormatProfileManager saved;
+  TAppClipboardFormatProfile& writer = saved.ProfileFor(u"C:\\Editor\\writer.exe");
   writer.IsFormatEnabled(u"Rich Text Format", 0);
   writer.IsFormatEnabled(u"Unicode Text", 13);
   writer.SetFormatEnabled(0, false);
@@ -103,15 +103,15 @@ TEST(AppFormatProfileManagerTest, SavedProfilesLoadBackAndAppend) {
   ASSERT_TRUE(saved.SaveToFile(file));
   EXPECT_EQ(DetectNameValueTreeFormat(file), "binary");
 
-  TAppCliboardFormatProfileManager loaded;
+  TAppClipboardFormatProfileManager loaded;
   loaded.ProfileFor(u"C:\\first.exe");
   loaded.LoadFromFile(file);
   EXPECT_TRUE(loaded.LoadError().empty());
   ASSERT_EQ(loaded.Count(), 3u);
   EXPECT_EQ(loaded.Profile(0).ProgramFile(), u"C:\\first.exe");
   for (size_t p = 0; p < 2; ++p) {
-    const TAppCliboardFormatProfile& a = saved.Profile(p);
-    const TAppCliboardFormatProfile& b = loaded.Profile(p + 1);
+    const TAppClipboardFormatProfile& a = saved.Profile(p);
+    const TAppClipboardFormatProfile& b = loaded.Profile(p + 1);
     EXPECT_EQ(b.ProgramFile(), a.ProgramFile());
     ASSERT_EQ(b.FormatCount(), a.FormatCount());
     for (size_t f = 0; f < a.FormatCount(); ++f) {
@@ -143,10 +143,10 @@ TEST(AppFormatProfileManagerTest, ReadsTheFileLayoutAndDefaultsAMissingDataToOn)
   const WideString file = folder.File("profiles.dat");
   tree->SaveToFile(file);
 
-  TAppCliboardFormatProfileManager manager;
+  TAppClipboardFormatProfileManager manager;
   manager.LoadFromFile(file);
   ASSERT_EQ(manager.Count(), 1u);
-  const TAppCliboardFormatProfile& loaded = manager.Profile(0);
+  const TAppClipboardFormatProfile& loaded = manager.Profile(0);
   ASSERT_EQ(loaded.FormatCount(), 2u);
   EXPECT_EQ(loaded.Format(0).Name, u"Kept");
   EXPECT_EQ(loaded.Format(0).Value, kOn);
@@ -166,7 +166,7 @@ TEST(AppFormatProfileManagerTest, ADamagedFileOutlivesCapturesAndGoesAsideBefore
     std::ofstream out(folder.Utf8File("AppClipsProfiles.dat"), std::ios::binary);
     out << damaged;
   }
-  TAppCliboardFormatProfileManager manager;
+  TAppClipboardFormatProfileManager manager;
   manager.LoadFromFile(file);
   EXPECT_EQ(manager.Count(), 0u);
   EXPECT_FALSE(manager.LoadError().empty());
@@ -186,7 +186,7 @@ TEST(AppFormatProfileManagerTest, ADamagedFileOutlivesCapturesAndGoesAsideBefore
   EXPECT_TRUE(manager.SaveToFile(file));
   EXPECT_EQ(manager.KeptCopy(), file + u".unreadable-1");
   EXPECT_EQ(FileBytes(folder.Utf8File("AppClipsProfiles.dat.unreadable-1")), damaged);
-  TAppCliboardFormatProfileManager reloaded;
+  TAppClipboardFormatProfileManager reloaded;
   reloaded.LoadFromFile(file);
   ASSERT_EQ(reloaded.Count(), 2u);
   EXPECT_FALSE(reloaded.Profile(0).IsFormatEnabledAt(0));
@@ -198,15 +198,15 @@ TEST(AppFormatProfileManagerTest, ADamagedFileOutlivesCapturesAndGoesAsideBefore
 }
 
 TEST(AppFormatProfileManagerTest, LookupsAndLearningAreNoChangeTheUsersChoicesAre) {
-  TAppCliboardFormatProfileManager manager;
-  TAppCliboardFormatProfile& profile = manager.ProfileFor(u"C:\\Editor\\writer.exe");
+  TAppClipboardFormatProfileManager manager;
+  TAppClipboardFormatProfile& profile = manager.ProfileFor(u"C:\\Editor\\writer.exe");
   profile.IsFormatEnabled(u"Rich Text Format", 0);
   manager.ProfileFor(u"D:\\Elsewhere\\WRITER.EXE");  // another path for the same program
   EXPECT_FALSE(manager.Changed());
   profile.SetFormatEnabled(0, false);
   EXPECT_TRUE(manager.Changed());
 
-  TAppCliboardFormatProfileManager edited;
+  TAppClipboardFormatProfileManager edited;
   EXPECT_FALSE(edited.Changed());
   edited.Assign(manager);  // the configuration page applied
   EXPECT_TRUE(edited.Changed());
@@ -214,16 +214,16 @@ TEST(AppFormatProfileManagerTest, LookupsAndLearningAreNoChangeTheUsersChoicesAr
 
 TEST(AppFormatProfileManagerTest, MissingFileAddsNothingWithoutError) {
   TempFolder folder;
-  TAppCliboardFormatProfileManager manager;
+  TAppClipboardFormatProfileManager manager;
   manager.LoadFromFile(folder.File("none.dat"));
   EXPECT_EQ(manager.Count(), 0u);
   EXPECT_TRUE(manager.LoadError().empty());
 }
 
 TEST(AppFormatProfileManagerTest, AssignMakesIndependentCopies) {
-  TAppCliboardFormatProfileManager source;
+  TAppClipboardFormatProfileManager source;
   source.ProfileFor(u"C:\\a.exe").IsFormatEnabled(u"PNG", 0);
-  TAppCliboardFormatProfileManager copy;
+  TAppClipboardFormatProfileManager copy;
   copy.ProfileFor(u"C:\\old.exe");
   copy.Assign(source);
   ASSERT_EQ(copy.Count(), 1u);

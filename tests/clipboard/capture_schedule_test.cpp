@@ -85,9 +85,9 @@ TEST_F(CaptureScheduleTest, NegativeDelayIsTheDefault) {
 }
 
 TEST_F(CaptureScheduleTest, BusyClipboardIsRetriedUntilItIsFree) {
-  outcomes_ = {{ECaptureOutcome::ClipboardBusy, u"held"},
-               {ECaptureOutcome::ClipboardBusy, u"held"},
-               {ECaptureOutcome::Done, {}}};
+  outcomes_ = {{TCaptureOutcome::ClipboardBusy, u"held"},
+               {TCaptureOutcome::ClipboardBusy, u"held"},
+               {TCaptureOutcome::Done, {}}};
   schedule_.SetDelay(300);
   schedule_.ClipboardChanged();
   Advance(TMilliseconds(2000));
@@ -100,7 +100,7 @@ TEST_F(CaptureScheduleTest, BusyClipboardIsRetriedUntilItIsFree) {
 }
 
 TEST_F(CaptureScheduleTest, RetriesStopAtTheLimitCountedFromTheChange) {
-  outcomes_ = {{ECaptureOutcome::ClipboardBusy, u"held by another program"}};
+  outcomes_ = {{TCaptureOutcome::ClipboardBusy, u"held by another program"}};
   schedule_.ClipboardChanged();
   Advance(TMilliseconds(30000));
   ASSERT_FALSE(attemptTimes_.empty());
@@ -113,7 +113,7 @@ TEST_F(CaptureScheduleTest, RetriesStopAtTheLimitCountedFromTheChange) {
 }
 
 TEST_F(CaptureScheduleTest, ANewChangeGivesTheRetriesANewLimit) {
-  outcomes_ = {{ECaptureOutcome::ClipboardBusy, u"held"}};
+  outcomes_ = {{TCaptureOutcome::ClipboardBusy, u"held"}};
   schedule_.ClipboardChanged();
   Advance(TMilliseconds(8000));
   schedule_.ClipboardChanged();
@@ -125,7 +125,7 @@ TEST_F(CaptureScheduleTest, ANewChangeGivesTheRetriesANewLimit) {
 }
 
 TEST_F(CaptureScheduleTest, FailureAfterAClipWasStoredIsReportedOnceAndNotRetried) {
-  outcomes_ = {{ECaptureOutcome::FailedAfterStore, u"disk full"}};
+  outcomes_ = {{TCaptureOutcome::FailedAfterStore, u"disk full"}};
   schedule_.ClipboardChanged();
   Advance(TMilliseconds(15000));
   EXPECT_EQ(attemptTimes_.size(), 1u);

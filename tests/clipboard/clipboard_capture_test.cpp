@@ -192,7 +192,7 @@ class ClipboardCaptureTest : public ::testing::Test {
 
   fs::path folder_;
   TFakeClipboardSource source_;
-  TAppCliboardFormatProfileManager profiles_;
+  TAppClipboardFormatProfileManager profiles_;
   TMultiClipboardManager manager_;
   TMultiClipboardFilter store_;
   TClipboardCapture capture_{manager_, source_, FoldDigest, [this] { return source_.now; }};
@@ -200,7 +200,7 @@ class ClipboardCaptureTest : public ::testing::Test {
 
 TEST_F(ClipboardCaptureTest, ACopyIsCapturedFromOneOpeningOfTheClipboard) {
   source_.Put(TextCopy(kEditor, "plain words"));
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   ASSERT_EQ(Clips().Count(), 1u);
   EXPECT_EQ(Clips().Item(0).GetCaption(), u"Text: plain words");
   EXPECT_EQ(Clips().Item(0).OwnerFile(), kEditor);
@@ -219,12 +219,12 @@ TEST_F(ClipboardCaptureTest, AMarkedCopyArrivingWhileTheClipboardIsReadIsNeverWr
   source_.arrivesDuringRead = TextCopy(kVault, "hush secret", true);
   const TCaptureAttempt first = capture_.CaptureNow();
   // Dropped, to be tried again: the content read may be the marked copy's.
-  EXPECT_EQ(first.Outcome, ECaptureOutcome::ClipboardBusy);
+  EXPECT_EQ(first.Outcome, TCaptureOutcome::ClipboardBusy);
   EXPECT_EQ(first.Error, u"The clipboard changed while it was read.");
   EXPECT_EQ(Clips().Count(), 0u);
   // The retry finds the marked copy and reads nothing of it.
   const int readsBefore = source_.reads;
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   EXPECT_EQ(source_.reads, readsBefore);
   EXPECT_EQ(Clips().Count(), 0u);
   store_.Save();
@@ -242,8 +242,8 @@ TEST_F(ClipboardCaptureTest, AnOrdinaryCopyArrivingWhileTheClipboardIsReadIsCapt
 
   source_.Put(TextCopy(kEditor, "first copy"));
   source_.arrivesDuringRead = TextCopy(kVault, "second copy");
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::ClipboardBusy);
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::ClipboardBusy);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   // One clip, the second copy's content under the second copy's owner, in its category.
   ASSERT_EQ(vault.Count(), 1u);
   EXPECT_EQ(vault.Item(0).GetCaption(), u"Text: second copy");
@@ -255,7 +255,7 @@ TEST_F(ClipboardCaptureTest, AnOrdinaryCopyArrivingWhileTheClipboardIsReadIsCapt
 TEST_F(ClipboardCaptureTest, FormatsRenderedOnRequestAreNoNewCopy) {
   source_.Put(TextCopy(kEditor, "rendered late"));
   source_.renderingCountsAsChange = true;
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   ASSERT_EQ(Clips().Count(), 1u);
   EXPECT_EQ(Clips().Item(0).GetCaption(), u"Text: rendered late");
   EXPECT_EQ(source_.opens, 1);
@@ -272,7 +272,7 @@ TEST_F(ClipboardCaptureTest, PrivateContentAndTheProgramsOwnWritesAreNotRead) {
   const TCase cases[] = {{"marked private", TextCopy(kVault, "hush", true)}, {"the program's own", own}};
   for (const TCase& testCase : cases) {
     source_.Put(testCase.Copy);
-    EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done) << testCase.What;
+    EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done) << testCase.What;
   }
   EXPECT_EQ(source_.reads, 0);
   EXPECT_EQ(Clips().Count(), 0u);
@@ -282,26 +282,26 @@ TEST_F(ClipboardCaptureTest, PrivateContentAndTheProgramsOwnWritesAreNotRead) {
 TEST_F(ClipboardCaptureTest, ABusyClipboardIsTriedAgainAndASwitchedOffManagerReadsNothing) {
   source_.Put(TextCopy(kEditor, "later"));
   source_.busy = true;
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::ClipboardBusy);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::ClipboardBusy);
   source_.busy = false;
   manager_.SetEnabled(false);
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   EXPECT_EQ(source_.opens, 0);
   manager_.SetEnabled(true);
-  EXPECT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  EXPECT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   ASSERT_EQ(Clips().Count(), 1u);
   EXPECT_EQ(Clips().Item(0).GetCaption(), u"Text: later");
 }
 
 TEST_F(ClipboardCaptureTest, FormatsTheOwnersProfileSwitchedOffAreNotRead) {
   source_.Put(TextCopy(kEditor, "one"));
-  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
-  TAppCliboardFormatProfile& profile = profiles_.ProfileFor(kEditor);
+  ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
+  TAppClipboardFormatProfile& profile = profiles_.ProfileFor(kEditor);
   ASSERT_EQ(profile.FormatCount(), 3u);
   profile.SetFormatEnabled(2, false);  // the program's own format
   const int readsBefore = source_.reads;
   source_.Put(TextCopy(kEditor, "two"));
-  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   EXPECT_EQ(source_.reads - readsBefore, 2);
   EXPECT_EQ(StoredFormatIds(Clips().Item(0)), (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
 }
@@ -318,7 +318,7 @@ TEST_F(ClipboardCaptureTest, AFormatOverTheSizeLimitIsNeverCopiedAndTheClipNotes
   const int32_t own = RegisterFormatName("Quillora Capture Test");
   manager_.SetCaptureLimits({4096, TCaptureLimits::kDefaultReadTimeout});
   source_.Put(CopyWithABigFormat(kEditor, "small words", 4097));
-  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   // The texts around it are read; its bytes never are.
   EXPECT_EQ(source_.copied, (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
   ASSERT_EQ(Clips().Count(), 1u);
@@ -339,7 +339,7 @@ TEST_F(ClipboardCaptureTest, AFormatOverTheSizeLimitIsNeverCopiedAndTheClipNotes
   // At the limit exactly, the format is read.
   source_.copied.clear();
   source_.Put(CopyWithABigFormat(kEditor, "other words", 4096));
-  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   EXPECT_EQ(source_.copied, (std::vector<int32_t>{kFormatUnicodeText, own, kFormatText}));
   EXPECT_TRUE(Clips().Item(0).LeftOutFormats().empty());
 }
@@ -351,7 +351,7 @@ TEST_F(ClipboardCaptureTest, WhenTheTimeIsUpTheFormatsReadAreKeptAndTheRestNoted
   // A bitmap handle is never read as memory: leaving it is no loss to note.
   copy.Blocks.push_back({2, {1, 2, 3}});
   source_.Put(copy);
-  ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done);
+  ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
   // Two reads take 1200 ms: the third format is not asked for at all.
   EXPECT_EQ(source_.copied, (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
   ASSERT_EQ(Clips().Count(), 1u);
@@ -381,11 +381,11 @@ TEST_F(ClipboardCaptureTest, ACopyArrivingDuringABoundedReadIsARetryNotAMix) {
     source_.Put(CopyWithABigFormat(kEditor, "first copy", 5000));
     source_.arrivesDuringRead = CopyWithABigFormat(kVault, "second copy", 5000);
     const TCaptureAttempt first = capture_.CaptureNow();
-    EXPECT_EQ(first.Outcome, ECaptureOutcome::ClipboardBusy) << testCase.What;
+    EXPECT_EQ(first.Outcome, TCaptureOutcome::ClipboardBusy) << testCase.What;
     EXPECT_EQ(Clips().Count(), 0u) << testCase.What;
     // The retry takes the second copy alone, under its own owner.
     source_.readTakes = TMilliseconds(0);
-    ASSERT_EQ(capture_.CaptureNow().Outcome, ECaptureOutcome::Done) << testCase.What;
+    ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done) << testCase.What;
     ASSERT_EQ(Clips().Count(), 1u) << testCase.What;
     TMultiClipboard& clip = Clips().Item(0);
     EXPECT_EQ(clip.OwnerFile(), kVault) << testCase.What;

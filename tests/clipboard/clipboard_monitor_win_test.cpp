@@ -137,7 +137,7 @@ class ClipboardMonitorTest : public ::testing::Test {
 
   testing::ScratchFolder scratch_;
   fs::path folder_ = scratch_.Path("store");  // the store makes it
-  TAppCliboardFormatProfileManager profiles_;
+  TAppClipboardFormatProfileManager profiles_;
   TMultiClipboardManager manager_;
   TMultiClipboardFilter store_;
   std::unique_ptr<TClipboardCaptureService> service_;
@@ -390,14 +390,14 @@ TEST(ClipboardCaptureWiringTest, AnActionsStoreCapturesWhileTheCaptureRuns) {
   const testing::ScratchFolder scratch;
   const fs::path folder = scratch.Path("store");
 
-  TVoduvAduderItemMultipleClipboard action;
+  TActionMultipleClipboard action;
   TBinaryNameValueTree header;
   INameValueNodePtr filter = header.CreateNode();
   filter->SetName("MC_Filter");
   header.GetRoot()->AddNode(filter);
   PutWideString(header, filter, "StorePath", FromWin(folder.wstring().c_str()));
   action.LoadHeader(header, header.GetRoot());
-  action.HandleEvent(TVoduvAduderItemMultipleClipboard::kEventDatabaseLoaded, 0, 0);
+  action.HandleEvent(TActionMultipleClipboard::kEventDatabaseLoaded, 0, 0);
 
   TMultiClipboardManager stores;
   stores.AddStore(action.Store());
@@ -429,7 +429,7 @@ TEST(ClipboardCaptureWiringTest, AnActionsStoreCapturesWhileTheCaptureRuns) {
   EXPECT_FALSE(find(u"Text: while switched off"));
 
   capture.reset();
-  action.HandleEvent(TVoduvAduderItemMultipleClipboard::kEventShuttingDown, 0, 0);
+  action.HandleEvent(TActionMultipleClipboard::kEventShuttingDown, 0, 0);
   EXPECT_TRUE(fs::exists(folder / "clipindex.dat"));
 }
 

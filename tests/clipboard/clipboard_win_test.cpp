@@ -164,7 +164,7 @@ TEST_F(ClipboardWin, BackupGivesBackEveryFormatMarked) {
     user.emplace_back(Registered(("Qv Backup Format " + std::to_string(i)).c_str()), BytesOf("data " + std::to_string(i)));
   PutRaw(user);
 
-  TCliboardBackup backup;
+  TClipboardBackup backup;
   ASSERT_TRUE(backup.Backup());
   ASSERT_TRUE(SetClipboardText(u"the program's paste"));
   backup.NoteOwnContent();
@@ -178,7 +178,7 @@ TEST_F(ClipboardWin, BackupGivesBackEveryFormatMarked) {
 
 TEST_F(ClipboardWin, BackupIsNotRestoredOverContentCopiedMeanwhile) {
   PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"old")}});
-  TCliboardBackup backup;
+  TClipboardBackup backup;
   ASSERT_TRUE(backup.Backup());
   ASSERT_TRUE(SetClipboardText(u"the program's paste"));
   backup.NoteOwnContent();
@@ -190,7 +190,7 @@ TEST_F(ClipboardWin, BackupIsNotRestoredOverContentCopiedMeanwhile) {
 
 TEST_F(ClipboardWin, BackupIsNotRestoredWhenTheProgramPutNothingThere) {
   PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"untouched")}});
-  TCliboardBackup backup;
+  TClipboardBackup backup;
   ASSERT_TRUE(backup.Backup());
   backup.NoteOwnContent();  // placing the text failed: the clipboard never changed
   const DWORD sequence = GetClipboardSequenceNumber();

@@ -124,7 +124,7 @@ class MultiClipboardStoreTest : public ::testing::Test {
 
   fs::path folder_;
   TFakeClipboard clipboard_;
-  TAppCliboardFormatProfileManager profiles_;
+  TAppClipboardFormatProfileManager profiles_;
   TMultiClipboardManager manager_;
   std::vector<int32_t> ids_;
 };
@@ -289,10 +289,10 @@ TEST_F(MultiClipboardStoreTest, FormatsTheOwnersProfileSwitchedOffAreNotCaptured
 
   // The first capture taught the profile both formats; the user switches rich text off.
   ASSERT_EQ(profiles_.Count(), 1u);
-  TAppCliboardFormatProfile& profile = profiles_.Profile(0);
+  TAppClipboardFormatProfile& profile = profiles_.Profile(0);
   ASSERT_EQ(profile.FormatCount(), 2u);
   EXPECT_EQ(profile.Format(0).Name, u"Rich Text Format");
-  EXPECT_EQ(profile.Format(1).Value, TAppCliboardFormatProfile::kEnabledBit | 13u);
+  EXPECT_EQ(profile.Format(1).Value, TAppClipboardFormatProfile::kEnabledBit | 13u);
   profile.SetFormatEnabled(0, false);
 
   // Another copy of the program elsewhere shares the profile.
@@ -445,7 +445,7 @@ TEST_F(MultiClipboardStoreTest, TheActionsStoreFollowsItsSettingsAndTheProgramsL
   TMultiClipboardManager processWide;
   processWide.SetClipboardReader(&clipboard_);
   {
-    TVoduvAduderItemMultipleClipboard action;
+    TActionMultipleClipboard action;
     processWide.AddStore(action.Store());
     ASSERT_EQ(processWide.StoreCount(), 1u);
     EXPECT_EQ(&processWide.Store(0), &action.Store());
@@ -465,7 +465,7 @@ TEST_F(MultiClipboardStoreTest, TheActionsStoreFollowsItsSettingsAndTheProgramsL
     EXPECT_EQ(ReadWideString(savedFilter->FindPair("StorePath"), {}), StorePath("action"));
     EXPECT_EQ(ReadInt(savedFilter->FindPair("Other"), 0), 5);
 
-    EXPECT_EQ(action.HandleEvent(TVoduvAduderItemMultipleClipboard::kEventDatabaseLoaded, 0, 0), 0);
+    EXPECT_EQ(action.HandleEvent(TActionMultipleClipboard::kEventDatabaseLoaded, 0, 0), 0);
     EXPECT_TRUE(action.Store().Loaded());
     clipboard_.Set({{kFormatText, Text("kept")}});
     ASSERT_TRUE(processWide.CaptureIntoStores({kContentText, u"C:\\a.exe"}));
@@ -476,7 +476,7 @@ TEST_F(MultiClipboardStoreTest, TheActionsStoreFollowsItsSettingsAndTheProgramsL
     ASSERT_EQ(ClipFiles("action").size(), 2u);
     EXPECT_FALSE(fs::exists(folder_ / "action" / "clipindex.dat"));
 
-    EXPECT_EQ(action.HandleEvent(TVoduvAduderItemMultipleClipboard::kEventShuttingDown, 0, 0), 0);
+    EXPECT_EQ(action.HandleEvent(TActionMultipleClipboard::kEventShuttingDown, 0, 0), 0);
     EXPECT_TRUE(fs::exists(folder_ / "action" / "clipindex.dat"));
     EXPECT_EQ(ClipFiles("action").size(), 1u);
   }

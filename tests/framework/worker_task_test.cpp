@@ -77,11 +77,11 @@ TEST(WorkerTask, PauseHoldsTheTaskAtItsCheckPointUntilResumed) {
   task.WaitForProgress();
 
   ASSERT_TRUE(worker.Control().Pause(kWaitForever));
-  EXPECT_EQ(worker.Control().State(), EWorkerState::Paused);
+  EXPECT_EQ(worker.Control().State(), TWorkerState::Paused);
   ExpectHeld(task);
 
   worker.Control().Resume();
-  EXPECT_EQ(worker.Control().State(), EWorkerState::Running);
+  EXPECT_EQ(worker.Control().State(), TWorkerState::Running);
   task.WaitForProgress();
 }
 
@@ -94,11 +94,11 @@ TEST(WorkerTask, PausesNestAndEachNeedsItsResume) {
   EXPECT_EQ(worker.Control().PauseCount(), 2);
 
   worker.Control().Resume();
-  EXPECT_EQ(worker.Control().State(), EWorkerState::Paused);
+  EXPECT_EQ(worker.Control().State(), TWorkerState::Paused);
   ExpectHeld(task);
 
   worker.Control().Resume();
-  EXPECT_EQ(worker.Control().State(), EWorkerState::Running);
+  EXPECT_EQ(worker.Control().State(), TWorkerState::Running);
   task.WaitForProgress();
 }
 
@@ -131,7 +131,7 @@ TEST(WorkerTask, AStopThatTheTaskDoesNotSeeInTimeLeavesItRunning) {
 
   EXPECT_FALSE(worker.Control().Stop(200));
   EXPECT_GE(time.now.load(), 1200);
-  EXPECT_EQ(worker.Control().State(), EWorkerState::Running);
+  EXPECT_EQ(worker.Control().State(), TWorkerState::Running);
 
   task.released = true;
   ASSERT_TRUE(worker.Control().WaitForFinish(kWaitForever));
@@ -147,7 +147,7 @@ TEST(WorkerTask, APauseThatTheTaskDoesNotReachInTimeLeavesItRunning) {
 
   EXPECT_FALSE(worker.Control().Pause(300));
   EXPECT_GE(time.now.load(), 1300);
-  EXPECT_EQ(worker.Control().State(), EWorkerState::Running);
+  EXPECT_EQ(worker.Control().State(), TWorkerState::Running);
   EXPECT_EQ(worker.Control().PauseCount(), 0);
   task.released = true;
 }
@@ -246,7 +246,7 @@ TEST(WorkerTask, ANotStartedOrEndedTaskAnswersAtOnce) {
   worker.Start();
   ASSERT_TRUE(worker.Control().WaitForFinish(kWaitForever));
   EXPECT_TRUE(worker.Control().Pause(0));
-  EXPECT_EQ(worker.Control().State(), EWorkerState::Stopped);
+  EXPECT_EQ(worker.Control().State(), TWorkerState::Stopped);
   EXPECT_THROW(worker.Start(), Exception);
 }
 

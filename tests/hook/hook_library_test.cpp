@@ -143,7 +143,7 @@ TEST_F(HookLibrary, AListedShortcutIsNoticedAndSwallowed) {
   EXPECT_EQ(Count(kNoticeShortcut), 1u);
   ASSERT_EQ(Count(kNoticeShortcut, kShortcutCtrl | VK_F7), 1u);
   for (const auto& notice : notices_.Notices())
-    if (notice.message == kNoticeShortcut) { EXPECT_EQ(notice.lParam, static_cast<LPARAM>(ShortcutKind::Key)); }
+    if (notice.message == kNoticeShortcut) { EXPECT_EQ(notice.lParam, static_cast<LPARAM>(TShortcutKind::Key)); }
   // The swallowed press reached neither the key notices nor the hooks after the library's.
   EXPECT_EQ(witness_->DownCount(VK_F7), 1u);
   EXPECT_EQ(Count(kNoticeKeyDown, VK_F7), 1u);
@@ -170,7 +170,7 @@ TEST_F(HookLibrary, ADoublePressOfAListedKeyIsNoticed) {
   ASSERT_EQ(Count(kNoticeShortcut), 1u);
   EXPECT_EQ(Count(kNoticeShortcut, VK_CONTROL), 1u);
   for (const auto& notice : notices_.Notices())
-    if (notice.message == kNoticeShortcut) { EXPECT_EQ(notice.lParam, static_cast<LPARAM>(ShortcutKind::DoublePress)); }
+    if (notice.message == kNoticeShortcut) { EXPECT_EQ(notice.lParam, static_cast<LPARAM>(TShortcutKind::DoublePress)); }
 }
 
 TEST_F(HookLibrary, AListedMouseClickWithModifiersIsNoticed) {
@@ -191,7 +191,7 @@ TEST_F(HookLibrary, AListedMouseClickWithModifiersIsNoticed) {
   ASSERT_TRUE(Sync());
   EXPECT_EQ(Count(kNoticeShortcut), 1u);
   for (const auto& notice : notices_.Notices())
-    if (notice.message == kNoticeShortcut) { EXPECT_EQ(notice.lParam, static_cast<LPARAM>(ShortcutKind::Mouse)); }
+    if (notice.message == kNoticeShortcut) { EXPECT_EQ(notice.lParam, static_cast<LPARAM>(TShortcutKind::Mouse)); }
   // Our own clicks are ignored.
   notices_.Clear();
   SendMouse(MOUSEEVENTF_LEFTDOWN, kQuilloraInputTag);

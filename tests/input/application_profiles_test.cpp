@@ -134,7 +134,7 @@ TEST(ExpandEnvironmentFromProcess, ReplacesKnownNamesAndKeepsTheRest) {
 
 TEST(ApplicationProfile, EmptyEraseKeysEraseWithShiftBackspace) {
   TApplicationProfile profile;
-  EXPECT_EQ(profile.EraseKeystroke(), ComposeShortcut(0x08, kModifierShift, ShortcutKind::Key));
+  EXPECT_EQ(profile.EraseKeystroke(), ComposeShortcut(0x08, kModifierShift, TShortcutKind::Key));
   profile.EraseKeys().SetSingle(kEraseKeyChoices[1].code);  // the common key "Backspace"
   EXPECT_EQ(profile.EraseKeystroke(), 0x08u);
   profile.EraseKeys().SetSingle(kCtrlBackspace);
@@ -158,7 +158,7 @@ TEST(ApplicationProfile, EraseKeyChoicesAreBackspaceWithEachModifier) {
   const ShortcutModifiers modifiers[] = {kModifierShift, kModifierNone, kModifierCtrl, kModifierAlt};
   ASSERT_EQ(kEraseKeyChoices.size(), std::size(modifiers));
   for (size_t i = 0; i < kEraseKeyChoices.size(); ++i) {
-    EXPECT_EQ(kEraseKeyChoices[i].code, ComposeShortcut(0x08, modifiers[i], ShortcutKind::Key));
+    EXPECT_EQ(kEraseKeyChoices[i].code, ComposeShortcut(0x08, modifiers[i], TShortcutKind::Key));
     EXPECT_EQ(EraseKeyChoiceIndex(kEraseKeyChoices[i].code), static_cast<int>(i));
   }
   EXPECT_EQ(kEraseKeyChoices[0].caption, u"Shift + Backspace");

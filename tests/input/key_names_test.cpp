@@ -17,12 +17,12 @@ std::string MenuText(uint16_t menu) { return WideToUtf8(MenuShortCutText(menu));
 // Installs a provider for one test and puts the former one back.
 class ScopedKeyNameProvider {
  public:
-  explicit ScopedKeyNameProvider(KeyboardLayoutKeyNameProvider provider)
+  explicit ScopedKeyNameProvider(TKeyboardLayoutKeyNameProvider provider)
       : former_(SetKeyboardLayoutKeyNameProvider(std::move(provider))) {}
   ~ScopedKeyNameProvider() { SetKeyboardLayoutKeyNameProvider(std::move(former_)); }
 
  private:
-  KeyboardLayoutKeyNameProvider former_;
+  TKeyboardLayoutKeyNameProvider former_;
 };
 
 TEST(KeyNames, NamedKeys) {
@@ -119,10 +119,10 @@ TEST(KeyNames, OtherKeysAskTheInstalledProvider) {
 }
 
 TEST(KeyNames, SettingAnEmptyProviderRestoresTheDefault) {
-  KeyboardLayoutKeyNameProvider former =
+  TKeyboardLayoutKeyNameProvider former =
       SetKeyboardLayoutKeyNameProvider([](uint8_t) { return WideString(u"x"); });
   EXPECT_EQ(Name(186), "x");
-  KeyboardLayoutKeyNameProvider mine = SetKeyboardLayoutKeyNameProvider(nullptr);
+  TKeyboardLayoutKeyNameProvider mine = SetKeyboardLayoutKeyNameProvider(nullptr);
   ASSERT_TRUE(mine);
   EXPECT_EQ(WideToUtf8(mine(1)), "x");
   EXPECT_EQ(Name(186), ";");

@@ -96,7 +96,7 @@ TEST(InputHooks, NoticeNumbersPostedToTheWindowAreNoNotices) {
   std::vector<uint32_t> shortcuts;
   TPumperContext context;
   context.HandleShortcut = [&](uint32_t code, int32_t) { shortcuts.push_back(code); };
-  TVoduvAduderHookPumper pumper(processors, context, nullptr);
+  THookPumper pumper(processors, context, nullptr);
   TInputHooks hooks(pumper);
   hooks.Start(FromWin(QUILLORA_HOOK_LIBRARY_FOLDER L"\\"));
 

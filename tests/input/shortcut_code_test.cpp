@@ -17,51 +17,51 @@ TEST(ShortcutCode, BitsAreTheDocumentedOnes) {
   EXPECT_EQ(kShortcutCtrl, 0x20000000u);
   EXPECT_EQ(kShortcutMouse, 0x40000000u);
   EXPECT_EQ(kShortcutDoublePress, 0x80000000u);
-  EXPECT_EQ(static_cast<int>(ShortcutKind::Key), 1);
-  EXPECT_EQ(static_cast<int>(ShortcutKind::DoublePress), 2);
-  EXPECT_EQ(static_cast<int>(ShortcutKind::Mouse), 3);
+  EXPECT_EQ(static_cast<int>(TShortcutKind::Key), 1);
+  EXPECT_EQ(static_cast<int>(TShortcutKind::DoublePress), 2);
+  EXPECT_EQ(static_cast<int>(TShortcutKind::Mouse), 3);
   EXPECT_EQ(kModifierShift, 1);
   EXPECT_EQ(kModifierAlt, 2);
   EXPECT_EQ(kModifierCtrl, 4);
 }
 
 TEST(ShortcutCode, ComposeGivesTheDocumentedCodes) {
-  EXPECT_EQ(ComposeShortcut(0x7B, kModifierNone, ShortcutKind::Key), 0x7Bu);
-  EXPECT_EQ(ComposeShortcut(0x8000, kModifierCtrl, ShortcutKind::Mouse), 0x20000000u + 0x40000000u + 0x8000u);
-  EXPECT_EQ(ComposeShortcut(17, kModifierNone, ShortcutKind::DoublePress), 0x80000000u + 17u);
-  EXPECT_EQ(ComposeShortcut('H', kModifierCtrl | kModifierAlt, ShortcutKind::Key), 0x30000048u);
-  EXPECT_EQ(ComposeShortcut('H', kModifierShift | kModifierAlt | kModifierCtrl, ShortcutKind::Key), 0x38000048u);
-  EXPECT_EQ(ComposeShortcut(0xFFFF, kModifierShift, ShortcutKind::Key), 0x0800FFFFu);
+  EXPECT_EQ(ComposeShortcut(0x7B, kModifierNone, TShortcutKind::Key), 0x7Bu);
+  EXPECT_EQ(ComposeShortcut(0x8000, kModifierCtrl, TShortcutKind::Mouse), 0x20000000u + 0x40000000u + 0x8000u);
+  EXPECT_EQ(ComposeShortcut(17, kModifierNone, TShortcutKind::DoublePress), 0x80000000u + 17u);
+  EXPECT_EQ(ComposeShortcut('H', kModifierCtrl | kModifierAlt, TShortcutKind::Key), 0x30000048u);
+  EXPECT_EQ(ComposeShortcut('H', kModifierShift | kModifierAlt | kModifierCtrl, TShortcutKind::Key), 0x38000048u);
+  EXPECT_EQ(ComposeShortcut(0xFFFF, kModifierShift, TShortcutKind::Key), 0x0800FFFFu);
 }
 
 TEST(ShortcutCode, ComposeTakesAnyOtherKindForAKey) {
   for (int kind : {0, 1, 4, -1, 99})
-    EXPECT_EQ(ComposeShortcut(0x41, kModifierAlt, static_cast<ShortcutKind>(kind)), 0x10000041u) << kind;
+    EXPECT_EQ(ComposeShortcut(0x41, kModifierAlt, static_cast<TShortcutKind>(kind)), 0x10000041u) << kind;
 }
 
 TEST(ShortcutCode, ComposeIgnoresUnknownModifierBits) {
-  EXPECT_EQ(ComposeShortcut(0x41, 0xF8, ShortcutKind::Key), 0x41u);
-  EXPECT_EQ(ComposeShortcut(0x41, 0xFF, ShortcutKind::Key), 0x38000041u);
+  EXPECT_EQ(ComposeShortcut(0x41, 0xF8, TShortcutKind::Key), 0x41u);
+  EXPECT_EQ(ComposeShortcut(0x41, 0xFF, TShortcutKind::Key), 0x38000041u);
 }
 
 TEST(ShortcutCode, DecomposeInvertsCompose) {
-  for (const ShortcutKind kind : {ShortcutKind::Key, ShortcutKind::DoublePress, ShortcutKind::Mouse})
+  for (const TShortcutKind kind : {TShortcutKind::Key, TShortcutKind::DoublePress, TShortcutKind::Mouse})
     for (ShortcutModifiers modifiers = 0; modifiers < 8; ++modifiers)
       for (const uint16_t code : {0x0000, 0x0041, 0x007B, 0x00FF, 0x0100, 0x8000, 0xC000, 0xFFFF}) {
         const uint32_t composed = ComposeShortcut(code, modifiers, kind);
-        const DecomposedShortcut expected{code, modifiers, kind};
+        const TDecomposedShortcut expected{code, modifiers, kind};
         EXPECT_EQ(DecomposeShortcut(composed), expected) << std::hex << composed;
         EXPECT_EQ(composed & 0x07FF0000u, 0u);
       }
 }
 
 TEST(ShortcutCode, BothKindBitsCountAsAMouseClick) {
-  EXPECT_EQ(ShortcutKindOf(0xC0008000u), ShortcutKind::Mouse);
-  EXPECT_EQ(ShortcutKindOf(0x40008000u), ShortcutKind::Mouse);
-  EXPECT_EQ(ShortcutKindOf(0x80000011u), ShortcutKind::DoublePress);
-  EXPECT_EQ(ShortcutKindOf(0x3800007Bu), ShortcutKind::Key);
-  EXPECT_EQ(ShortcutKindOf(0), ShortcutKind::Key);
-  EXPECT_EQ(DecomposeShortcut(0xE8008000u), (DecomposedShortcut{0x8000, kModifierCtrl | kModifierShift, ShortcutKind::Mouse}));
+  EXPECT_EQ(ShortcutKindOf(0xC0008000u), TShortcutKind::Mouse);
+  EXPECT_EQ(ShortcutKindOf(0x40008000u), TShortcutKind::Mouse);
+  EXPECT_EQ(ShortcutKindOf(0x80000011u), TShortcutKind::DoublePress);
+  EXPECT_EQ(ShortcutKindOf(0x3800007Bu), TShortcutKind::Key);
+  EXPECT_EQ(ShortcutKindOf(0), TShortcutKind::Key);
+  EXPECT_EQ(DecomposeShortcut(0xE8008000u), (TDecomposedShortcut{0x8000, kModifierCtrl | kModifierShift, TShortcutKind::Mouse}));
   EXPECT_EQ(Text(0xE0008000u), "Ctrl+Left click");
 }
 
@@ -76,9 +76,9 @@ TEST(ShortcutCode, MenuShortCutOfAKeyCode) {
 }
 
 TEST(ShortcutCode, MenuShortCutIsZeroForOtherKindsAndWideKeys) {
-  EXPECT_EQ(ShortcutToMenuShortCut(ComposeShortcut(17, kModifierNone, ShortcutKind::DoublePress)), 0);
-  EXPECT_EQ(ShortcutToMenuShortCut(ComposeShortcut(0x41, kModifierCtrl, ShortcutKind::DoublePress)), 0);
-  EXPECT_EQ(ShortcutToMenuShortCut(ComposeShortcut(0x8000, kModifierCtrl, ShortcutKind::Mouse)), 0);
+  EXPECT_EQ(ShortcutToMenuShortCut(ComposeShortcut(17, kModifierNone, TShortcutKind::DoublePress)), 0);
+  EXPECT_EQ(ShortcutToMenuShortCut(ComposeShortcut(0x41, kModifierCtrl, TShortcutKind::DoublePress)), 0);
+  EXPECT_EQ(ShortcutToMenuShortCut(ComposeShortcut(0x8000, kModifierCtrl, TShortcutKind::Mouse)), 0);
   // A mouse code small enough to look like a key is still a mouse code.
   EXPECT_EQ(ShortcutToMenuShortCut(kShortcutMouse | 0x41), 0);
   EXPECT_EQ(ShortcutToMenuShortCut(kShortcutMouse | kShortcutDoublePress | 0x41), 0);
@@ -90,7 +90,7 @@ TEST(ShortcutCode, MenuShortCutIsZeroForOtherKindsAndWideKeys) {
 TEST(ShortcutCode, MenuShortCutRoundTrip) {
   for (uint32_t key = 0; key <= 0xFF; ++key)
     for (ShortcutModifiers modifiers = 0; modifiers < 8; ++modifiers) {
-      const uint32_t code = ComposeShortcut(static_cast<uint16_t>(key), modifiers, ShortcutKind::Key);
+      const uint32_t code = ComposeShortcut(static_cast<uint16_t>(key), modifiers, TShortcutKind::Key);
       const uint16_t menu = ShortcutToMenuShortCut(code);
       EXPECT_EQ(menu & 0xFF, key);
       EXPECT_EQ(MenuShortCutToShortcut(menu), code) << std::hex << code;
@@ -111,13 +111,13 @@ TEST(ShortcutCode, MenuShortCutToShortcutGivesAKeyCode) {
   EXPECT_EQ(MenuShortCutToShortcut(0xE048), kShortcutShift | kShortcutCtrl | kShortcutAlt | 0x48);
   // Bits 8-12 of a menu shortcut are no part of a key code.
   EXPECT_EQ(MenuShortCutToShortcut(0x1F41), 0x41u);
-  EXPECT_EQ(ShortcutKindOf(MenuShortCutToShortcut(0xFFFF)), ShortcutKind::Key);
+  EXPECT_EQ(ShortcutKindOf(MenuShortCutToShortcut(0xFFFF)), TShortcutKind::Key);
 }
 
 TEST(ShortcutText, DocumentedExamples) {
-  EXPECT_EQ(Text(ComposeShortcut(kMouseLeftClick, kModifierCtrl, ShortcutKind::Mouse)), "Ctrl+Left click");
-  EXPECT_EQ(Text(ComposeShortcut(17, kModifierNone, ShortcutKind::DoublePress)), "Double press Ctrl");
-  EXPECT_EQ(Text(ComposeShortcut('H', kModifierCtrl | kModifierAlt, ShortcutKind::Key)), "Ctrl+Alt+H");
+  EXPECT_EQ(Text(ComposeShortcut(kMouseLeftClick, kModifierCtrl, TShortcutKind::Mouse)), "Ctrl+Left click");
+  EXPECT_EQ(Text(ComposeShortcut(17, kModifierNone, TShortcutKind::DoublePress)), "Double press Ctrl");
+  EXPECT_EQ(Text(ComposeShortcut('H', kModifierCtrl | kModifierAlt, TShortcutKind::Key)), "Ctrl+Alt+H");
   EXPECT_EQ(Text(0x7B), "F12");
   EXPECT_EQ(Text(0), "");
 }
@@ -132,7 +132,7 @@ TEST(ShortcutText, MouseNames) {
 
 TEST(ShortcutText, MouseModifiersAreCtrlAltShiftJoinedWithPlus) {
   const auto mouse = [](ShortcutModifiers modifiers) {
-    return Text(ComposeShortcut(kMouseRightClick, modifiers, ShortcutKind::Mouse));
+    return Text(ComposeShortcut(kMouseRightClick, modifiers, TShortcutKind::Mouse));
   };
   EXPECT_EQ(mouse(kModifierNone), "Right click");
   EXPECT_EQ(mouse(kModifierShift), "Shift+Right click");
@@ -146,12 +146,12 @@ TEST(ShortcutText, MouseModifiersAreCtrlAltShiftJoinedWithPlus) {
 
 TEST(ShortcutText, TwoButtonMouseCodesGiveOnlyTheModifierPart) {
   for (const uint16_t code : {kMouseLeftRightClick, kMouseLeftMiddleClick, kMouseMiddleRightClick}) {
-    EXPECT_EQ(Text(ComposeShortcut(code, kModifierNone, ShortcutKind::Mouse)), "");
-    EXPECT_EQ(Text(ComposeShortcut(code, kModifierCtrl, ShortcutKind::Mouse)), "Ctrl+");
-    EXPECT_EQ(Text(ComposeShortcut(code, kModifierCtrl | kModifierShift, ShortcutKind::Mouse)), "Ctrl+Shift+");
+    EXPECT_EQ(Text(ComposeShortcut(code, kModifierNone, TShortcutKind::Mouse)), "");
+    EXPECT_EQ(Text(ComposeShortcut(code, kModifierCtrl, TShortcutKind::Mouse)), "Ctrl+");
+    EXPECT_EQ(Text(ComposeShortcut(code, kModifierCtrl | kModifierShift, TShortcutKind::Mouse)), "Ctrl+Shift+");
   }
   // Any other unnamed mouse code too.
-  EXPECT_EQ(Text(ComposeShortcut(0x0001, kModifierAlt, ShortcutKind::Mouse)), "Alt+");
+  EXPECT_EQ(Text(ComposeShortcut(0x0001, kModifierAlt, TShortcutKind::Mouse)), "Alt+");
 }
 
 TEST(ShortcutText, DoublePressNames) {
@@ -171,7 +171,7 @@ TEST(ShortcutText, DoublePressOfAKeyOutsideTheTableIsThePrefixAlone) {
 }
 
 TEST(ShortcutText, KeyPrefixesAreShiftCtrlAltInThatOrder) {
-  const auto key = [](ShortcutModifiers modifiers) { return Text(ComposeShortcut(0x70, modifiers, ShortcutKind::Key)); };
+  const auto key = [](ShortcutModifiers modifiers) { return Text(ComposeShortcut(0x70, modifiers, TShortcutKind::Key)); };
   EXPECT_EQ(key(kModifierNone), "F1");
   EXPECT_EQ(key(kModifierShift), "Shift+F1");
   EXPECT_EQ(key(kModifierCtrl), "Ctrl+F1");

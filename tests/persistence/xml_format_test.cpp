@@ -129,16 +129,16 @@ TEST(XmlFormat, FileErrorsNameTheFileAndKeepTheTree) {
   EXPECT_EQ(ReadString(root->FindPair("keep"), ""), "me");
 }
 
-class TPreferences : public TPersistent {
+class TSamplePreferences : public TPersistent {
  public:
   double Opacity = 0.75;
   int32_t Delay = 300;
   TStringList Recent = {{"one", 1}, {"two", 2}};
   const TPropertyTable& PublishedProperties() const override {
-    static const TPropertyTable table = TPropertyTable::Of<TPreferences>()
-                                            .Float("Opacity", &TPreferences::Opacity)
-                                            .Ordinal("Delay", &TPreferences::Delay)
-                                            .Object("Recent", &TPreferences::Recent);
+    static const TPropertyTable table = TPropertyTable::Of<TSamplePreferences>()
+                                            .Float("Opacity", &TSamplePreferences::Opacity)
+                                            .Ordinal("Delay", &TSamplePreferences::Delay)
+                                            .Object("Recent", &TSamplePreferences::Recent);
     return table;
   }
 };
@@ -146,7 +146,7 @@ class TPreferences : public TPersistent {
 TEST(XmlFormat, PublishedPropertiesRoundTripThroughAFile) {
   ScratchFolder folder;
   {
-    TPreferences preferences;
+    TSamplePreferences preferences;
     INameValueTreePtr tree = CreateNameValueTree("xml");
     SaveProperties(preferences, *tree, tree->GetRoot());
     tree->SaveToFile(folder.File("Quillora.prefer"));
@@ -156,7 +156,7 @@ TEST(XmlFormat, PublishedPropertiesRoundTripThroughAFile) {
   EXPECT_NE(text.find("<_obj__1>"), std::string::npos) << text;
 
   INameValueTreePtr tree = OpenNameValueTree(folder.File("Quillora.prefer"));
-  TPreferences loaded;
+  TSamplePreferences loaded;
   loaded.Opacity = 0;
   loaded.Recent.clear();
   LoadProperties(loaded, *tree, tree->GetRoot());

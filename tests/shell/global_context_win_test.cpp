@@ -139,7 +139,7 @@ TEST(DataFolder, IsMakerAndProgramUnderLocalApplicationDataAndExists) {
 }
 
 TEST(DataFolder, ContextKeepsItWithTheIconStem) {
-  TVoduvAduderGlobalContext context;
+  TGlobalContext context;
   EXPECT_EQ(context.DataFolder(), LocateDataFolder());
   EXPECT_EQ(context.IconFileStem(), context.DataFolder() + u"qf1~c2~t3a5b6c7");
   EXPECT_EQ(context.PreferencesPath(), context.DataFolder() + u"Quillora.prefer");
@@ -158,7 +158,7 @@ class ContextSettings : public ::testing::Test {
   ContextSettings() : folder_(L"qv-context-settings"), context_(folder_.Path()) {}
 
   TempFolder folder_;
-  TVoduvAduderGlobalContext context_;
+  TGlobalContext context_;
 };
 
 TEST_F(ContextSettings, SavedSettingsLoadBackFromTheDataFolder) {
@@ -170,7 +170,7 @@ TEST_F(ContextSettings, SavedSettingsLoadBackFromTheDataFolder) {
   EXPECT_TRUE(FileExists(context_.ApplicationProfilesPath()));
 
   // Each context has profiles of its own: the later one knows only what it loads.
-  TVoduvAduderGlobalContext later(folder_.Path());
+  TGlobalContext later(folder_.Path());
   later.LoadSettings();
   EXPECT_EQ(later.Preferences().PopupRowCount, 14);
   EXPECT_EQ(later.Preferences().MainHotkey, 0x71u);
@@ -216,7 +216,7 @@ class THeldFile {
 TEST_F(ContextSettings, ClipboardFormatProfilesHeldByAnotherProgramAtStartAreNeitherLostNorWrittenOver) {
   const WideString path = context_.ClipboardFormatProfilesPath();
   {
-    TAppCliboardFormatProfileManager earlier;
+    TAppClipboardFormatProfileManager earlier;
     earlier.ProfileFor(u"C:\\Editor\\writer.exe").IsFormatEnabled(u"Rich Text Format", 0);
     earlier.Profile(0).SetFormatEnabled(0, false);
     ASSERT_TRUE(earlier.SaveToFile(path));
@@ -249,7 +249,7 @@ TEST_F(ContextSettings, ClipboardFormatProfilesHeldByAnotherProgramAtStartAreNei
   EXPECT_EQ(FileBytes(path), stored);
   context_.SaveSettings();
   EXPECT_EQ(FileBytes(path + u".unreadable-1"), stored);
-  TAppCliboardFormatProfileManager next;
+  TAppClipboardFormatProfileManager next;
   next.LoadFromFile(path);
   ASSERT_EQ(next.Count(), 1u);
   EXPECT_EQ(next.Profile(0).ProgramFile(), u"C:\\Viewer\\viewer.exe");
@@ -275,11 +275,11 @@ TEST_F(RegisteredBrowser, InstalledProgramIsLookedUpOnceOnFirstRequest) {
   ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   Register(FromWin(self));
   TempFolder folder(L"qv-context-browser");
-  TVoduvAduderGlobalContext context(folder.Path());
+  TGlobalContext context(folder.Path());
   EXPECT_EQ(context.InstalledProgramPath(TInstalledProgram::Firefox), FromWin(self));
   RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
   EXPECT_EQ(context.InstalledProgramPath(TInstalledProgram::Firefox), FromWin(self));
-  EXPECT_FALSE(TVoduvAduderGlobalContext::AppPathOf(u"firefox.exe").has_value());
+  EXPECT_FALSE(TGlobalContext::AppPathOf(u"firefox.exe").has_value());
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ const std::vector<std::string> kStoredOrder = {
     "ClipboardCaptureChangeTrayIcon", "ClipboardCaptureMaxFormatSize", "ClipboardCaptureReadTimeout", "TrayIconHintCount", "BackupUserDatabase", "CodeEditor_OptionFlags",
     "CodeEditor_SearchAutoComplete", "CodeEditor_ReplaceAutoComplete"};
 
-void ChangeEverything(TVoduvAduderConfig& config) {
+void ChangeEverything(TPreferences& config) {
   for (const KeyValue& key : kChanged) SetOrdinal(config, key.Name, key.Value);
   config.MainFormSizeKeeper.Left = -20;
   config.MainFormSizeKeeper.Top = 40;
@@ -150,7 +150,7 @@ void ChangeEverything(TVoduvAduderConfig& config) {
   config.ExplorerListViewConfig().ColumnWidth = {{"Command", 120}, {"Description", 300}};
 }
 
-void ExpectEverythingChanged(TVoduvAduderConfig& config) {
+void ExpectEverythingChanged(TPreferences& config) {
   for (const KeyValue& key : kChanged) EXPECT_EQ(Ordinal(config, key.Name), key.Value) << key.Name;
   EXPECT_EQ(config.MainFormSizeKeeper.Left, -20);
   EXPECT_EQ(config.MainFormSizeKeeper.Top, 40);
@@ -168,7 +168,7 @@ void ExpectEverythingChanged(TVoduvAduderConfig& config) {
 }
 
 TEST(PreferenceDefaults, FirstStartValuesOfEveryKey) {
-  TVoduvAduderConfig config;
+  TPreferences config;
   for (const KeyValue& key : kDefaults) EXPECT_EQ(Ordinal(config, key.Name), key.Value) << key.Name;
   for (const TControlSizeKeeper* keeper :
        {&config.MainFormSizeKeeper, &config.WizardFormSizeKeeper,
@@ -191,7 +191,7 @@ TEST(PreferenceDefaults, FirstStartValuesOfEveryKey) {
 }
 
 TEST(PreferenceDefaults, ResetBringsBackEveryDefault) {
-  TVoduvAduderConfig config;
+  TPreferences config;
   ChangeEverything(config);
   config.ResetToDefaults();
   for (const KeyValue& key : kDefaults) EXPECT_EQ(Ordinal(config, key.Name), key.Value) << key.Name;
@@ -204,19 +204,19 @@ TEST(PreferenceDefaults, ResetBringsBackEveryDefault) {
 class PreferenceFile : public ::testing::Test {
  protected:
   ScratchFolder folder_;
-  WideString path_ = TVoduvAduderConfig::PreferencesPath(folder_.File(""));
+  WideString path_ = TPreferences::PreferencesPath(folder_.File(""));
 };
 
 TEST_F(PreferenceFile, PathIsInTheDataFolder) {
-  EXPECT_EQ(TVoduvAduderConfig::PreferencesPath(u"C:\\data\\"), u"C:\\data\\Quillora.prefer");
+  EXPECT_EQ(TPreferences::PreferencesPath(u"C:\\data\\"), u"C:\\data\\Quillora.prefer");
 }
 
 TEST_F(PreferenceFile, EveryKeySurvivesSaveAndLoad) {
-  TVoduvAduderConfig saved;
+  TPreferences saved;
   ChangeEverything(saved);
   ASSERT_TRUE(saved.SavePreferences(path_, StoredFormat()));
 
-  TVoduvAduderConfig loaded;
+  TPreferences loaded;
   loaded.LoadPreferences(path_);
   ExpectEverythingChanged(loaded);
   EXPECT_EQ(loaded.LoadedTrayIconHintCount(), 2);
@@ -224,7 +224,7 @@ TEST_F(PreferenceFile, EveryKeySurvivesSaveAndLoad) {
 }
 
 TEST_F(PreferenceFile, LayoutIsOnePairPerKeyInOrderWithObjectsAsChildNodes) {
-  TVoduvAduderConfig config;
+  TPreferences config;
   ChangeEverything(config);
 #ifdef _WIN32
   config.SavePreferences(path_);  // the program's own format
@@ -260,7 +260,7 @@ TEST_F(PreferenceFile, LayoutIsOnePairPerKeyInOrderWithObjectsAsChildNodes) {
 }
 
 TEST_F(PreferenceFile, MissingFileKeepsCurrentValuesAndCreatesNothing) {
-  TVoduvAduderConfig config;
+  TPreferences config;
   config.PopupRowCount = 11;
   config.LoadPreferences(path_);
   EXPECT_EQ(config.PopupRowCount, 11);
@@ -274,8 +274,8 @@ class HandEditedPreferences : public ::testing::TestWithParam<std::string> {
   HandEditedPreferences() : tree_(CreateNameValueTree(GetParam())), root_(tree_->GetRoot()) {}
 
   // Loads the tree through a file of its format, as the program would.
-  void Load(TVoduvAduderConfig& config) {
-    const WideString path = TVoduvAduderConfig::PreferencesPath(folder_.File(""));
+  void Load(TPreferences& config) {
+    const WideString path = TPreferences::PreferencesPath(folder_.File(""));
     tree_->SaveToFile(path);
     config.LoadPreferences(path);
     ASSERT_TRUE(config.KeptCopy().empty()) << "a readable file must not be kept aside";
@@ -300,7 +300,7 @@ TEST_P(HandEditedPreferences, OutOfRangeValuesAreBroughtIntoRange) {
       {"ClipboardCaptureMaxFormatSize", 1024}, {"ClipboardCaptureReadTimeout", 60000},
   };
   for (const KeyValue& key : stored) PutInt(*tree_, root_, key.Name, key.Value);
-  TVoduvAduderConfig config;
+  TPreferences config;
   Load(config);
   for (const KeyValue& key : expected) EXPECT_EQ(Ordinal(config, key.Name), key.Value) << key.Name;
 }
@@ -318,7 +318,7 @@ TEST_P(HandEditedPreferences, BadValuesFallBackToTheKeysDefaultAndTheRestLoads) 
   PutInt(*tree_, root_, "TrayIconHintCount", 3);
   PutInt(*tree_, root_, "ShowHintWindow", 0);
 
-  TVoduvAduderConfig config;
+  TPreferences config;
   config.HintWindowShowStyle = THintWindowShowStyle::ssAutoPopup;
   config.EnableCommand = false;
   config.PopupRowCount = 30;
@@ -336,7 +336,7 @@ TEST_P(HandEditedPreferences, BadValuesFallBackToTheKeysDefaultAndTheRestLoads) 
 TEST_P(HandEditedPreferences, KeysTheFileLacksKeepTheirValues) {
   // An older version wrote no HintWindowShowIcon.
   PutInt(*tree_, root_, "HintWindowShowStyle", 1);
-  TVoduvAduderConfig config;
+  TPreferences config;
   Load(config);
   EXPECT_TRUE(config.HintWindowShowIcon);
   EXPECT_EQ(config.HintWindowShowStyle, THintWindowShowStyle::ssAutoPopup);
@@ -368,7 +368,7 @@ TEST_P(HandEditedPreferences, NestedObjectsAreCheckedAndListsBounded) {
   // A reference to a node that is not there changes nothing.
   PutString(*tree_, root_, "WizardFormSizeKeeper", "_obj_9");
 
-  TVoduvAduderConfig config;
+  TPreferences config;
   config.MainFormSizeKeeper.Top = 15;
   config.WizardFormSizeKeeper.Width = 321;
   Load(config);
@@ -396,7 +396,7 @@ class UnreadablePreferenceFile : public PreferenceFile, public ::testing::WithPa
   std::vector<uint8_t> WriteUnreadable() {
     std::vector<uint8_t> bytes;
     if (GetParam().Truncated) {
-      TVoduvAduderConfig config;
+      TPreferences config;
       ChangeEverything(config);
       config.SavePreferences(path_, StoredFormat());
       bytes = ReadBytes(folder_.Path("Quillora.prefer"));
@@ -411,7 +411,7 @@ class UnreadablePreferenceFile : public PreferenceFile, public ::testing::WithPa
 
 TEST_P(UnreadablePreferenceFile, LeavesDefaultsAndIsKeptAsideNotOverwritten) {
   const std::vector<uint8_t> damaged = WriteUnreadable();
-  TVoduvAduderConfig config;
+  TPreferences config;
   config.LoadPreferences(path_);
   for (const KeyValue& key : kDefaults) EXPECT_EQ(Ordinal(config, key.Name), key.Value) << key.Name;
   EXPECT_EQ(config.KeptCopy(), path_ + u".unreadable-1");
@@ -421,14 +421,14 @@ TEST_P(UnreadablePreferenceFile, LeavesDefaultsAndIsKeptAsideNotOverwritten) {
   // At exit the defaults are written; the kept copy stays as it was.
   EXPECT_TRUE(config.SavePreferences(path_, StoredFormat()));
   EXPECT_EQ(ReadBytes(folder_.Path("Quillora.prefer.unreadable-1")), damaged);
-  TVoduvAduderConfig reloaded;
+  TPreferences reloaded;
   reloaded.LoadPreferences(path_);
   EXPECT_TRUE(reloaded.KeptCopy().empty());
 }
 
 TEST_P(UnreadablePreferenceFile, AnEarlierKeptCopyIsNeverReplaced) {
   const std::vector<uint8_t> first = WriteUnreadable();
-  TVoduvAduderConfig config;
+  TPreferences config;
   config.LoadPreferences(path_);
   const std::vector<uint8_t> second = {'s', 'e', 'c', 'o', 'n', 'd', 0x01};
   WriteBytes(folder_.Path("Quillora.prefer"), second);
@@ -449,7 +449,7 @@ TEST_F(PreferenceFile, UnreadableFileThatCannotBeKeptAsideIsLeftAloneUntilAChang
   const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 't', 'r', 'e', 'e'};
   WriteBytes(folder_.Path("Quillora.prefer"), garbage);
 
-  TVoduvAduderConfig config;
+  TPreferences config;
   config.LoadPreferences(path_);
   EXPECT_TRUE(config.KeptCopy().empty());
   EXPECT_FALSE(config.SavePreferences(path_, StoredFormat()));
@@ -461,9 +461,9 @@ TEST_F(PreferenceFile, UnreadableFileThatCannotBeKeptAsideIsLeftAloneUntilAChang
 }
 
 TEST(PreferenceCopy, AssignCopiesDeeplyAndLeavesTheSourceAlone) {
-  TVoduvAduderConfig global;
+  TPreferences global;
   ChangeEverything(global);
-  TVoduvAduderConfig copy;
+  TPreferences copy;
   copy.Assign(global);
   ExpectEverythingChanged(copy);
 
@@ -475,9 +475,9 @@ TEST(PreferenceCopy, AssignCopiesDeeplyAndLeavesTheSourceAlone) {
 }
 
 TEST(PreferenceCopy, CaptureDelayReachesItsListenerWhenLoaded) {
-  TVoduvAduderConfig source;
+  TPreferences source;
   source.SetClipboardCaptureDelay(900);
-  TVoduvAduderConfig target;
+  TPreferences target;
   std::vector<int32_t> heard;
   target.SetClipboardCaptureDelayListener([&](int32_t delay) { heard.push_back(delay); });
   target.Assign(source);
@@ -486,10 +486,10 @@ TEST(PreferenceCopy, CaptureDelayReachesItsListenerWhenLoaded) {
 }
 
 TEST(PreferenceCopy, CaptureLimitsReachTheirListenerInRange) {
-  TVoduvAduderConfig source;
+  TPreferences source;
   source.SetClipboardCaptureMaxFormatSize(1 << 20);
   source.SetClipboardCaptureReadTimeout(2500);
-  TVoduvAduderConfig target;
+  TPreferences target;
   std::vector<TCaptureLimits> heard;
   target.SetClipboardCaptureLimitsListener([&](const TCaptureLimits& limits) { heard.push_back(limits); });
   target.Assign(source);

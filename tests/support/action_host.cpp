@@ -34,9 +34,9 @@ namespace {
 constexpr wchar_t kHostClass[] = L"QvActionHost";
 
 struct THost : IManagerWindows {
-  void OpenSelector(const TVoduvAduderItemList*) override { lastError = "selector"; }
+  void OpenSelector(const TActionList*) override { lastError = "selector"; }
   void ShowCommandError(const WideString& text) override { lastError = WideToUtf8(text); }
-  std::optional<WideString> PromptForParameters(TVoduvAduderItem& action) override {
+  std::optional<WideString> PromptForParameters(TAction& action) override {
     return quillora::PromptForParameters(action);
   }
   void ToggleEnabled() override {}
@@ -61,7 +61,7 @@ TParameterMode ModeOf(const WideString& text) {
 }
 
 // Reads one action definition starting at argv[i]; i ends on its last argument.
-std::unique_ptr<TVoduvAduderItem> ReadAction(int argc, wchar_t** argv, int& i) {
+std::unique_ptr<TAction> ReadAction(int argc, wchar_t** argv, int& i) {
   auto next = [&]() -> WideString {
     if (i + 1 >= argc) throw Exception(u"missing argument after " + FromWin(argv[i]));
     return FromWin(argv[++i]);
@@ -69,27 +69,27 @@ std::unique_ptr<TVoduvAduderItem> ReadAction(int argc, wchar_t** argv, int& i) {
   const WideString kind = FromWin(argv[i]);
   const std::string command = WideToUtf8(next());
   const TParameterMode mode = ModeOf(next());
-  std::unique_ptr<TVoduvAduderItem> action;
+  std::unique_ptr<TAction> action;
   if (kind == u"text") {
-    auto text = std::make_unique<TVoduvAduderItemSubstituteText>();
+    auto text = std::make_unique<TActionSubstituteText>();
     text->SetText(Unescape(next()));
     action = std::move(text);
   } else if (kind == u"launch") {
-    auto launch = std::make_unique<TVoduvAduderItemLaunchApplication>();
+    auto launch = std::make_unique<TActionLaunchApplication>();
     launch->SetFileNamePath(next());
     launch->SetCommandLine(next());
     launch->SetWorkDirectory(next());
     action = std::move(launch);
   } else if (kind == u"document" || kind == u"folder") {
-    std::unique_ptr<TVoduvAduderItemExecuteProgram> open;
+    std::unique_ptr<TActionExecuteProgram> open;
     if (kind == u"document")
-      open = std::make_unique<TVoduvAduderItemOpenDocument>();
+      open = std::make_unique<TActionOpenDocument>();
     else
-      open = std::make_unique<TVoduvAduderItemOpenFolder>();
+      open = std::make_unique<TActionOpenFolder>();
     open->SetFileNamePath(next());
     action = std::move(open);
   } else if (kind == u"mail") {
-    auto mail = std::make_unique<TVoduvAduderItemSendMail>();
+    auto mail = std::make_unique<TActionSendMail>();
     mail->SetRecipients(next());
     mail->SetCC(next());
     mail->SetBCC(next());
@@ -97,14 +97,14 @@ std::unique_ptr<TVoduvAduderItem> ReadAction(int argc, wchar_t** argv, int& i) {
     mail->SetContent(Unescape(next()));
     action = std::move(mail);
   } else if (kind == u"clip") {
-    auto clip = std::make_unique<TVoduvAduderItemClipboardContent>();
+    auto clip = std::make_unique<TActionClipboardContent>();
     const WideString text = Unescape(next()) + u'\0';
     auto& format = clip->Snapshot().Formats().Add(std::make_unique<TClipboardFormatUnicodeText>());
     format.LoadFromMemory(text.data(), text.size() * sizeof(char16_t));
     clip->SetLeaveContentOnClipboard(next() == u"1");
     action = std::move(clip);
   } else if (kind == u"web") {
-    auto web = std::make_unique<TVoduvAduderItemBrowseWebsite>();
+    auto web = std::make_unique<TActionBrowseWebsite>();
     web->SetURL(next());
     web->SetSendAsUTF8(next() == u"1");
     action = std::move(web);
@@ -148,7 +148,7 @@ int Run(int argc, wchar_t** argv) {
   TProcessorContext processors;
   TPumperContext context;
   UseSystemPasswordProbe(context);
-  TVoduvAduderManager* managerPointer = nullptr;
+  TActionManager* managerPointer = nullptr;
   context.HandleShortcut = [&](uint32_t code, int32_t kind) {
     try {
       managerPointer->HandleShortcut(code, kind);
@@ -158,13 +158,13 @@ int Run(int argc, wchar_t** argv) {
     }
     host.ShowState();
   };
-  TVoduvAduderHookPumper pumper(processors, context, nullptr);
+  THookPumper pumper(processors, context, nullptr);
   TInputHooks hooks(pumper);
   host.buffer = &pumper;
   TKeystrokeSender sender;
   TApplicationProfileManager profiles;
   TRunOutput output(sender, &hooks.SharedBlock(), profiles);
-  TVoduvAduderManager manager(output, host, pumper);
+  TActionManager manager(output, host, pumper);
   managerPointer = &manager;
   processors.Finder = &manager.CommandFinder();
   TLoggingRuntime runtime(sender, output, [&pumper] { pumper.Reset(); });

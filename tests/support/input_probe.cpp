@@ -22,9 +22,9 @@ namespace {
 
 constexpr wchar_t kProbeClass[] = L"QvInputProbe";
 
-class TProbeAction : public TVoduvAduderItem {
+class TProbeAction : public TAction {
  public:
-  const TActionClass& Class() const override { return TVoduvAduderItemCategory::StaticClass(); }
+  const TActionClass& Class() const override { return TActionCategory::StaticClass(); }
   uint32_t BodySize() const override { return 0; }
   void Execute(const TRunContext&) override {
     if (onExecute) return onExecute();
@@ -42,13 +42,13 @@ struct TProbe : IRunOutput, IManagerWindows {
   bool SuspendKeyboardReporting(bool on) override { return hooks->SharedBlock().SetKeyboardReporting(on); }
   void Wait(int) override {}
   void WaitUntilInputTaken(int) override {}
-  void OpenSelector(const TVoduvAduderItemList* candidates) override {
+  void OpenSelector(const TActionList* candidates) override {
     TProbeAction::ran += "selector";
     for (size_t i = 0; candidates && i < candidates->Count(); ++i) TProbeAction::ran += " " + (*candidates)[i].Command();
     TProbeAction::ran += ";";
   }
   void ShowCommandError(const WideString& text) override { TProbeAction::ran += WideToUtf8(text); }
-  std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override { return std::nullopt; }
+  std::optional<WideString> PromptForParameters(TAction&) override { return std::nullopt; }
   void ToggleEnabled() override {}
   bool IsSelectorShowing() const override { return false; }
 
@@ -58,7 +58,7 @@ struct TProbe : IRunOutput, IManagerWindows {
 };
 
 TProbe* probe = nullptr;
-TVoduvAduderHookPumper* pumper = nullptr;
+THookPumper* pumper = nullptr;
 
 void ShowState() {
   const std::string caption = "buffer=" + WideToUtf8(pumper->KeyProcessor().Text()) +
@@ -84,17 +84,17 @@ int Run() {
   TProcessorContext processors;
   TPumperContext context;
   UseSystemPasswordProbe(context);
-  TVoduvAduderManager* managerPointer = nullptr;
+  TActionManager* managerPointer = nullptr;
   context.HandleShortcut = [&](uint32_t code, int32_t kind) {
     char text[32];
     std::snprintf(text, sizeof text, "%08X:%d", static_cast<unsigned>(code), static_cast<int>(kind));
     desktop.lastShortcut = text;
     managerPointer->HandleShortcut(code, kind);
   };
-  TVoduvAduderHookPumper hookPumper(processors, context, nullptr);
+  THookPumper hookPumper(processors, context, nullptr);
   pumper = &hookPumper;
   hookPumper.CharProcessor().Enable(true);
-  TVoduvAduderManager manager(desktop, desktop, hookPumper);
+  TActionManager manager(desktop, desktop, hookPumper);
   managerPointer = &manager;
   processors.Finder = &manager.CommandFinder();
   TInputHooks hooks(hookPumper);

@@ -26,14 +26,14 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
   void Wait(int milliseconds) override { calls.push_back("wait " + std::to_string(milliseconds)); }
   void WaitUntilInputTaken(int) override { calls.push_back("input taken"); }
 
-  void OpenSelector(const TVoduvAduderItemList* candidates) override {
+  void OpenSelector(const TActionList* candidates) override {
     std::string entry = "selector";
     if (candidates)
       for (size_t i = 0; i < candidates->Count(); ++i) entry += " " + (*candidates)[i].Command();
     calls.push_back(entry);
   }
   void ShowCommandError(const WideString& text) override { calls.push_back("error " + WideToUtf8(text)); }
-  std::optional<WideString> PromptForParameters(TVoduvAduderItem&) override {
+  std::optional<WideString> PromptForParameters(TAction&) override {
     calls.push_back("prompt");
     onPrompt();
     return promptAnswer;
@@ -55,7 +55,7 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
   std::function<void()> onPrompt = [] {};
 };
 
-class TRunnable : public TVoduvAduderItem {
+class TRunnable : public TAction {
  public:
   static const TActionClass& StaticClass() {
     static const TActionClass actionClass{TGuid::FromString("{6A3B1C2D-0000-4000-8000-00000000CAFE}"), "Runnable",
@@ -70,7 +70,7 @@ class TRunnable : public TVoduvAduderItem {
 
 class ActionManager : public ::testing::Test {
  protected:
-  TRunnable& Add(TVoduvAduderItemList& list, const std::string& command, TParameterMode mode = TParameterMode::None,
+  TRunnable& Add(TActionList& list, const std::string& command, TParameterMode mode = TParameterMode::None,
                  uint32_t shortcut = 0) {
     auto action = std::make_unique<TRunnable>();
     action->NewIdentity();
@@ -87,7 +87,7 @@ class ActionManager : public ::testing::Test {
   static constexpr uint32_t kTrigger = kShortcutCtrl | 0x20;  // Ctrl+Space
   static constexpr uint32_t kToggle = kShortcutCtrl | kShortcutAlt | 'Q';
   TRecorder recorder_;
-  TVoduvAduderManager manager_{recorder_, recorder_, recorder_};
+  TActionManager manager_{recorder_, recorder_, recorder_};
 
   void SetUp() override { manager_.SetGlobalShortcuts(kTrigger, 0, kToggle); }
 };
@@ -135,7 +135,7 @@ TEST_F(ActionManager, UnknownCommandsAndRejectedParametersShowTheError) {
 TEST_F(ActionManager, CommandsIgnoreCaseExceptTheBucketOfANonAsciiFirstLetter) {
   Add(manager_.Actions(), "\xC9t\xE9");  // Été in the system code page
   manager_.RebuildIndexes();
-  const TVoduvAduderCommandFinder& finder = manager_.CommandFinder();
+  const TCommandFinder& finder = manager_.CommandFinder();
   EXPECT_TRUE(finder.FindExact("\xC9T\xC9"));
   EXPECT_FALSE(finder.FindExact("\xE9t\xE9"));
   EXPECT_FALSE(finder.FindExact(""));
@@ -287,9 +287,9 @@ TEST_F(ActionManager, AFailingActionRestoresReportingAndIsNotCounted) {
 }
 
 TEST_F(ActionManager, ContainersOpenTheSelectorOnTheirChildrenAndKeepTheBuffer) {
-  auto category = std::make_unique<TVoduvAduderItemCategory>();
+  auto category = std::make_unique<TActionCategory>();
   category->SetCommand("mail");
-  TVoduvAduderItem& mail = manager_.Actions().Add(std::move(category));
+  TAction& mail = manager_.Actions().Add(std::move(category));
   Add(mail.Children(), "home");
   Add(mail.Children(), "work");
   Type(u"mail");
@@ -317,7 +317,7 @@ TEST_F(ActionManager, TheMostUsedListPlacesByUsageCount) {
   TRunnable& newcomer = Add(manager_.Actions(), "new");
   newcomer.SetUsageCount(5);
   manager_.Run(newcomer, TRunOrigin::Explorer);  // now 6
-  const TVoduvAduderMRUList& mru = manager_.MostUsed();
+  const TMostUsedList& mru = manager_.MostUsed();
   ASSERT_EQ(mru.Count(), 10u);
   EXPECT_EQ(&mru[2], &newcomer);
   EXPECT_EQ(&mru[3], listed[2]);
@@ -350,7 +350,7 @@ TEST_F(ActionManager, AnActionOfAnUnknownClassIsListedButNeverRuns) {
       testing::UnknownClassHeader(index, TGuid::FromString("{0D0D0D0D-AAAA-4BBB-8CCC-123456789ABC}"), "fut", f9, 5));
   manager_.Actions().LoadHeaders(index, index.GetRoot());
   ASSERT_EQ(manager_.Actions().Count(), 1u);
-  TVoduvAduderItem& unknown = manager_.Actions()[0];
+  TAction& unknown = manager_.Actions()[0];
   ASSERT_FALSE(unknown.IsKnownClass());
 
   Type(u"fut");
@@ -380,10 +380,10 @@ struct TRegistryRecorder : IShortcutRegistry {
 TEST_F(ActionManager, BulkChangesRebuildTheIndexesOnceAtTheEnd) {
   TRegistryRecorder registry;
   manager_.SetShortcutRegistry(&registry);
-  TVoduvAduderItemList& root = manager_.Actions();
+  TActionList& root = manager_.Actions();
   root.BeginUpdate();
   for (int top = 0; top < 3; ++top) {
-    auto& category = root.Add(std::make_unique<TVoduvAduderItemCategory>());
+    auto& category = root.Add(std::make_unique<TActionCategory>());
     for (int i = 0; i < 3; ++i) Add(category.Children(), "c" + std::to_string(top) + std::to_string(i));
   }
   EXPECT_TRUE(registry.written.empty());
@@ -404,14 +404,14 @@ TEST_F(ActionManager, AutoCorrectIsOnWhileTheTreeHoldsAnAutoCorrectAction) {
   RegisterActionTypes();
   std::vector<bool> switched;
   manager_.SetAutoCorrectSwitch([&](bool on) { switched.push_back(on); });
-  TVoduvAduderItemList& root = manager_.Actions();
-  auto& category = root.Add(std::make_unique<TVoduvAduderItemCategory>());
-  category.Children().Add(std::make_unique<TVoduvAduderItemAutoCorrect>());
-  root.Add(std::make_unique<TVoduvAduderItemAutoCorrect>());
+  TActionList& root = manager_.Actions();
+  auto& category = root.Add(std::make_unique<TActionCategory>());
+  category.Children().Add(std::make_unique<TActionAutoCorrect>());
+  root.Add(std::make_unique<TActionAutoCorrect>());
   EXPECT_EQ(switched, (std::vector<bool>{false, true}));
 
   // Copies outside the user's tree (a clipboard of actions, an import preview) change nothing.
-  TVoduvAduderItemList outside(nullptr, true);
+  TActionList outside(nullptr, true);
   outside.CopyFrom(root);
   EXPECT_EQ(switched, (std::vector<bool>{false, true}));
 

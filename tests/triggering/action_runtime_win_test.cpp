@@ -72,17 +72,17 @@ TEST_F(ActionIconsWin, SystemIconsForFilesThatExistOrByExtension) {
 }
 
 TEST_F(ActionIconsWin, ActionsShowTheirOwnChoiceOrTheGenericIcon) {
-  TVoduvAduderItemSubstituteText text;
+  TActionSubstituteText text;
   EXPECT_EQ(ResolveActionIcons(text, &runtime_).Small, (TIconEntry{small_, 8}));
   EXPECT_EQ(ResolveActionIcons(text, &runtime_).Large, (TIconEntry{large_, 8}));
 
-  TVoduvAduderItemLaunchApplication launch;
+  TActionLaunchApplication launch;
   launch.SetFileNamePath(u"%WINDIR%\\system32\\notepad.exe");
   EXPECT_EQ(ResolveActionIcons(launch, &runtime_).Small, ShellIcons(u"C:\\windows\\system32\\notepad.exe", false).Small);
   launch.SetFileNamePath(u"C:\\gone\\program.exe");
   EXPECT_EQ(ResolveActionIcons(launch, &runtime_).Small, (TIconEntry{small_, kGenericActionIcon}));
 
-  TVoduvAduderItemSendMail mail;
+  TActionSendMail mail;
   EXPECT_EQ(ResolveActionIcons(mail, &runtime_).Small, ShellIcons(u"message.eml", true).Small);
   EXPECT_EQ(CachedIcons(kCachedIconMail, &runtime_).Small, ResolveActionIcons(mail, &runtime_).Small);
 }

@@ -28,9 +28,9 @@ class TFakeAutoCorrect : public IAutoCorrect {
   std::vector<std::pair<int, WideString>> replaced;
 };
 
-class TTestAction : public TVoduvAduderItem {
+class TTestAction : public TAction {
  public:
-  const TActionClass& Class() const override { return TVoduvAduderItemCategory::StaticClass(); }
+  const TActionClass& Class() const override { return TActionCategory::StaticClass(); }
   uint32_t BodySize() const override { return 0; }
 };
 
@@ -47,7 +47,7 @@ class KeyboardProcessors : public ::testing::Test {
       return control == kPasswordControl;
     };
     pumperContext_.HandleShortcut = [this](uint32_t code, int32_t kind) { shortcuts_.push_back({code, kind}); };
-    pumper_ = std::make_unique<TVoduvAduderHookPumper>(context_, pumperContext_, &autoCorrect_);
+    pumper_ = std::make_unique<THookPumper>(context_, pumperContext_, &autoCorrect_);
     pumper_->CharProcessor().Enable(true);
   }
 
@@ -65,12 +65,12 @@ class KeyboardProcessors : public ::testing::Test {
   WideString Command() const { return pumper_->KeyProcessor().Text(); }
   WideString Word() const { return pumper_->CharProcessor().Text(); }
 
-  TVoduvAduderItemList actions_{nullptr, true};
-  TVoduvAduderCommandFinder finder_;
+  TActionList actions_{nullptr, true};
+  TCommandFinder finder_;
   TProcessorContext context_;
   TPumperContext pumperContext_;
   TFakeAutoCorrect autoCorrect_;
-  std::unique_ptr<TVoduvAduderHookPumper> pumper_;
+  std::unique_ptr<THookPumper> pumper_;
   bool commandsEnabled_ = true;
   bool selectorShowing_ = false;
   bool clickInsideMonitor_ = false;

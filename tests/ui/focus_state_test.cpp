@@ -95,7 +95,7 @@ class TEditorWindow {
   HWND edit_ = nullptr;
 };
 
-class TDescribedAction : public TVoduvAduderItem {
+class TDescribedAction : public TAction {
  public:
   const TActionClass& Class() const override {
     static const TActionClass actionClass{TGuid::FromString("{5D7E1C2A-3B4F-4A6E-9C8D-0E1F2A3B4C5D}"), "Described",

@@ -77,7 +77,7 @@ TEST(MessageBoxTest, ShowsTheCaptionTextAndButtonsInOrderWithTheDefaultFocused) 
       if (box) Click(ButtonOf(box, L"&No, exit program"));
     });
     answer = TCustomizeMessageBox::ShowChoice(u"Can not load database file\r\nMaybe it has been corrupted.", u"Error",
-                                              kRecoverButtons, 0, 1, EMessageIcon::Error);
+                                              kRecoverButtons, 0, 1, TMessageIcon::Error);
   }
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(answer, 1);
@@ -126,7 +126,7 @@ TEST(MessageBoxTest, EachWayOfAnsweringGivesItsButton) {
         if (box) c.answer(box);
       });
       answer = TCustomizeMessageBox::ShowChoice(u"Save changes?", u"Quillora", kYesNoCancel, c.defaultIndex,
-                                                c.cancelIndex, EMessageIcon::Question);
+                                                c.cancelIndex, TMessageIcon::Question);
     }
     EXPECT_TRUE(found) << c.name;
     EXPECT_EQ(answer, c.expected) << c.name;
@@ -147,7 +147,7 @@ TEST(MessageBoxTest, AnOwnerTakesNoInputWhileTheBoxIsShown) {
       if (box) Click(ButtonOf(box, L"OK"));
     });
     EXPECT_EQ(TCustomizeMessageBox::ShowChoice(u"Can not create the new database file.", u"Fatal error", {u"OK"}, 0,
-                                               TCustomizeMessageBox::kNoButton, EMessageIcon::None, owner),
+                                               TCustomizeMessageBox::kNoButton, TMessageIcon::None, owner),
               0);
   }
   EXPECT_EQ(seen.owner, owner);

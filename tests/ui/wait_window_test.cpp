@@ -114,12 +114,12 @@ TEST(WaitWindowTest, AShortTaskEndsWithoutTheWindowAndTheThreadKeptServingMessag
   ASSERT_NE(SetWindowLongPtrW(receiver, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReceiverProc)), 0);
 
   TFormSyncThreadWait form(Settings(true, true));
-  const EWaitResult result = form.Execute([&](TTaskContext&) {
+  const TWaitResult result = form.Execute([&](TTaskContext&) {
     PostMessageW(receiver, WM_APP, 0, 0);
     WaitFor([&] { return handled.load(); });
   });
   DestroyWindow(receiver);
-  EXPECT_EQ(result, EWaitResult::Finished);
+  EXPECT_EQ(result, TWaitResult::Finished);
   EXPECT_TRUE(handled);
   EXPECT_EQ(counter.Created(), 0);
 }
@@ -150,13 +150,13 @@ TEST(WaitWindowTest, ALongTaskShowsTheWindowWithWhatTheTaskOffers) {
         }
         task.released = true;
       });
-      const EWaitResult result = form.Execute([&](TTaskContext& context) {
+      const TWaitResult result = form.Execute([&](TTaskContext& context) {
         context.SetTotal(4);
         context.SetTotalPosition(3);
         context.SetCaption(u"Saving 3 of 4");
         task.Body()(context);
       });
-      EXPECT_EQ(result, EWaitResult::Finished);
+      EXPECT_EQ(result, TWaitResult::Finished);
       EXPECT_EQ(form.Handle(), nullptr) << "gone once the task has ended";
     }
     EXPECT_EQ(counter.Created(), 1);
@@ -195,8 +195,8 @@ TEST(WaitWindowTest, PauseResumeAndCancelActOnTheRunningTask) {
     WaitFor([&] { return WindowTextOf(pause) == TFormSyncThreadWait::kResumeCaption; });
     Click(cancel);
   });
-  const EWaitResult result = form.Execute(task.Body());
-  EXPECT_EQ(result, EWaitResult::Cancelled);
+  const TWaitResult result = form.Execute(task.Body());
+  EXPECT_EQ(result, TWaitResult::Cancelled);
   EXPECT_TRUE(task.leftBody) << "the task has ended when Execute returns";
   EXPECT_FALSE(task.released) << "ended by the cancel, not by itself";
   EXPECT_TRUE(movedAtFirst);
@@ -224,7 +224,7 @@ TEST(WaitWindowTest, EscapeCancelsOnlyWhenTheWindowSaysSo) {
       task.released = true;
     });
     EXPECT_EQ(form.Execute(task.Body()),
-              cancelOnEscape ? EWaitResult::Cancelled : EWaitResult::Finished) << cancelOnEscape;
+              cancelOnEscape ? TWaitResult::Cancelled : TWaitResult::Finished) << cancelOnEscape;
   }
 }
 
@@ -285,7 +285,7 @@ TEST(WaitWindowTest, AQuitEndsTheWaitStopsTheTaskAndIsLeftForTheThreadsLoop) {
   const TDriver driver([&] {
     if (FindTopLevel(TFormSyncThreadWait::kClassName)) PostThreadMessageW(mainThread, WM_QUIT, 3, 0);
   });
-  EXPECT_EQ(form.Execute(task.Body()), EWaitResult::Cancelled);
+  EXPECT_EQ(form.Execute(task.Body()), TWaitResult::Cancelled);
   EXPECT_TRUE(task.leftBody);
   EXPECT_FALSE(task.released);
   EXPECT_EQ(TakeQuit(), std::optional<WPARAM>(3));

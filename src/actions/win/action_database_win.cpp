@@ -99,9 +99,9 @@ void ThrowDatabaseOpenError(HRESULT result, const WideString& path, bool creatin
   throw EDatabaseCorrupt(u"Can't open storage file\r\n" + path + u"\r\nSeems it has been corrupted.");
 }
 
-TVoduvAduderStorageCOMCompound::TVoduvAduderStorageCOMCompound(WideString path) : TVoduvAduderStorage(std::move(path)) {}
+TActionDatabaseFile::TActionDatabaseFile(WideString path) : TActionDatabase(std::move(path)) {}
 
-TVoduvAduderStorageCOMCompound::~TVoduvAduderStorageCOMCompound() {
+TActionDatabaseFile::~TActionDatabaseFile() {
   try {
     Close();
   } catch (const std::exception& error) {
@@ -109,12 +109,12 @@ TVoduvAduderStorageCOMCompound::~TVoduvAduderStorageCOMCompound() {
   }
 }
 
-void TVoduvAduderStorageCOMCompound::Check(HRESULT result, const char16_t* operation) const {
+void TActionDatabaseFile::Check(HRESULT result, const char16_t* operation) const {
   if (FAILED(result))
     throw EDatabaseError(WideString(u"Can't ") + operation + u" in database file " + Path() + u": " + HResultText(result) + u".");
 }
 
-void TVoduvAduderStorageCOMCompound::CreateStorageFile() {
+void TActionDatabaseFile::CreateStorageFile() {
   {
     STGOPTIONS options = SectorOptions();
     TComPtr<IStorage> created;
@@ -126,7 +126,7 @@ void TVoduvAduderStorageCOMCompound::CreateStorageFile() {
   root_ = OpenRootOnOwnHandle(true);
 }
 
-TComPtr<IStorage> TVoduvAduderStorageCOMCompound::OpenRootOnOwnHandle(bool creating) {
+TComPtr<IStorage> TActionDatabaseFile::OpenRootOnOwnHandle(bool creating) {
   HANDLE file = CreateFileW(AsWin(Path()), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) ThrowDatabaseOpenError(HRESULT_FROM_WIN32(GetLastError()), Path(), creating);
@@ -149,7 +149,7 @@ TComPtr<IStorage> TVoduvAduderStorageCOMCompound::OpenRootOnOwnHandle(bool creat
   return root;
 }
 
-void TVoduvAduderStorageCOMCompound::CreateLayout() {
+void TActionDatabaseFile::CreateLayout() {
   try {
     Check(root_->CreateStorage(AsWin(kIndexStorage), STGM_CREATE | kChildMode, 0, 0, index_.Put()), u"create the index");
     Check(index_->Commit(STGC_DEFAULT), u"create the index");
@@ -163,7 +163,7 @@ void TVoduvAduderStorageCOMCompound::CreateLayout() {
   }
 }
 
-void TVoduvAduderStorageCOMCompound::OpenStorageFile() {
+void TActionDatabaseFile::OpenStorageFile() {
   TComPtr<IStorage> root = OpenRootOnOwnHandle(false);
   TComPtr<IStorage> index, entities;
   // A compound file without the two storages is not a database.
@@ -178,19 +178,19 @@ void TVoduvAduderStorageCOMCompound::OpenStorageFile() {
   entities_ = std::move(entities);
 }
 
-void TVoduvAduderStorageCOMCompound::CloseStorageFile() {
+void TActionDatabaseFile::CloseStorageFile() {
   entities_ = nullptr;
   index_ = nullptr;
   root_ = nullptr;
   lockBytes_ = nullptr;  // closes the file
 }
 
-void TVoduvAduderStorageCOMCompound::CopyCommittedFile(const WideString& path) {
+void TActionDatabaseFile::CopyCommittedFile(const WideString& path) {
   if (!lockBytes_) throw Exception(u"Can't copy database file " + Path() + u": it is not open.");
   lockBytes_->CopyTo(path);
 }
 
-void TVoduvAduderStorageCOMCompound::Commit() {
+void TActionDatabaseFile::Commit() {
   if (!root_) return;
   Check(entities_->Commit(STGC_DEFAULT), u"commit the bodies");
   Check(index_->Commit(STGC_DEFAULT), u"commit the index");
@@ -210,7 +210,7 @@ void TVoduvAduderStorageCOMCompound::Commit() {
 // else the record, else a replacement left alone (by a crash of an earlier version, which
 // dropped the record and then renamed the replacement into place). A record is never empty:
 // an empty one is what opening the file leaves of a record whose dropping a crash cut off.
-void TVoduvAduderStorageCOMCompound::WriteStream(IStorage& storage, const WideString& name,
+void TActionDatabaseFile::WriteStream(IStorage& storage, const WideString& name,
                                                  const std::vector<uint8_t>& bytes) {
   FinishReplacement(storage, name);
   // A new record is written in place: nothing names it yet.
@@ -227,7 +227,7 @@ void TVoduvAduderStorageCOMCompound::WriteStream(IStorage& storage, const WideSt
   DropStream(storage, replacement);
 }
 
-void TVoduvAduderStorageCOMCompound::FinishReplacement(IStorage& storage, const WideString& name) {
+void TActionDatabaseFile::FinishReplacement(IStorage& storage, const WideString& name) {
   const WideString replacement = name + kReplacementSuffix;
   const WideString seal = name + kSealSuffix;
   if (!StreamExists(storage, replacement)) return;
@@ -249,7 +249,7 @@ void TVoduvAduderStorageCOMCompound::FinishReplacement(IStorage& storage, const 
   DropStream(storage, replacement);
 }
 
-bool TVoduvAduderStorageCOMCompound::FillStream(IStorage& storage, const WideString& name,
+bool TActionDatabaseFile::FillStream(IStorage& storage, const WideString& name,
                                                 const std::vector<uint8_t>& bytes, DWORD createMode) {
   TComPtr<IStream> stream;
   const HRESULT result =
@@ -260,7 +260,7 @@ bool TVoduvAduderStorageCOMCompound::FillStream(IStorage& storage, const WideStr
   return true;
 }
 
-void TVoduvAduderStorageCOMCompound::WriteAll(IStream& stream, const std::vector<uint8_t>& bytes) {
+void TActionDatabaseFile::WriteAll(IStream& stream, const std::vector<uint8_t>& bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, 1u << 30));
     ULONG written = 0;
@@ -271,12 +271,12 @@ void TVoduvAduderStorageCOMCompound::WriteAll(IStream& stream, const std::vector
   Check(stream.Commit(STGC_DEFAULT), u"write a stream");
 }
 
-void TVoduvAduderStorageCOMCompound::CommitStep(IStorage& storage) {
+void TActionDatabaseFile::CommitStep(IStorage& storage) {
   Check(storage.Commit(STGC_DEFAULT), u"replace a stream");
   Check(root_->Commit(STGC_DEFAULT), u"replace a stream");
 }
 
-bool TVoduvAduderStorageCOMCompound::StreamExists(IStorage& storage, const WideString& name) {
+bool TActionDatabaseFile::StreamExists(IStorage& storage, const WideString& name) {
   TComPtr<IStream> stream;
   const HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
   if (result == STG_E_FILENOTFOUND) return false;
@@ -284,7 +284,7 @@ bool TVoduvAduderStorageCOMCompound::StreamExists(IStorage& storage, const WideS
   return true;
 }
 
-bool TVoduvAduderStorageCOMCompound::HasContent(IStorage& storage, const WideString& name) {
+bool TActionDatabaseFile::HasContent(IStorage& storage, const WideString& name) {
   TComPtr<IStream> stream;
   const HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
   if (result == STG_E_FILENOTFOUND) return false;
@@ -294,12 +294,12 @@ bool TVoduvAduderStorageCOMCompound::HasContent(IStorage& storage, const WideStr
   return status.cbSize.QuadPart > 0;
 }
 
-void TVoduvAduderStorageCOMCompound::DropStream(IStorage& storage, const WideString& name) {
+void TActionDatabaseFile::DropStream(IStorage& storage, const WideString& name) {
   const HRESULT result = storage.DestroyElement(AsWin(name));
   if (result != STG_E_FILENOTFOUND) Check(result, u"delete a stream");
 }
 
-std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadStream(IStorage& storage, const WideString& name) {
+std::optional<std::vector<uint8_t>> TActionDatabaseFile::ReadStream(IStorage& storage, const WideString& name) {
   if (StreamExists(storage, name + kSealSuffix))
     if (auto sealed = ReadWholeStream(storage, name + kReplacementSuffix)) return sealed;
   std::optional<std::vector<uint8_t>> record = ReadWholeStream(storage, name);
@@ -308,7 +308,7 @@ std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadStream(I
   return record;
 }
 
-std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadWholeStream(IStorage& storage,
+std::optional<std::vector<uint8_t>> TActionDatabaseFile::ReadWholeStream(IStorage& storage,
                                                                                    const WideString& name) {
   TComPtr<IStream> stream;
   const HRESULT result = storage.OpenStream(AsWin(name), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put());
@@ -327,32 +327,32 @@ std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::ReadWholeStr
   return bytes;
 }
 
-void TVoduvAduderStorageCOMCompound::DestroyStream(IStorage& storage, const WideString& name) {
+void TActionDatabaseFile::DestroyStream(IStorage& storage, const WideString& name) {
   // The seal first: without it a replacement left behind is never read over the record.
   for (const WideString& element : {name + kSealSuffix, name + kReplacementSuffix, name}) DropStream(storage, element);
 }
 
-void TVoduvAduderStorageCOMCompound::SaveIndexStream(const std::vector<uint8_t>& bytes) {
+void TActionDatabaseFile::SaveIndexStream(const std::vector<uint8_t>& bytes) {
   WriteStream(*index_, kIndexStream, bytes);
 }
 
-std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::LoadIndexStream() {
+std::optional<std::vector<uint8_t>> TActionDatabaseFile::LoadIndexStream() {
   return ReadStream(*index_, kIndexStream);
 }
 
-void TVoduvAduderStorageCOMCompound::SaveEntity(const TGuid& identity, const std::vector<uint8_t>& bytes) {
+void TActionDatabaseFile::SaveEntity(const TGuid& identity, const std::vector<uint8_t>& bytes) {
   WriteStream(*entities_, EntityStreamName(identity), bytes);
 }
 
-std::optional<std::vector<uint8_t>> TVoduvAduderStorageCOMCompound::LoadEntity(const TGuid& identity) {
+std::optional<std::vector<uint8_t>> TActionDatabaseFile::LoadEntity(const TGuid& identity) {
   return ReadStream(*entities_, EntityStreamName(identity));
 }
 
-void TVoduvAduderStorageCOMCompound::DeleteEntity(const TGuid& identity) {
+void TActionDatabaseFile::DeleteEntity(const TGuid& identity) {
   if (entities_) DestroyStream(*entities_, EntityStreamName(identity));
 }
 
-std::vector<TGuid> TVoduvAduderStorageCOMCompound::StoredEntities() {
+std::vector<TGuid> TActionDatabaseFile::StoredEntities() {
   std::vector<TGuid> identities;
   TComPtr<IEnumSTATSTG> elements;
   Check(entities_->EnumElements(0, nullptr, 0, elements.Put()), u"list the bodies");
@@ -380,7 +380,7 @@ std::vector<TGuid> TVoduvAduderStorageCOMCompound::StoredEntities() {
   return identities;
 }
 
-void TVoduvAduderStorageCOMCompound::CopyInto(const WideString& path) {
+void TActionDatabaseFile::CopyInto(const WideString& path) {
   STGOPTIONS options = SectorOptions();
   TComPtr<IStorage> copy;
   const HRESULT result = StgCreateStorageEx(AsWin(path), STGM_CREATE | kOpenMode, STGFMT_DOCFILE, 0, &options, nullptr,

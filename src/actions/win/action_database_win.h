@@ -16,10 +16,10 @@ namespace quillora {
 inline constexpr char16_t kReplacementSuffix[] = u"~";
 inline constexpr char16_t kSealSuffix[] = u"~~";
 
-class TVoduvAduderStorageCOMCompound : public TVoduvAduderStorage {
+class TActionDatabaseFile : public TActionDatabase {
  public:
-  explicit TVoduvAduderStorageCOMCompound(WideString path);
-  ~TVoduvAduderStorageCOMCompound() override;
+  explicit TActionDatabaseFile(WideString path);
+  ~TActionDatabaseFile() override;
 
  protected:
   void SaveIndexStream(const std::vector<uint8_t>& bytes) override;

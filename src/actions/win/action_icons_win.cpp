@@ -70,7 +70,7 @@ TActionIcons CachedIcons(int32_t kind, IActionRuntime* runtime) {
   return icons;
 }
 
-TActionIcons ResolveActionIcons(TVoduvAduderItem& action, IActionRuntime* runtime) {
+TActionIcons ResolveActionIcons(TAction& action, IActionRuntime* runtime) {
   const TActionIconSource source = IconSourceOf(action, runtime);
   TActionIcons icons;
   switch (source.kind) {

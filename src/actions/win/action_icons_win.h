@@ -35,6 +35,6 @@ TActionIcons CachedIcons(int32_t kind, IActionRuntime* runtime);
 
 // What the action shows: its own choice resolved, else the generic action icon. The runtime
 // expands the paths and finds the browsers (none: paths as stored, no browser icons).
-TActionIcons ResolveActionIcons(TVoduvAduderItem& action, IActionRuntime* runtime);
+TActionIcons ResolveActionIcons(TAction& action, IActionRuntime* runtime);
 
 }  // namespace quillora

@@ -14,12 +14,12 @@ constexpr DWORD kRestoreRetryMilliseconds = 10;
 
 }  // namespace
 
-void TCliboardBackup::Forget() {
+void TClipboardBackup::Forget() {
   copy_ = nullptr;
   ownNoted_ = false;
 }
 
-bool TCliboardBackup::Backup() {
+bool TClipboardBackup::Backup() {
   Forget();
   try {
     backupSequence_ = GetClipboardSequenceNumber();
@@ -33,12 +33,12 @@ bool TCliboardBackup::Backup() {
   }
 }
 
-void TCliboardBackup::NoteOwnContent() {
+void TClipboardBackup::NoteOwnContent() {
   ownSequence_ = GetClipboardSequenceNumber();
   ownNoted_ = true;
 }
 
-void TCliboardBackup::Restore() {
+void TClipboardBackup::Restore() {
   if (!copy_) return;
   TComPtr<IDataObject> copy = std::move(copy_);
   const bool ours = ownNoted_ && ownSequence_ != backupSequence_ && GetClipboardSequenceNumber() == ownSequence_;

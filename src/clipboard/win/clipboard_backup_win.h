@@ -8,7 +8,7 @@
 
 namespace quillora {
 
-class TCliboardBackup {
+class TClipboardBackup {
  public:
   // Copies every format the clipboard holds as memory. False when the clipboard could not
   // be copied; there is then no backup, and the caller should not replace the content.
@@ -50,7 +50,7 @@ class TClipboardBackupGuard {
   template <class Write>
   void PutOwnContent(Write&& write) {
     struct TNote {
-      TCliboardBackup& backup;
+      TClipboardBackup& backup;
       ~TNote() { backup.NoteOwnContent(); }
     } note{backup_};
     write();
@@ -59,7 +59,7 @@ class TClipboardBackupGuard {
   void Restore() { backup_.Restore(); }
 
  private:
-  TCliboardBackup backup_;
+  TClipboardBackup backup_;
   bool saved_ = false;
 };
 

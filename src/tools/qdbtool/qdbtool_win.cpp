@@ -84,23 +84,23 @@ class TOpenDatabase {
     SetActionBodyStore(&storage_);
   }
   ~TOpenDatabase() { SetActionBodyStore(nullptr); }
-  TVoduvAduderItemList& Root() { return root_; }
+  TActionList& Root() { return root_; }
   void Save() {
     if (!storage_.Save(root_)) throw Exception(u"Database file " + storage_.Path() + u" is busy; nothing was saved.");
   }
 
  private:
-  TVoduvAduderStorageCOMCompound storage_;
-  TVoduvAduderItemList root_{nullptr, true};
+  TActionDatabaseFile storage_;
+  TActionList root_{nullptr, true};
 };
 
-void List(TVoduvAduderItemList& list, int depth) {
+void List(TActionList& list, int depth) {
   for (size_t i = 0; i < list.Count(); ++i) {
-    TVoduvAduderItem& action = list[i];
+    TAction& action = list[i];
     std::cout << std::string(2 * depth, ' ') << (action.Command().empty() ? "-" : WideToUtf8(AnsiToWide(action.Command())))
               << "\t" << action.TypeName() << "\t" << WideToUtf8(action.ShortDescription()) << "\tused "
               << action.UsageCount() << "\n";
-    if (TVoduvAduderItemList* children = action.ChildrenIfAny()) List(*children, depth + 1);
+    if (TActionList* children = action.ChildrenIfAny()) List(*children, depth + 1);
   }
 }
 
@@ -204,15 +204,15 @@ int Run(const std::vector<WideString>& words) {
     const WideString parameters = arguments.Option(u"parameters", u"none");
     if (parameters != u"none" && parameters != u"optional" && parameters != u"required") throw EUsage{};
     TOpenDatabase database(arguments.positional[0], true);
-    TVoduvAduderItemList* list = &database.Root();
+    TActionList* list = &database.Root();
     const WideString category = arguments.Option(u"category", {});
     if (!category.empty()) {
       const std::string name = WideToAnsi(category);
-      TVoduvAduderItem* found = nullptr;
+      TAction* found = nullptr;
       for (size_t i = 0; i < list->Count() && !found; ++i)
-        if (dynamic_cast<TVoduvAduderItemCategory*>(&(*list)[i]) && (*list)[i].Command() == name) found = &(*list)[i];
+        if (dynamic_cast<TActionCategory*>(&(*list)[i]) && (*list)[i].Command() == name) found = &(*list)[i];
       if (!found) {
-        auto created = std::make_unique<TVoduvAduderItemCategory>();
+        auto created = std::make_unique<TActionCategory>();
         created->NewIdentity();
         created->SetCommand(name);
         created->MarkModified();
@@ -220,7 +220,7 @@ int Run(const std::vector<WideString>& words) {
       }
       list = &found->Children();
     }
-    auto action = std::make_unique<TVoduvAduderItemSubstituteText>();
+    auto action = std::make_unique<TActionSubstituteText>();
     action->NewIdentity();
     action->SetCommand(WideToAnsi(arguments.positional[1]));
     action->SetText(arguments.positional[2]);
@@ -236,7 +236,7 @@ int Run(const std::vector<WideString>& words) {
     const TArguments arguments = Parse(rest, {});
     if (arguments.positional.size() != 1) throw EUsage{};
     TOpenDatabase database(arguments.positional[0], true);
-    auto action = std::make_unique<TVoduvAduderItemAutoCorrect>();
+    auto action = std::make_unique<TActionAutoCorrect>();
     action->NewIdentity();
     action->MarkModified();
     database.Root().Add(std::move(action));
@@ -249,7 +249,7 @@ int Run(const std::vector<WideString>& words) {
       TMultiClipboardFilter unsaved;
       for (const auto& [name, value] : arguments.options) ApplyCategoryOption(unsaved, value);
     }
-    auto action = std::make_unique<TVoduvAduderItemMultipleClipboard>();
+    auto action = std::make_unique<TActionMultipleClipboard>();
     TMultiClipboardFilter& store = action->Store();
     store.SetStorePath(arguments.positional[1]);
     // The categories live in the store's own index, next to its clips; an existing store
