@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clipboard/win/clipboard_win.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "input/keystrokes_win.h"
 #include "input/text_input_win.h"
@@ -95,7 +96,7 @@ TTiming TimeUntilComplete(TNotepad& notepad, const WideString& text, Send send) 
   send();
   const double sent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   // Pasting returns only after the clipboard is given back; typing may finish before notepad.
-  while (elapsed < 0 && Clock::now() - start < kTimeout) TKeystrokeSender::WaitProcessingMessages(5);
+  while (elapsed < 0 && Clock::now() - start < kTimeout) ServeMessagesFor(TMilliseconds(5));
   done = true;
   watcher.join();
   return {sent, elapsed};

@@ -2,7 +2,6 @@
 // takes them at its own pace and no other input lands between a key's down and up.
 #include "input/keystrokes_win.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -163,10 +162,6 @@ void TKeystrokeSender::SendText(WideStringView text, bool skipCarriageReturns) {
 }
 
 bool TKeystrokeSender::IsKeyDown(uint16_t virtualKey) { return GetAsyncKeyState(virtualKey) < 0; }
-
-void TKeystrokeSender::WaitProcessingMessages(int milliseconds) {
-  ServeMessagesFor(TMilliseconds(std::max(milliseconds, 0)));
-}
 
 void TKeystrokeSender::WaitUntilForegroundTookInput(int messages, int maxMilliseconds) {
   const HWND foreground = GetForegroundWindow();

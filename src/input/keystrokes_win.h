@@ -35,8 +35,6 @@ class TKeystrokeSender : public IKeySender, public IShortcutSender {
 
   // Whether the key is physically down at this moment.
   static bool IsKeyDown(uint16_t virtualKey);
-  // Serves this thread's messages for the given time, as every loop of the program does.
-  static void WaitProcessingMessages(int milliseconds);
   // Waits (at most the time given, serving this thread's messages) until the foreground
   // program has taken the keystrokes sent to it so far, so that a window brought to the
   // front next does not receive the last of them.

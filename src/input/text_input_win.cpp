@@ -2,6 +2,7 @@
 
 #include "clipboard/win/clipboard_backup_win.h"
 #include "clipboard/win/clipboard_win.h"
+#include "framework/win/message_pump_win.h"
 
 namespace quillora {
 
@@ -22,13 +23,13 @@ void TTextInput::PressPasteKeys(const TMixHotkeyCombination& pasteKeys, uint16_t
                                 TModifierSet defaultModifiers) {
   // Until the target has handled what was sent before (the erasing keys), at most the
   // pause before pasting: a fixed pause would be most of an expansion's time.
-  TKeystrokeSender::WaitProcessingMessages(0);
+  ServeMessagesFor(TMilliseconds(0));
   TKeystrokeSender::WaitUntilForegroundTookInput(kPasteSettleRoundTrips, kBeforePasteMilliseconds);
   if (pasteKeys.Empty())
     sender_.KeyPress(defaultKey, defaultModifiers);
   else
     pasteKeys.SendAll(sender_);
-  TKeystrokeSender::WaitProcessingMessages(kAfterPasteMilliseconds);
+  ServeMessagesFor(TMilliseconds(kAfterPasteMilliseconds));
 }
 
 void TTextInput::Paste(WideStringView text, const TMixHotkeyCombination& pasteKeys) {

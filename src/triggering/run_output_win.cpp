@@ -1,5 +1,8 @@
 #include "triggering/run_output_win.h"
 
+#include <algorithm>
+
+#include "framework/win/message_pump_win.h"
 #include "input/application_profiles_win.h"
 #include "input/shortcut_code.h"
 #include "triggering/win/shared_block_win.h"
@@ -38,7 +41,7 @@ void TRunOutput::ReleaseHeldModifiers() {
 
 bool TRunOutput::SuspendKeyboardReporting(bool on) { return block_ ? block_->SetKeyboardReporting(on) : false; }
 
-void TRunOutput::Wait(int milliseconds) { TKeystrokeSender::WaitProcessingMessages(milliseconds); }
+void TRunOutput::Wait(int milliseconds) { ServeMessagesFor(TMilliseconds(std::max(milliseconds, 0))); }
 
 void TRunOutput::WaitUntilInputTaken(int maxMilliseconds) {
   // Erasing one character is up to four key transitions (with the modifier) and a character.

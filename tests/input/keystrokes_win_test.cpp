@@ -327,7 +327,7 @@ TEST_F(KeystrokesTest, ReleaseHeldModifiersFreesCtrlHeldByAnotherSource) {
   for (int attempt = 0; attempt < 10 && !held; ++attempt) {
     HoldUntagged(VK_CONTROL);
     held = PollUntil([] { return TKeystrokeSender::IsKeyDown(VK_CONTROL); }, 1000);
-    TKeystrokeSender::WaitProcessingMessages(100);
+    ServeMessagesFor(TMilliseconds(100));
     held = held && TKeystrokeSender::IsKeyDown(VK_CONTROL);
   }
   ASSERT_TRUE(held);

@@ -15,11 +15,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "clipboard/win/clipboard_win.h"
 #include "framework/exception.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
 #include "input/key_sequence.h"
@@ -85,7 +87,7 @@ int Run(int argc, wchar_t** argv) {
     } else if (command == u"sequence") {
       std::printf("%lu\n", static_cast<unsigned long>(GetClipboardSequenceNumber()));
     } else if (command == u"wait") {
-      TKeystrokeSender::WaitProcessingMessages(std::stoi(WideToUtf8(next(i))));
+      ServeMessagesFor(TMilliseconds(std::max(std::stoi(WideToUtf8(next(i))), 0)));
     } else {
       throw Exception(u"unknown command " + command);
     }

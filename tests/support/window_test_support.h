@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "framework/win/message_pump_win.h"
 #include "input/keystrokes_win.h"
 
 namespace quillora::test {
@@ -20,7 +21,7 @@ using TUniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroy
 inline bool PollUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
-    TKeystrokeSender::WaitProcessingMessages(0);
+    ServeMessagesFor(TMilliseconds(0));
     if (condition()) return true;
     if (GetTickCount64() > deadline) return false;
     MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);

@@ -192,7 +192,7 @@ TEST(FocusStateTest, RestoringAWindowThatIsGoneLeavesTheForegroundAlone) {
   ASSERT_TRUE(TKeystrokeSender::ForceForegroundWindow(now.get()));
   ASSERT_TRUE(PollUntil([&] { return GetForegroundWindow() == now.get(); }));
   saved.Restore();
-  TKeystrokeSender::WaitProcessingMessages(50);
+  ServeMessagesFor(TMilliseconds(50));
   EXPECT_EQ(GetForegroundWindow(), now.get());
 }
 
