@@ -107,11 +107,10 @@ TApplication::TApplication(WideString dataFolder)
 }
 
 TApplication::~TApplication() {
+  // The capture stops before the action tree, and with it the stores, goes.
   capture_.reset();
   SetActionBodyStore(nullptr);
 }
-
-void TApplication::LoadSettings() { context_.LoadSettings(); }
 
 void TApplication::StartClipboardCapture(TClipboardCaptureFeedback feedback) {
   capture_.reset();

@@ -38,7 +38,7 @@ class EProgramExit : public std::exception {
 
 class TApplication : public IManagerWindows {
  public:
-  // Finds (and creates) the data folder; the settings are read by LoadSettings.
+  // Finds (and creates) the data folder; the settings are read by the context's LoadSettings.
   TApplication();
   // The same with a data folder of the caller's (ending with a backslash), for tests.
   explicit TApplication(WideString dataFolder);
@@ -49,8 +49,6 @@ class TApplication : public IManagerWindows {
   TGlobalContext& Context() { return context_; }
   TActionManager& Manager() { return manager_; }
   TMultiClipboardManager& ClipStores() { return clipStores_; }
-  // The preferences, then the profiles (see TGlobalContext::LoadSettings).
-  void LoadSettings();
   bool IsEnabled() const { return manager_.Enabled(); }
   void SetEnabled(bool enabled);
   bool IsRecognitionActive() const;
@@ -81,7 +79,6 @@ class TApplication : public IManagerWindows {
   // nothing.
   void StartClipboardCapture(TClipboardCaptureFeedback feedback);
   void StopClipboardCapture();
-  TClipboardCaptureService* ClipboardCapture() { return capture_.get(); }
 
   // Actions ran or changed since the last save.
   bool HasUnsavedChanges() const;

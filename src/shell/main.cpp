@@ -41,7 +41,7 @@ int Run(HINSTANCE instance, int showCommand) {
   EnsureOleInitialized();
   RegisterActionTypes();
   TApplication app;
-  app.LoadSettings();
+  app.Context().LoadSettings();
   TFormMain form(instance, app);
   single.PublishWindow(form.Handle());
   form.Start(StartedByAutorun(), showCommand);
