@@ -22,6 +22,7 @@
 #include "clipboard/win/clipboard_win.h"
 #include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
+#include "framework/win/window_win.h"
 #include "triggering/hook_pumper.h"
 #include "triggering/input_hooks_win.h"
 #include "input/shortcut_code.h"
@@ -130,13 +131,23 @@ class TLoggingRuntime : public TActionRuntimeWin {
   }
 };
 
-THost* host = nullptr;
+// The host's own window, whose caption tells the scenarios what the host heard and ran.
+class THostWindow : public TWindow {
+ public:
+  explicit THostWindow(const THost& host) : host_(host) {
+    Create({kHostClass}, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"starting", WS_POPUP, 0, 0, 10, 10);
+  }
 
-LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  if (message == WM_TIMER && host) host->ShowState();
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (message == WM_TIMER) host_.ShowState();
+    return DefaultHandling(message, wParam, lParam);
+  }
+
+ private:
+  const THost& host_;
+};
 
 int Run(int argc, wchar_t** argv) {
   InstallSystemFormatNames();
@@ -144,7 +155,6 @@ int Run(int argc, wchar_t** argv) {
   RegisterActionTypes();
 
   THost host;
-  quillora::host = &host;
   TProcessorContext processors;
   TPumperContext context;
   UseSystemPasswordProbe(context);
@@ -173,14 +183,8 @@ int Run(int argc, wchar_t** argv) {
   manager.SetGlobalShortcuts(kShortcutCtrl | VK_SPACE, 0, 0);
   for (int i = 1; i < argc; ++i) manager.Actions().Add(ReadAction(argc, argv, i));
 
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = HostWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kHostClass;
-  RegisterClassExW(&windowClass);
-  host.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kHostClass, L"starting", WS_POPUP, 0, 0, 10, 10,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  THostWindow hostWindow(host);
+  host.window = hostWindow.Handle();
   ShowWindow(host.window, SW_SHOWNOACTIVATE);
   SetTimer(host.window, 1, 50, nullptr);  // the caption follows the command buffer
 

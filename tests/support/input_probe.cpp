@@ -13,6 +13,7 @@
 
 #include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
+#include "framework/win/window_win.h"
 #include "triggering/hook_pumper.h"
 #include "triggering/input_hooks_win.h"
 #include "input/shortcut_code.h"
@@ -67,16 +68,39 @@ void ShowState() {
   SetWindowTextW(probe->window, AsWin(Utf8ToWide(caption)));
 }
 
-LRESULT CALLBACK ProbeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  if (message == WM_TIMER && window == probe->window) ShowState();
-  if (message == WM_APP) probe->hooks->SharedBlock().SetKeyboardReporting(wParam != 0);
-  if (message == WM_SETFOCUS) {
-    // The password window hands the focus on to its field.
-    if (HWND field = FindWindowExW(window, nullptr, L"EDIT", nullptr)) SetFocus(field);
+// The probe's own window: its caption shows what the probe heard; WM_APP switches reporting.
+class TProbeWindow : public TWindow {
+ public:
+  TProbeWindow() { Create({kProbeClass}, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"starting", WS_POPUP, 0, 0, 10, 10); }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (message == WM_TIMER) ShowState();
+    if (message == WM_APP) probe->hooks->SharedBlock().SetKeyboardReporting(wParam != 0);
+    return DefaultHandling(message, wParam, lParam);
   }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+};
+
+// A window with a password field, which it hands the focus on to.
+class TPasswordWindow : public TWindow {
+ public:
+  TPasswordWindow() {
+    Create({L"QvPasswordProbe"}, 0, L"Password", WS_OVERLAPPEDWINDOW, 100, 100, 300, 100);
+    field_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 10, 200, 24, Handle(), nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (message == WM_SETFOCUS && field_) SetFocus(field_);
+    return DefaultHandling(message, wParam, lParam);
+  }
+
+ private:
+  HWND field_ = nullptr;
+};
 
 int Run() {
   TProbe desktop;
@@ -120,24 +144,13 @@ int Run() {
     manager.Actions().Add(std::move(action));
   }
 
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = ProbeWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kProbeClass;
-  RegisterClassExW(&windowClass);
-  desktop.window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kProbeClass, L"starting", WS_POPUP, 0, 0, 10,
-                                   10, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  TProbeWindow probeWindow;
+  desktop.window = probeWindow.Handle();
   ShowWindow(desktop.window, SW_SHOWNOACTIVATE);
   SetTimer(desktop.window, 1, 50, nullptr);  // the caption follows the buffers
 
-  windowClass.lpszClassName = L"QvPasswordProbe";
-  RegisterClassExW(&windowClass);
-  HWND passwordWindow = CreateWindowExW(0, L"QvPasswordProbe", L"Password", WS_OVERLAPPEDWINDOW, 100, 100, 300, 100,
-                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 10, 200, 24, passwordWindow, nullptr,
-                  GetModuleHandleW(nullptr), nullptr);
-  ShowWindow(passwordWindow, SW_SHOWNOACTIVATE);
+  TPasswordWindow passwordWindow;
+  ShowWindow(passwordWindow.Handle(), SW_SHOWNOACTIVATE);
 
   hooks.Start();
   manager.RebuildIndexes();
