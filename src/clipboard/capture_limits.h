@@ -33,7 +33,7 @@ struct TCaptureLimits {
 };
 
 // Why a format the clipboard listed is not in a clip; stored as a number with the clip.
-enum class ELeftOutReason : int32_t {
+enum class TLeftOutReason : int32_t {
   OverSizeLimit = 1,  // larger than the size limit: never copied
   ReadTimeout = 2,    // the snapshot's time was up before it was read
 };

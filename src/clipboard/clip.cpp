@@ -432,7 +432,7 @@ void TMultiClipboard::LoadHeader(INameValueTree& /*tree*/, const INameValueNodeP
       format.FormatName = ReadString(entry->FindPair("fmt_"), {});
       // A note that names no format says nothing.
       if (format.FormatName.empty()) continue;
-      format.Reason = static_cast<ELeftOutReason>(ReadInt(entry->FindPair("why_"), 0));
+      format.Reason = static_cast<TLeftOutReason>(ReadInt(entry->FindPair("why_"), 0));
       format.Size = static_cast<uint64_t>(std::max<int64_t>(ReadInt64(entry->FindPair("sz_"), 0), 0));
       leftOut_.push_back(std::move(format));
     }

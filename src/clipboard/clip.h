@@ -148,7 +148,7 @@ struct TMultiClipboardInfo {
 // registered formats differ between sessions).
 struct TClipLeftOutFormat {
   std::string FormatName;
-  ELeftOutReason Reason = ELeftOutReason::OverSizeLimit;
+  TLeftOutReason Reason = TLeftOutReason::OverSizeLimit;
   uint64_t Size = 0;  // its byte count when known, else 0
   bool operator==(const TClipLeftOutFormat&) const = default;
 };
@@ -245,7 +245,7 @@ class TMultiClipboard : public TSystemClipboard, public IDataCacheEntry {
 
   // The header pairs "ofnW_", "dfn_", "cap_", "tm_", "ct_", "md5_" (a file name and a
   // caption are made here when missing), and for a clip that left formats out a child node
-  // "lof_" with one unnamed node per format: "fmt_" (its name), "why_" (ELeftOutReason) and,
+  // "lof_" with one unnamed node per format: "fmt_" (its name), "why_" (TLeftOutReason) and,
   // when known, "sz_" (bytes). Readers that don't know the node pass over it.
   virtual void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node);
   // Reads them back: owner from "ofnW_" or else "ofn_", the file name only when it is a

@@ -50,20 +50,20 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
       // Checked before each format: one owner rendering one format slowly can't be cut
       // short, but it can't make the snapshot wait for every other format as well.
       if (clock() >= deadline) {
-        taken.LeftOut.push_back({format, ELeftOutReason::ReadTimeout, 0});
+        taken.LeftOut.push_back({format, TLeftOutReason::ReadTimeout, 0});
         continue;
       }
       // The size first, so that a huge format is never copied at all.
       const std::optional<uint64_t> size = source.FormatSize(format);
       if (!size) continue;
       if (*size > maxSize) {
-        taken.LeftOut.push_back({format, ELeftOutReason::OverSizeLimit, *size});
+        taken.LeftOut.push_back({format, TLeftOutReason::OverSizeLimit, *size});
         continue;
       }
       std::optional<std::vector<uint8_t>> bytes = source.ReadFormat(format);
       if (!bytes) continue;
       if (bytes->size() > maxSize) {
-        taken.LeftOut.push_back({format, ELeftOutReason::OverSizeLimit, bytes->size()});
+        taken.LeftOut.push_back({format, TLeftOutReason::OverSizeLimit, bytes->size()});
         continue;
       }
       taken.Blocks.push_back({format, std::move(*bytes)});

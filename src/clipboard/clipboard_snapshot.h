@@ -54,7 +54,7 @@ class IClipboardSource {
 // A format the snapshot accepted but did not read.
 struct TLeftOutBlock {
   int32_t Format = 0;
-  ELeftOutReason Reason = ELeftOutReason::OverSizeLimit;
+  TLeftOutReason Reason = TLeftOutReason::OverSizeLimit;
   uint64_t Size = 0;  // its byte count when it was asked (over the size limit); else 0
   bool operator==(const TLeftOutBlock&) const = default;
 };

@@ -361,8 +361,8 @@ TEST(ClipHeader, HeaderRoundTripsThroughTheIndex) {
 TEST(ClipHeader, LeftOutFormatsRoundTripAndHeadersWithoutThemLoadAsBefore) {
   TFakeClipStore store;
   TMultiClipboard& clip = store.Store(store.Root(), u"partly kept", FileTime(2021, 6, 1, 8));
-  const std::vector<TClipLeftOutFormat> leftOut = {{"PNG", ELeftOutReason::OverSizeLimit, 5000000000ULL},
-                                                   {"Rich Text Format", ELeftOutReason::ReadTimeout, 0}};
+  const std::vector<TClipLeftOutFormat> leftOut = {{"PNG", TLeftOutReason::OverSizeLimit, 5000000000ULL},
+                                                   {"Rich Text Format", TLeftOutReason::ReadTimeout, 0}};
   clip.SetLeftOutFormats(leftOut);
   clip.EnsureDataLoaded();
   const size_t formatCount = clip.Formats().Count();

@@ -325,7 +325,7 @@ TEST_F(ClipboardCaptureTest, AFormatOverTheSizeLimitIsNeverCopiedAndTheClipNotes
   TMultiClipboard& clip = Clips().Item(0);
   EXPECT_EQ(clip.GetCaption(), u"Text: small words");
   EXPECT_EQ(clip.LeftOutFormats(), (std::vector<TClipLeftOutFormat>{
-                                       {"Quillora Capture Test", ELeftOutReason::OverSizeLimit, 4097}}));
+                                       {"Quillora Capture Test", TLeftOutReason::OverSizeLimit, 4097}}));
   EXPECT_EQ(StoredFormatIds(clip), (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
 
   // The note is kept with the clip in the store: a store loaded from the folder has it.
@@ -359,7 +359,7 @@ TEST_F(ClipboardCaptureTest, WhenTheTimeIsUpTheFormatsReadAreKeptAndTheRestNoted
   EXPECT_EQ(clip.GetCaption(), u"Text: slow owner");
   EXPECT_EQ(StoredFormatIds(clip), (std::vector<int32_t>{kFormatUnicodeText, kFormatText}));
   EXPECT_EQ(clip.LeftOutFormats(),
-            (std::vector<TClipLeftOutFormat>{{"Quillora Capture Test", ELeftOutReason::ReadTimeout, 0}}));
+            (std::vector<TClipLeftOutFormat>{{"Quillora Capture Test", TLeftOutReason::ReadTimeout, 0}}));
   EXPECT_EQ(source_.callsWhileClosed, 0);
 }
 

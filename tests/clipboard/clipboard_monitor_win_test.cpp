@@ -207,7 +207,7 @@ TEST_F(ClipboardMonitorTest, AFormatOverTheSizeLimitIsLeftOutOfTheClipAndNoted) 
   TMultiClipboard& clip = *FindClip(u"Text: beside a big one");
   ASSERT_EQ(clip.LeftOutFormats().size(), 1u);
   EXPECT_EQ(clip.LeftOutFormats()[0].FormatName, "Quillora Big Format");
-  EXPECT_EQ(clip.LeftOutFormats()[0].Reason, ELeftOutReason::OverSizeLimit);
+  EXPECT_EQ(clip.LeftOutFormats()[0].Reason, TLeftOutReason::OverSizeLimit);
   EXPECT_GE(clip.LeftOutFormats()[0].Size, 3000u);
   clip.EnsureDataLoaded();
   EXPECT_GE(clip.Formats().IndexOf(kFormatUnicodeText), 0);
