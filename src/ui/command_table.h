@@ -16,16 +16,16 @@ namespace quillora {
 struct TCommand {
   int Id = 0;
   // "&New", the ampersand marking the menu's access key.
-  WideString Caption;
+  WideString Caption{};
   // A menu shortcut: a virtual key in the low byte and kMenuShift, kMenuCtrl, kMenuAlt; 0 for none.
   uint16_t ShortCut = 0;
   int ImageIndex = -1;
-  WideString Hint;
-  std::function<void()> Execute;
+  WideString Hint{};
+  std::function<void()> Execute{};
   // Missing rules mean always.
-  std::function<bool()> EnabledRule;
-  std::function<bool()> VisibleRule;
-  std::function<bool()> CheckedRule;
+  std::function<bool()> EnabledRule{};
+  std::function<bool()> VisibleRule{};
+  std::function<bool()> CheckedRule{};
 };
 
 // A command's state as the last Update found it.

@@ -32,7 +32,30 @@ bool DispatchesUntranslated(const MSG& message) {
   return std::any_of(rules.begin(), rules.end(), [&](TUntranslatedRule rule) { return rule(message); });
 }
 
+// The filters of this thread, latest last.
+std::vector<std::function<bool(MSG&)>*>& ThreadFilters() {
+  thread_local std::vector<std::function<bool(MSG&)>*> filters;
+  return filters;
+}
+
+bool Filtered(MSG& message) {
+  // A filter may add or remove filters while it runs: walk a copy, skipping removed ones.
+  const std::vector<std::function<bool(MSG&)>*> filters = ThreadFilters();
+  for (auto it = filters.rbegin(); it != filters.rend(); ++it) {
+    const auto& live = ThreadFilters();
+    if (std::find(live.begin(), live.end(), *it) == live.end()) continue;
+    if ((**it)(message)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+TThreadMessageFilter::TThreadMessageFilter(std::function<bool(MSG&)> filter) : filter_(std::move(filter)) {
+  ThreadFilters().push_back(&filter_);
+}
+
+TThreadMessageFilter::~TThreadMessageFilter() { std::erase(ThreadFilters(), &filter_); }
 
 void AddUntranslatedDispatchRule(TUntranslatedRule rule) {
   const std::lock_guard<std::mutex> lock(RulesLock());
@@ -44,6 +67,7 @@ void DispatchThreadMessage(MSG& message, HWND dialog) {
     DispatchMessageW(&message);
     return;
   }
+  if (!ThreadFilters().empty() && Filtered(message)) return;
   if (dialog && IsWindow(dialog) && IsDialogMessageW(dialog, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);

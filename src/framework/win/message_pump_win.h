@@ -16,6 +16,20 @@ using TUntranslatedRule = bool (*)(const MSG& message);
 // Adds a rule every loop asks (the same rule once only); for any thread.
 void AddUntranslatedDispatchRule(TUntranslatedRule rule);
 
+// While it lives, every loop of this thread offers each message to the filter first (the
+// latest filter first); a filter that answers true has handled the message. Forms use it for
+// their accelerators and keyboard handling in loops they don't run themselves.
+class TThreadMessageFilter {
+ public:
+  explicit TThreadMessageFilter(std::function<bool(MSG&)> filter);
+  ~TThreadMessageFilter();
+  TThreadMessageFilter(const TThreadMessageFilter&) = delete;
+  TThreadMessageFilter& operator=(const TThreadMessageFilter&) = delete;
+
+ private:
+  std::function<bool(MSG&)> filter_;
+};
+
 // Dispatches one message as every loop of the program does. A dialog's keyboard handling
 // (Tab, Enter, Esc) takes the dialog's messages first when a dialog is given.
 void DispatchThreadMessage(MSG& message, HWND dialog = nullptr);

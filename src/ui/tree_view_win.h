@@ -1,0 +1,56 @@
+#pragma once
+// A tree view with a selection of several items: Ctrl+click toggles an item, Shift+click
+// selects the range over the items shown, Ctrl+Space toggles the focused item, the arrows
+// move the selection (with Shift, a range). The wrapper keeps the selected set and draws it
+// through custom draw; the control's own single selection is only the focus.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "ui/controls_win.h"
+#include "ui/multi_selection.h"
+#include "ui/selection_events.h"
+
+namespace quillora {
+
+class TTreeView : public TControl {
+ public:
+  TTreeView();
+  ~TTreeView() override;
+
+  HTREEITEM AddItem(HTREEITEM parent, const WideString& text, LPARAM data = 0);
+  void Expand(HTREEITEM item, bool expand = true);
+  WideString ItemText(HTREEITEM item) const;
+  // Every item shown (not inside a collapsed branch), top to bottom.
+  std::vector<HTREEITEM> ShownItems() const;
+
+  std::vector<HTREEITEM> Selected() const;
+  bool IsSelected(HTREEITEM item) const { return selection_.IsSelected(reinterpret_cast<TSelectableItem>(item)); }
+  // Selects exactly these items; the focus goes to the first. Not reported.
+  void SelectOnly(const std::vector<HTREEITEM>& items);
+
+  std::function<void()> OnSelectionChanged;
+
+ protected:
+  void Created() override;
+  LRESULT Notify(NMHDR& header) override;
+  void Deferred() override;
+
+ private:
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR self);
+  // Answers true when the message was handled here.
+  bool TreeMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void Changed(bool changed);
+  void MoveFocus(HTREEITEM item);
+
+  TMultiSelection selection_;
+  TSelectionEvents events_;
+  // While the wrapper moves the control's focus itself.
+  bool movingFocus_ = false;
+};
+
+}  // namespace quillora
