@@ -26,7 +26,8 @@ RECT WorkAreaFor(HWND owner) {
 }
 
 DWORD FormStyle(bool sizeable) {
-  return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
+  // Without WS_CLIPCHILDREN: a group box leaves its inside for the form to paint.
+  return WS_POPUP | WS_CAPTION | WS_SYSMENU |
          (sizeable ? WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX : 0);
 }
 DWORD FormExStyle(bool sizeable) { return WS_EX_CONTROLPARENT | (sizeable ? 0 : WS_EX_DLGMODALFRAME); }
