@@ -1,13 +1,27 @@
 #include "ui/anti_theme_flicker_win.h"
 
-#include <uxtheme.h>
-
 #include <algorithm>
+
+#include "framework/win/owners.h"
 
 namespace quillora {
 
+namespace {
+
+// The theme library is loaded on first use only: programs that never ask don't load it.
+bool ThemesActive() {
+  static const TOwnedModule library(LoadLibraryW(L"uxtheme.dll"));
+  using TIsThemeActive = BOOL(WINAPI*)();
+  static const auto isThemeActive =
+      library ? reinterpret_cast<TIsThemeActive>(reinterpret_cast<void*>(GetProcAddress(library.Get(), "IsThemeActive")))
+              : nullptr;
+  return isThemeActive && isThemeActive() != FALSE;
+}
+
+}  // namespace
+
 TAntiThemeFlicker::TSystem TAntiThemeFlicker::DefaultSystem() {
-  return {[] { return IsThemeActive() != FALSE; },
+  return {[] { return ThemesActive(); },
           [](HWND window) {
             GUITHREADINFO info{};
             info.cbSize = sizeof info;
