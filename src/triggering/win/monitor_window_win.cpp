@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "actions/win/action_icons_win.h"
+#include "framework/scope_guard.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
@@ -64,12 +65,6 @@ void FillColour(HDC dc, const RECT& rect, uint32_t colour) {
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
-struct TMemoryDcTraits {
-  using THandle = HDC;
-  static HDC None() { return nullptr; }
-  static void Close(HDC dc) { DeleteDC(dc); }
-};
-
 RECT WinRect(const TMonitorRect& rect) { return {rect.Left, rect.Top, rect.Right, rect.Bottom}; }
 
 }  // namespace
@@ -122,21 +117,23 @@ void TMonitorWindow::LayOut() {
   const int width = metrics_.ClientWidth();
   const int height = metrics_.ClientHeight(settings_.LineCount);
   std::optional<TMonitorPoint> caret;
-  POINT anchor{0, 0};
+  TMonitorRect workArea;
   if (settings_.ShowStyle == THintWindowShowStyle::ssPopupWithCaret) {
-    if (const std::optional<POINT> found = ForegroundCaret()) {
-      caret = TMonitorPoint{found->x, found->y};
-      anchor = *found;
-    }
+    if (const std::optional<POINT> found = ForegroundCaret()) caret = TMonitorPoint{found->x, found->y};
   }
-  // Without a caret: the bottom-right corner of the primary display's work area.
-  const TMonitorPoint position =
-      MonitorWindowPosition(settings_.ShowStyle, caret, width, height, WorkAreaAt(anchor), metrics_);
-  RECT now{};
-  GetWindowRect(Handle(), &now);
-  if (now.left == position.X && now.top == position.Y && now.right - now.left == width && now.bottom - now.top == height)
-    return;
+  if (caret) {
+    workArea = WorkAreaAt({caret->X, caret->Y});
+  } else {
+    // The bottom-right corner of the primary display's work area, asked again only when the
+    // system says it changed: this runs on every typed key.
+    if (!primaryWorkArea_) primaryWorkArea_ = WorkAreaAt({0, 0});
+    workArea = *primaryWorkArea_;
+  }
+  const TMonitorPoint position = MonitorWindowPosition(settings_.ShowStyle, caret, width, height, workArea, metrics_);
+  const TMonitorRect bounds{position.X, position.Y, position.X + width, position.Y + height};
+  if (bounds == placed_) return;
   SetWindowPos(Handle(), HWND_TOPMOST, position.X, position.Y, width, height, kPlaceFlags);
+  placed_ = bounds;
 }
 
 void TMonitorWindow::Refresh() {
@@ -149,8 +146,17 @@ void TMonitorWindow::Refresh() {
 }
 
 void TMonitorWindow::ShowLines(std::vector<TMonitorLine> lines) {
+  // Only the lines that changed are drawn again: most keys change one or two.
+  const size_t count = std::max(lines.size(), lines_.size());
+  for (size_t i = 0; i < count; ++i) {
+    const bool same = i < lines.size() && i < lines_.size() && lines[i].Runs == lines_[i].Runs &&
+                      lines[i].Background == lines_[i].Background && lines[i].Icon == lines_[i].Icon &&
+                      lines[i].IconAction == lines_[i].IconAction;
+    if (same) continue;
+    const RECT rect = WinRect(metrics_.LineRect(static_cast<int>(i)));
+    InvalidateRect(Handle(), &rect, FALSE);
+  }
   lines_ = std::move(lines);
-  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 WideString TMonitorWindow::LinesText() const {
@@ -200,10 +206,9 @@ void TMonitorWindow::DrawIcon(HDC dc, const TMonitorLine& line, int left, int to
   if (genericIcon_) DrawIconEx(dc, left, top, genericIcon_.Get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
-void TMonitorWindow::Paint(HDC dc) const {
-  RECT client{};
-  GetClientRect(Handle(), &client);
-  FillColour(dc, client, settings_.Color);
+void TMonitorWindow::Paint(HDC dc, const RECT& area) const {
+  RECT client{0, 0, metrics_.ClientWidth(), metrics_.ClientHeight(settings_.LineCount)};
+  FillColour(dc, area, settings_.Color);
   // The frame: border-width nested black rectangles.
   const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   RECT frame = client;
@@ -213,12 +218,12 @@ void TMonitorWindow::Paint(HDC dc) const {
   }
   const HGDIOBJ previousFont = SelectObject(dc, font_.Get());
   SetBkMode(dc, TRANSPARENT);
-  TEXTMETRICW textMetrics{};
-  GetTextMetricsW(dc, &textMetrics);
   const int textLeft = metrics_.TextLeft(settings_.ShowIcon);
   for (size_t i = 0; i < lines_.size() && static_cast<int>(i) < settings_.LineCount; ++i) {
     const TMonitorLine& line = lines_[i];
     const RECT lineRect = WinRect(metrics_.LineRect(static_cast<int>(i)));
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &lineRect, &area)) continue;
     FillColour(dc, lineRect, line.Background);
     if (settings_.ShowIcon && line.Icon != TMonitorIcon::None)
       DrawIcon(dc, line, metrics_.IconLeft(), lineRect.top + (metrics_.LineHeight() - metrics_.Scale(16)) / 2);
@@ -226,7 +231,7 @@ void TMonitorWindow::Paint(HDC dc) const {
     RECT clip = lineRect;
     clip.left = textLeft;
     int x = textLeft;
-    const int y = lineRect.top + (metrics_.LineHeight() - textMetrics.tmHeight) / 2;
+    const int y = lineRect.top + (metrics_.LineHeight() - textHeight_) / 2;
     for (const TMonitorRun& run : line.Runs) {
       if (x >= clip.right) break;
       SetTextColor(dc, run.Color);
@@ -280,24 +285,34 @@ LRESULT TMonitorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       PAINTSTRUCT paint{};
       const HDC dc = BeginPaint(Handle(), &paint);
       if (!dc) return 0;
-      // Drawn off screen first, so that typing never makes the lines flicker.
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      {
-        const TUniqueHandle<TMemoryDcTraits> memory(CreateCompatibleDC(dc));
-        const TOwnedGdiObject bitmap(CreateCompatibleBitmap(dc, client.right, client.bottom));
-        if (memory && bitmap) {
-          const HGDIOBJ previous = SelectObject(memory.Get(), bitmap.Get());
-          Paint(memory.Get());
-          BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
-          SelectObject(memory.Get(), previous);
-        } else {
-          Paint(dc);
+      const TScopeExit endPaint([&] { EndPaint(Handle(), &paint); });
+      // Drawn into the kept back buffer first, so that typing never makes the lines flicker.
+      if (!backBuffer_) {
+        const int width = metrics_.ClientWidth(), height = metrics_.ClientHeight(TMonitorSettings::kMaxLines);
+        backDc_.Reset(CreateCompatibleDC(dc));
+        backBuffer_.Reset(CreateCompatibleBitmap(dc, width, height));
+        if (!backDc_ || !backBuffer_) {
+          backBuffer_.Reset();
+          Paint(dc, paint.rcPaint);
+          return 0;
         }
+        SelectObject(backDc_.Get(), backBuffer_.Get());
+        SelectObject(backDc_.Get(), font_.Get());
+        TEXTMETRICW textMetrics{};
+        GetTextMetricsW(backDc_.Get(), &textMetrics);
+        textHeight_ = textMetrics.tmHeight;
       }
-      EndPaint(Handle(), &paint);
+      Paint(backDc_.Get(), paint.rcPaint);
+      const RECT& area = paint.rcPaint;
+      BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backDc_.Get(), area.left,
+             area.top, SRCCOPY);
       return 0;
     }
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+      // The work area may have moved.
+      primaryWorkArea_.reset();
+      return DefaultHandling(message, wParam, lParam);
     default:
       return DefaultHandling(message, wParam, lParam);
   }

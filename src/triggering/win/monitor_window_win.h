@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "actions/action_runtime.h"
@@ -28,6 +29,13 @@ struct TIconTraits {
   static void Close(HICON icon) { DestroyIcon(icon); }
 };
 using TOwnedIcon = TUniqueHandle<TIconTraits>;
+
+struct TMemoryDcTraits {
+  using THandle = HDC;
+  static HDC None() { return nullptr; }
+  static void Close(HDC dc) { DeleteDC(dc); }
+};
+using TOwnedMemoryDc = TUniqueHandle<TMemoryDcTraits>;
 
 // What the window asks of the program.
 struct TMonitorHost {
@@ -74,7 +82,8 @@ class TMonitorWindow : public TWindow {
   WideString LinesText() const;
   // Sizes the window for its lines and places it (above the caret or bottom-right).
   void LayOut();
-  void Paint(HDC dc) const;
+  // Draws the frame and the lines that meet the area.
+  void Paint(HDC dc, const RECT& area) const;
   void DrawIcon(HDC dc, const TMonitorLine& line, int left, int top) const;
   void ApplyTransparency();
   void OnClick(int x, int y);
@@ -95,6 +104,13 @@ class TMonitorWindow : public TWindow {
   TOwnedGdiObject font_;
   TOwnedIcon genericIcon_;
   int pressedLine_ = -1;
+  // Where the window was put last, and the primary display's work area until it changes.
+  TMonitorRect placed_;
+  std::optional<TMonitorRect> primaryWorkArea_;
+  // The back buffer painting goes through (the bitmap is deleted after the DC it is in).
+  TOwnedGdiObject backBuffer_;
+  TOwnedMemoryDc backDc_;
+  int textHeight_ = 0;
 };
 
 }  // namespace quillora
