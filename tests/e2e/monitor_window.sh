@@ -76,8 +76,23 @@ prefer HintWindowItemCount=3
 start_notepad
 start_quillora
 wait_for "is_visible TFormQAHint" || e2e_fail "the monitor window is not shown in its always-visible style"
-focus_window Notepad
+# Right after the program's own window came up, the first keys may still go nowhere: a probe
+# key shows when typing reaches notepad.
+keys_reach_notepad() {
+  local tries
+  for tries in 1 2 3 4 5; do
+    focus_window Notepad
+    type_text '#'
+    if wait_for -t 3 "[[ \$(notepad_text) == *'#' ]]"; then
+      press_keys BackSpace
+      wait_for "[[ \$(notepad_text) != *'#' ]]" && return 0
+    fi
+  done
+  e2e_fail "keys typed do not reach notepad"
+}
+keys_reach_notepad
 type_text 'Dear Bob, '
+wait_for_output 'Dear Bob, ' notepad_text || e2e_fail "notepad holds '$E2E_LAST_OUTPUT' after typing"
 
 e2e_log "typing shows the matching commands in colour"
 type_text 'si'
@@ -145,8 +160,8 @@ prefer HintWindowItemCount=2 HintWindowShowStyle=2
 start_quillora
 sleep 0.5
 is_visible TFormQAHint && e2e_fail "the caret-following monitor is shown before anything matches"
-focus_window Notepad
-press_keys Return
+keys_reach_notepad
+press_keys ctrl+End Return
 type_text 'Later: si'
 wait_for "is_visible TFormQAHint" || e2e_fail "the caret-following monitor did not pop up on a match"
 wait_for_output $'sig [Best regards, Ann Example]\nsign [Signed]' monitor_text || e2e_fail "the popup shows '$E2E_LAST_OUTPUT'"

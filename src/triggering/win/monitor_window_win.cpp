@@ -18,6 +18,7 @@ constexpr DWORD kStyle = WS_POPUP;
 // A tool window (no task-bar button), above every normal window, never activated.
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 constexpr UINT kPlaceFlags = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+constexpr ULONGLONG kWorkAreaMaxAgeMs = 2000;
 
 int ScreenDpi() {
   int dpi = 96;
@@ -105,6 +106,7 @@ void TMonitorWindow::ApplySettings(const TMonitorSettings& settings, bool recogn
   settings_.LineCount = ClampMonitorLineCount(settings.LineCount);
   EnsureCreated();
   ApplyTransparency();
+  lines_.clear();
   ShowLines({});
   SetShown(VisibleByPreferences(settings_, recognitionActive));
   Refresh();
@@ -124,9 +126,14 @@ void TMonitorWindow::LayOut() {
   if (caret) {
     workArea = WorkAreaAt({caret->X, caret->Y});
   } else {
-    // The bottom-right corner of the primary display's work area, asked again only when the
-    // system says it changed: this runs on every typed key.
-    if (!primaryWorkArea_) primaryWorkArea_ = WorkAreaAt({0, 0});
+    // The bottom-right corner of the primary display's work area. This runs on every typed
+    // key: the area is asked again when the system says it changed, and at most every few
+    // seconds besides (a task bar that appears later does not always say so).
+    const ULONGLONG now = GetTickCount64();
+    if (!primaryWorkArea_ || now - workAreaAskedAt_ > kWorkAreaMaxAgeMs) {
+      primaryWorkArea_ = WorkAreaAt({0, 0});
+      workAreaAskedAt_ = now;
+    }
     workArea = *primaryWorkArea_;
   }
   const TMonitorPoint position = MonitorWindowPosition(settings_.ShowStyle, caret, width, height, workArea, metrics_);
@@ -146,13 +153,16 @@ void TMonitorWindow::Refresh() {
 }
 
 void TMonitorWindow::ShowLines(std::vector<TMonitorLine> lines) {
-  // Only the lines that changed are drawn again: most keys change one or two.
+  // Only the lines that changed are drawn again: most keys change one or two. Their icons are
+  // looked up now: painting never touches an action, which may be gone by then.
   const size_t count = std::max(lines.size(), lines_.size());
+  icons_.resize(lines.size());
   for (size_t i = 0; i < count; ++i) {
     const bool same = i < lines.size() && i < lines_.size() && lines[i].Runs == lines_[i].Runs &&
                       lines[i].Background == lines_[i].Background && lines[i].Icon == lines_[i].Icon &&
                       lines[i].IconAction == lines_[i].IconAction;
     if (same) continue;
+    if (i < lines.size()) icons_[i] = IconOf(lines[i]);
     const RECT rect = WinRect(metrics_.LineRect(static_cast<int>(i)));
     InvalidateRect(Handle(), &rect, FALSE);
   }
@@ -193,14 +203,18 @@ bool TMonitorWindow::IsPointerInside() const {
   return under == Handle() || IsChild(Handle(), under);
 }
 
-void TMonitorWindow::DrawIcon(HDC dc, const TMonitorLine& line, int left, int top) const {
+TIconEntry TMonitorWindow::IconOf(const TMonitorLine& line) const {
+  if (line.Icon != TMonitorIcon::OfAction || !line.IconAction || !settings_.ShowIcon) return {};
+  const TIconEntry entry = ResolveActionIcons(*line.IconAction, host_.Runtime).Small;
+  return entry.List && entry.Index >= 0 ? entry : TIconEntry{};
+}
+
+void TMonitorWindow::DrawIcon(HDC dc, size_t index, int left, int top) const {
   const int size = metrics_.Scale(16);
-  if (line.Icon == TMonitorIcon::OfAction && line.IconAction) {
-    const TIconEntry entry = ResolveActionIcons(*line.IconAction, host_.Runtime).Small;
-    if (entry.List && entry.Index >= 0) {
-      ImageList_DrawEx(entry.List, entry.Index, dc, left, top, size, size, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
-      return;
-    }
+  const TIconEntry entry = index < icons_.size() ? icons_[index] : TIconEntry{};
+  if (entry.List) {
+    ImageList_DrawEx(entry.List, entry.Index, dc, left, top, size, size, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+    return;
   }
   // Several actions, or an action whose icon can't be found: the program's own.
   if (genericIcon_) DrawIconEx(dc, left, top, genericIcon_.Get(), size, size, 0, nullptr, DI_NORMAL);
@@ -226,7 +240,7 @@ void TMonitorWindow::Paint(HDC dc, const RECT& area) const {
     if (!IntersectRect(&overlap, &lineRect, &area)) continue;
     FillColour(dc, lineRect, line.Background);
     if (settings_.ShowIcon && line.Icon != TMonitorIcon::None)
-      DrawIcon(dc, line, metrics_.IconLeft(), lineRect.top + (metrics_.LineHeight() - metrics_.Scale(16)) / 2);
+      DrawIcon(dc, i, metrics_.IconLeft(), lineRect.top + (metrics_.LineHeight() - metrics_.Scale(16)) / 2);
     // Text from its start (never scrolled), clipped at the line's end.
     RECT clip = lineRect;
     clip.left = textLeft;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/action_runtime.h"
+#include "actions/win/action_icons_win.h"
 #include "framework/win/owners.h"
 #include "framework/win/window_win.h"
 #include "triggering/command_finder.h"
@@ -84,7 +85,9 @@ class TMonitorWindow : public TWindow {
   void LayOut();
   // Draws the frame and the lines that meet the area.
   void Paint(HDC dc, const RECT& area) const;
-  void DrawIcon(HDC dc, const TMonitorLine& line, int left, int top) const;
+  // The small icon of the line's one action; none for the program's own icon.
+  TIconEntry IconOf(const TMonitorLine& line) const;
+  void DrawIcon(HDC dc, size_t index, int left, int top) const;
   void ApplyTransparency();
   void OnClick(int x, int y);
 
@@ -101,12 +104,14 @@ class TMonitorWindow : public TWindow {
   TMonitorSettings settings_;
   TMonitorMetrics metrics_;
   std::vector<TMonitorLine> lines_;
+  std::vector<TIconEntry> icons_;
   TOwnedGdiObject font_;
   TOwnedIcon genericIcon_;
   int pressedLine_ = -1;
   // Where the window was put last, and the primary display's work area until it changes.
   TMonitorRect placed_;
   std::optional<TMonitorRect> primaryWorkArea_;
+  ULONGLONG workAreaAskedAt_ = 0;
   // The back buffer painting goes through (the bitmap is deleted after the DC it is in).
   TOwnedGdiObject backBuffer_;
   TOwnedMemoryDc backDc_;
