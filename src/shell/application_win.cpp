@@ -86,6 +86,7 @@ TApplication::TApplication(WideString dataFolder)
                   }
                 };
                 UseSystemPasswordProbe(pumperContext);
+                pumperContext.IsClickInsideMonitor = [this] { return monitor_.IsPointerInside(); };
                 pumperContext.Activate = [this] { Activate(); };
                 return pumperContext;
               }(),
@@ -93,8 +94,17 @@ TApplication::TApplication(WideString dataFolder)
       hooks_(pumper_),
       output_(sender_, &hooks_.SharedBlock(), context_.Profiles()),
       manager_(output_, *this, pumper_),
-      runtime_(sender_, output_, [this] { pumper_.Reset(); }) {
+      runtime_(sender_, output_, [this] { pumper_.Reset(); }),
+      monitor_([this] {
+        TMonitorHost host;
+        host.BufferText = [this] { return pumper_.Text(); };
+        host.Finder = &manager_.CommandFinder();
+        host.RunClicked = [this](const WideString& command) { RunFromMonitor(command); };
+        host.Runtime = &runtime_;
+        return host;
+      }()) {
   processors_.Finder = &manager_.CommandFinder();
+  processors_.RefreshMonitor = [this] { monitor_.Refresh(); };
   manager_.SetShortcutRegistry(&hooks_.SharedBlock());
   autoCorrectInput_.Connect(output_, sender_);
   // Told the state at once, then each change: the word buffer runs only while auto-correct is on.
@@ -107,6 +117,8 @@ TApplication::TApplication(WideString dataFolder)
 }
 
 TApplication::~TApplication() {
+  // The buffer may still change while the parts go; the monitor window goes first.
+  processors_.RefreshMonitor = [] {};
   // The capture stops before the action tree, and with it the stores, goes.
   capture_.reset();
   SetActionBodyStore(nullptr);
@@ -173,6 +185,16 @@ void TApplication::ApplyPreferences() {
   manager_.SetGlobalShortcuts(preferences.MainHotkey, preferences.SecondaryHotkey, preferences.ToggleEnableHotkey);
   manager_.RegisterShortcuts();
   if (!preferences.BackupUserDatabase) DeleteFileIfPresent(BackupPath());
+  TMonitorSettings monitor;
+  monitor.ShowHintWindow = preferences.ShowHintWindow;
+  monitor.Color = preferences.HintWindowColor;
+  monitor.LineCount = preferences.HintWindowItemCount;
+  monitor.ShowStyle = preferences.HintWindowShowStyle;
+  monitor.ShowWhenMatched = preferences.HintWindowShowWhenMatched;
+  monitor.ShowIcon = preferences.HintWindowShowIcon;
+  monitor.Transparent = preferences.HintWindowTransparent;
+  monitor.TransparentAlpha = preferences.HintWindowTransparentAlpha;
+  monitor_.ApplySettings(monitor, IsRecognitionActive());
   if (shell_.RefreshShell) shell_.RefreshShell();
 }
 
@@ -322,8 +344,17 @@ void TApplication::OpenSelector(const TActionList*) {
   // The action selector arrives with its own windows.
 }
 
-void TApplication::ShowCommandError(const WideString&) {
-  // Shown by the monitor window, which arrives with its own windows.
+void TApplication::ShowCommandError(const WideString& text) { monitor_.ShowMessage(text, false); }
+
+void TApplication::RunFromMonitor(const WideString& command) {
+  if (busy_ || !manager_.Enabled() || manager_.IsRunning()) return;
+  // Several candidates open the selector at the mouse pointer.
+  manager_.SetOpenedFromMonitor(true);
+  try {
+    if (!manager_.ResolveCommandText(command)) ShowCommandError(TActionManager::kInvalidCommand);
+  } catch (const std::exception& error) {
+    ShowCommandError(Utf8ToWide(error.what()));
+  }
 }
 
 std::optional<WideString> TApplication::PromptForParameters(TAction& action) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "triggering/win/action_runtime_win.h"
+#include "triggering/win/monitor_window_win.h"
 #include "autocorrect/autocorrect.h"
 #include "autocorrect/autocorrect_input_win.h"
 #include "clipboard/multi_clipboard_store.h"
@@ -49,6 +50,7 @@ class TApplication : public IManagerWindows {
   TGlobalContext& Context() { return context_; }
   TActionManager& Manager() { return manager_; }
   TMultiClipboardManager& ClipStores() { return clipStores_; }
+  TMonitorWindow& Monitor() { return monitor_; }
   bool IsEnabled() const { return manager_.Enabled(); }
   void SetEnabled(bool enabled);
   bool IsRecognitionActive() const;
@@ -56,7 +58,8 @@ class TApplication : public IManagerWindows {
   // Loads the hook library and starts the hooks; a missing library ends the program (2).
   void StartHooks();
   void StopHooks();
-  // Makes the preferences take effect: autorun, global shortcuts, the backup file.
+  // Makes the preferences take effect: autorun, global shortcuts, the backup file, the
+  // monitor window.
   void ApplyPreferences();
 
   WideString DatabasePath() const { return context_.DataFolder() + u"user.qdb"; }
@@ -112,6 +115,8 @@ class TApplication : public IManagerWindows {
   // Some actions lost their body records: recover from the backup or keep the file as it is
   // (the backup then kept aside); false when the recovery failed.
   bool OfferBackupForMissingBodies();
+  // A clicked line of the monitor window: its command runs as if typed.
+  void RunFromMonitor(const WideString& command);
   // Every multiple clipboard action of the tree hands its store to the clip stores.
   void RegisterClipStores(TActionList& list);
 
@@ -129,6 +134,8 @@ class TApplication : public IManagerWindows {
   TRunOutput output_;
   TActionManager manager_;
   TActionRuntimeWin runtime_;
+  // Shows the key processor's buffer; made after the manager and the pumper it reads.
+  TMonitorWindow monitor_;
   std::unique_ptr<TActionDatabaseFile> storage_;
   HWND mainWindow_ = nullptr;
   TShellHandlers shell_;

@@ -312,7 +312,7 @@ TValueRule TPreferences::RuleOf(const std::string& name) const {
       {"AutoRun", TValueRule::Boolean()},
       {"ShowHintWindow", TValueRule::Boolean()},
       {"HintWindowColor", TValueRule::Strict(0, 0xFFFFFF)},
-      {"HintWindowItemCount", TValueRule::Clamp(1, 20)},
+      {"HintWindowItemCount", TValueRule::Clamp(1, 5)},
       {"HintWindowShowStyle", TValueRule::Strict(0, 2)},
       {"HintWindowShowWhenMatched", TValueRule::Boolean()},
       {"HintWindowTransparent", TValueRule::Boolean()},

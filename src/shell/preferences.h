@@ -14,6 +14,7 @@
 #include "clipboard/capture_limits.h"
 #include "framework/wide_string.h"
 #include "persistence/published_properties.h"
+#include "triggering/monitor_show_style.h"
 
 namespace quillora {
 
@@ -120,8 +121,6 @@ class TQAExplorerListViewConfigObject : public TPreferencesObject {
 
   TStringList ColumnWidth;
 };
-
-enum class THintWindowShowStyle : int32_t { ssAlwaysVisible = 0, ssAutoPopup = 1, ssPopupWithCaret = 2 };
 
 class TPreferences : public TCheckedPersistent {
  public:

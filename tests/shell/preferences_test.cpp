@@ -294,7 +294,7 @@ TEST_P(HandEditedPreferences, OutOfRangeValuesAreBroughtIntoRange) {
       {"ClipboardCaptureMaxFormatSize", 0}, {"ClipboardCaptureReadTimeout", 1 << 30},
   };
   const std::vector<KeyValue> expected = {
-      {"PopupRowCount", 1},            {"PopupColumnCount", 1},        {"HintWindowItemCount", 20},
+      {"PopupRowCount", 1},            {"PopupColumnCount", 1},        {"HintWindowItemCount", 5},
       {"HintWindowTransparentAlpha", 255}, {"ClipboardCaptureDelay", 0},  {"TrayIconHintCount", 100},
       {"LeftPanelWidth", 0},           {"ItemInfoHeight", 32767},
       {"ClipboardCaptureMaxFormatSize", 1024}, {"ClipboardCaptureReadTimeout", 60000},

@@ -260,6 +260,32 @@ int PrintWindowCentre(const Arguments& args) {
              : 1;
 }
 
+// window-rect WINDOW: prints the window's screen rectangle "left top right bottom".
+int PrintWindowRect(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  RECT rect;
+  if (!window || !GetWindowRect(window, &rect)) return 1;
+  return WriteOut(std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
+                  std::to_string(rect.bottom) + "\n")
+             ? 0
+             : 1;
+}
+
+// focus: prints the class of the foreground window's focused control and, when it has a
+// caret, the caret's screen position: "CLASS X Y" (or "CLASS" alone, or "none").
+int PrintFocus(const Arguments&) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const HWND foreground = GetForegroundWindow();
+  if (!foreground || !GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info) || !info.hwndFocus)
+    return WriteOut("none\n") ? 0 : 1;
+  std::string line = ToUtf8(ClassOf(info.hwndFocus));
+  POINT caret{info.rcCaret.left, info.rcCaret.top};
+  if (info.hwndCaret && ClientToScreen(info.hwndCaret, &caret))
+    line += " " + std::to_string(caret.x) + " " + std::to_string(caret.y);
+  return WriteOut(line + "\n") ? 0 : 1;
+}
+
 // windows: one line per top-level window, for diagnosing a failed scenario.
 int ListWindows(const Arguments&) {
   std::wstring listing;

@@ -18,6 +18,8 @@ int PostWindowMessage(const Arguments& args);
 int PrintTrayIconCentre(const Arguments& args);
 int PrintWindowCentre(const Arguments& args);
 int ListWindows(const Arguments& args);
+int PrintWindowRect(const Arguments& args);
+int PrintFocus(const Arguments& args);
 int HoldDesktop(const Arguments& args);
 
 }  // namespace wintool
