@@ -32,7 +32,32 @@ bool DispatchesUntranslated(const MSG& message) {
   return std::any_of(rules.begin(), rules.end(), [&](TUntranslatedRule rule) { return rule(message); });
 }
 
+std::vector<TPreDispatchFilter>& Filters() {
+  static std::vector<TPreDispatchFilter> filters;
+  return filters;
+}
+
+bool FilteredBeforeDispatch(MSG& message) {
+  std::vector<TPreDispatchFilter> filters;
+  {
+    const std::lock_guard<std::mutex> lock(RulesLock());
+    if (Filters().empty()) return false;
+    filters = Filters();
+  }
+  return std::any_of(filters.begin(), filters.end(), [&](TPreDispatchFilter filter) { return filter(message); });
+}
+
 }  // namespace
+
+void AddPreDispatchFilter(TPreDispatchFilter filter) {
+  const std::lock_guard<std::mutex> lock(RulesLock());
+  if (filter && std::find(Filters().begin(), Filters().end(), filter) == Filters().end()) Filters().push_back(filter);
+}
+
+void RemovePreDispatchFilter(TPreDispatchFilter filter) {
+  const std::lock_guard<std::mutex> lock(RulesLock());
+  std::erase(Filters(), filter);
+}
 
 void AddUntranslatedDispatchRule(TUntranslatedRule rule) {
   const std::lock_guard<std::mutex> lock(RulesLock());
@@ -40,6 +65,7 @@ void AddUntranslatedDispatchRule(TUntranslatedRule rule) {
 }
 
 void DispatchThreadMessage(MSG& message, HWND dialog) {
+  if (FilteredBeforeDispatch(message)) return;
   if (DispatchesUntranslated(message)) {
     DispatchMessageW(&message);
     return;

@@ -16,6 +16,13 @@ using TUntranslatedRule = bool (*)(const MSG& message);
 // Adds a rule every loop asks (the same rule once only); for any thread.
 void AddUntranslatedDispatchRule(TUntranslatedRule rule);
 
+// Looks at a message before any loop dispatches it; true when it handled it (the message then
+// goes no further). Popup windows that keep the keyboard from their focused controls use it.
+using TPreDispatchFilter = bool (*)(MSG& message);
+// Adds a filter every loop asks first (the same filter once only), and removes it again.
+void AddPreDispatchFilter(TPreDispatchFilter filter);
+void RemovePreDispatchFilter(TPreDispatchFilter filter);
+
 // Dispatches one message as every loop of the program does. A dialog's keyboard handling
 // (Tab, Enter, Esc) takes the dialog's messages first when a dialog is given.
 void DispatchThreadMessage(MSG& message, HWND dialog = nullptr);
