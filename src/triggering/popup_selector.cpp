@@ -5,41 +5,19 @@
 
 namespace quillora {
 
-int SelectorCellWidth(int columns) {
-  if (columns == 1) return 300;
-  return columns <= 3 ? 200 : 150;
-}
-
-TGridFit FitSelectorGrid(int columns, int rows, int cellWidth, int cellHeight, int gap, int workWidth,
-                         int workHeight, int top) {
-  // The preferences are clamped when loaded; a damaged value still never gives an empty grid.
-  columns = std::clamp(columns, 1, 10);
-  rows = std::clamp(rows, 1, 50);
-  if (cellWidth + gap > 0) columns = std::min(columns, workWidth / (cellWidth + gap));
-  if (cellHeight + gap > 0) rows = std::min(rows, (workHeight - top) / (cellHeight + gap));
-  return {std::max(columns, 1), std::max(rows, 1)};
-}
-
-void TPopupSelector::Show(const TActionList* candidates, const TSelectorSettings& settings) {
-  TSelectorView view;
-  view.AtCursor = manager_.OpenedFromMonitor();
-  view.Descriptions = settings.ShowDescription;
-  view.Tips = settings.ShowTips;
-  view.Columns = std::clamp(settings.Columns, 1, 10);
-  view.Rows = std::clamp(settings.Rows, 1, 50);
-  view.CellWidth = SelectorCellWidth(view.Columns);
+void TPopupSelector::Show(const TActionList* candidates) {
+  TSelectorContent content;
+  content.AtCursor = manager_.OpenedFromMonitor();
+  content.CandidatesGiven = candidates != nullptr;
   const TActionList& shown = candidates ? *candidates : manager_.Actions();
-  if (!candidates) {
-    view.InputBox = settings.InputBoxVisible;
-    if (settings.MostUsedVisible)
-      for (size_t i = 0; i < manager_.MostUsed().Count(); ++i) view.MostUsed.push_back(&manager_.MostUsed()[i]);
-  }
   for (size_t i = 0; i < shown.Count(); ++i)
-    if (shown[i].Capabilities() & kTriggered) view.Actions.push_back(&shown[i]);
+    if (shown[i].Capabilities() & kTriggered) content.Actions.push_back(&shown[i]);
+  if (!candidates)
+    for (size_t i = 0; i < manager_.MostUsed().Count(); ++i) content.MostUsed.push_back(&manager_.MostUsed()[i]);
   // Candidates of a typed command: the manager holds the command and its parameters.
   fromTypedCommand_ = candidates && !manager_.Parameter(0).empty();
-  view_ = std::move(view);
-  windows_.ShowSelector(view_);
+  content_ = std::move(content);
+  windows_.ShowSelector(content_);
 }
 
 void TPopupSelector::QuickInput(const WideString& text) {

@@ -19,7 +19,7 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer, ISelectorWindows
   void WaitUntilInputTaken(int) override {}
 
   void OpenSelector(const TActionList* candidates) override {
-    selector->Show(candidates, settings);
+    selector->Show(candidates);
   }
   void ShowCommandError(const WideString& text) override { calls.push_back("error " + WideToUtf8(text)); }
   std::optional<WideString> PromptForParameters(TAction&) override { return std::nullopt; }
@@ -30,15 +30,14 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer, ISelectorWindows
   void Reset() override { typed.clear(); }
   void SuppressContextChange() override {}
 
-  void ShowSelector(const TSelectorView& view) override {
+  void ShowSelector(const TSelectorContent& content) override {
     std::string entry = "show";
-    for (const TAction* action : view.Actions) entry += " " + action->Command();
+    for (const TAction* action : content.Actions) entry += " " + action->Command();
     calls.push_back(entry);
   }
 
   std::vector<std::string> calls;
   WideString typed;
-  TSelectorSettings settings;
   TPopupSelector* selector = nullptr;
 };
 
@@ -87,61 +86,34 @@ class PopupSelector : public ::testing::Test {
   TPopupSelector selector_{manager_, recorder_, recorder_, recorder_};
 };
 
-TEST(PopupSelectorShape, CellWidthFollowsTheColumnCount) {
-  const std::pair<int, int> cases[] = {{1, 300}, {2, 200}, {3, 200}, {4, 150}, {5, 150}, {10, 150}};
-  for (const auto& [columns, width] : cases) EXPECT_EQ(SelectorCellWidth(columns), width) << columns << " columns";
-}
-
-TEST(PopupSelectorShape, TheGridShrinksToTheWorkAreaAndNeverToNothing) {
-  struct TCase {
-    int columns, rows, cellWidth, cellHeight, workWidth, workHeight, top;
-    TGridFit expected;
-  };
-  const TCase cases[] = {
-      {2, 8, 200, 50, 1024, 768, 100, {2, 8}},    // the defaults fit a usual screen
-      {5, 8, 150, 50, 640, 480, 100, {4, 6}},     // 640 / 158 = 4 columns, 380 / 58 = 6 rows
-      {2, 50, 200, 50, 1024, 400, 120, {2, 4}},   // rows below the upper sections
-      {2, 8, 300, 50, 200, 40, 100, {1, 1}},      // nothing fits: still one cell
-      {0, -3, 200, 50, 1024, 768, 0, {1, 1}},     // damaged counts
-      {99, 999, 10, 10, 100000, 100000, 0, {10, 50}},
-  };
-  for (const TCase& c : cases) {
-    const TGridFit fit = FitSelectorGrid(c.columns, c.rows, c.cellWidth, c.cellHeight, 8, c.workWidth, c.workHeight, c.top);
-    EXPECT_EQ(fit.Columns, c.expected.Columns) << c.columns << "x" << c.rows << " in " << c.workWidth << "x" << c.workHeight;
-    EXPECT_EQ(fit.Rows, c.expected.Rows) << c.columns << "x" << c.rows << " in " << c.workWidth << "x" << c.workHeight;
-  }
-}
-
-TEST_F(PopupSelector, SectionsDependOnWhatOpenedIt) {
+TEST_F(PopupSelector, TheContentDependsOnWhatOpenedIt) {
   TRunnable& sig = Add("sig");
   Add("addr");
   Add("sig", TParameterMode::Optional);
 
-  // The trigger with nothing typed: the whole top level, the input box; no most-used list yet.
+  // The trigger with nothing typed: the whole top level; no most-used list yet.
   TypeAndTrigger(u"");
   EXPECT_EQ(recorder_.calls, (Calls{"show sig addr sig"}));
-  EXPECT_TRUE(selector_.View().InputBox);
-  EXPECT_TRUE(selector_.View().MostUsed.empty());
-  EXPECT_EQ(selector_.View().Title, u"Please select an action");
+  EXPECT_FALSE(selector_.Content().CandidatesGiven);
+  EXPECT_TRUE(selector_.Content().MostUsed.empty());
 
-  // Once an action ran it is in the most-used list, unless the preferences hide the section.
+  // Once an action ran it is in the most-used list.
   manager_.Run(sig, TRunOrigin::Explorer);
   TypeAndTrigger(u"");
-  ASSERT_EQ(selector_.View().MostUsed.size(), 1u);
-  EXPECT_EQ(selector_.View().MostUsed[0], &sig);
-  recorder_.settings.MostUsedVisible = false;
-  recorder_.settings.InputBoxVisible = false;
-  TypeAndTrigger(u"");
-  EXPECT_TRUE(selector_.View().MostUsed.empty());
-  EXPECT_FALSE(selector_.View().InputBox);
+  ASSERT_EQ(selector_.Content().MostUsed.size(), 1u);
+  EXPECT_EQ(selector_.Content().MostUsed[0], &sig);
 
-  // A command shared by two actions: just those two, without the upper sections.
-  recorder_.settings = TSelectorSettings();
+  // A command shared by two actions: just those two, as candidates, without the most used.
   recorder_.calls.clear();
   TypeAndTrigger(u"sig");
   EXPECT_EQ(recorder_.calls, (Calls{"show sig sig"}));
-  EXPECT_FALSE(selector_.View().InputBox);
-  EXPECT_TRUE(selector_.View().MostUsed.empty());
+  EXPECT_TRUE(selector_.Content().CandidatesGiven);
+  EXPECT_TRUE(selector_.Content().MostUsed.empty());
+
+  // Opened by a click in the monitor window: at the cursor.
+  manager_.SetOpenedFromMonitor(true);
+  selector_.Show(nullptr);
+  EXPECT_TRUE(selector_.Content().AtCursor);
 }
 
 TEST_F(PopupSelector, TheQuickInputBoxRunsWhatIsTypedAsACommand) {
@@ -184,7 +156,7 @@ TEST_F(PopupSelector, ADismissedSelectorForgetsTheTypedCommand) {
   recorder_.calls.clear();
   manager_.HandleShortcut(kTrigger, 1);
   EXPECT_EQ(recorder_.calls, (Calls{"show sig sig"}));
-  EXPECT_TRUE(selector_.View().InputBox);
+  EXPECT_FALSE(selector_.Content().CandidatesGiven);
 }
 
 TEST_F(PopupSelector, TheChosenActionErasesOnlyWhatWasTyped) {
