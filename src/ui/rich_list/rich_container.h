@@ -118,7 +118,7 @@ class TRichListPopupContainer : public TRichListContainer {
   bool Showing();
 
  private:
-  void ShowPlaced(TRichPoint preferred, TRichPoint fallback);
+  void ShowPlaced(TRichPoint preferred, TRichPoint fallbackEdge);
 };
 
 // The box every list gets unless told otherwise: a grid in a window with a border of 1 and a
@@ -126,6 +126,9 @@ class TRichListPopupContainer : public TRichListContainer {
 class TRichListDefaultPopupContainer : public TRichListPopupContainer {
  public:
   using TRichListPopupContainer::TRichListPopupContainer;
+  using TRichListPopupContainer::SetLayouter;
+  // Every layouter of the box starts at the border and margin.
+  void SetLayouter(TRichListLayouter& layouter) override;
   static constexpr int kBorder = 1, kMargin = 2, kMinContentWidth = 75, kMinContentHeight = 12;
   void AdjustSize(const TRichRect& content) override;
   // Border + margin at the toolkit's DPI.

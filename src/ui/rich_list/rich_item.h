@@ -89,6 +89,8 @@ class TRichItem {
   TRichList* List() const { return list_; }
   // Child items, created (owning) on first request; their ParentItem is this item.
   TRichList& SubList();
+  // The sub-list, made on first request owning its items or not.
+  TRichList& MakeSubList(bool owning);
   TRichList* ExistingSubList() const { return subList_.get(); }
   // Whether the item counts as opening a sub-list even while its sub-list is empty.
   bool HasSubList() const { return hasSubList_; }
@@ -134,6 +136,7 @@ class TRichItem {
  private:
   friend class TRichList;
   TRichList* list_ = nullptr;
+  std::vector<TRichList*> refLists_;  // lists that hold the item without owning it
   std::unique_ptr<TRichList> subList_;
   std::unique_ptr<TRichControl> control_;
   bool hasSubList_ = false;
@@ -259,6 +262,7 @@ class TRichList {
   void RemoveObserver(TRichListLayouter& layouter);
 
  private:
+  friend class TRichItem;
   void AddOwned(std::unique_ptr<TRichItem> item);
   void Changed();
   std::unique_ptr<TRichItem> TakeOwned(TRichItem& item);

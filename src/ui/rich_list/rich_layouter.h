@@ -95,6 +95,8 @@ class TRichListLayouter {
     int minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
   };
   TSizeStats SizeStats() const;
+  // Origin plus the offset a compound gives: where placing starts in the window.
+  TRichPoint EffectiveOrigin() const { return {origin_.x + offset_.x, origin_.y + offset_.y}; }
   int IndexOfVisible(const TRichItem& item) const;
 
   std::vector<TRichItem*> visible_;

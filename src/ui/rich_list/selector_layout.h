@@ -95,8 +95,9 @@ class TSelectorLayout {
                              std::optional<TRichPoint> at = std::nullopt);
 
  private:
-  TRichList boxList_;
+  // The compound outlives the box, whose container refers to it.
   std::unique_ptr<TRichListCompoundLayouter> compound_;
+  TRichList boxList_;
   TRichListLayouterGrid* inputGrid_;
   TRichListLayouterFlow* mostUsedFlow_;
   TRichListLayouterGrid* actionGrid_;
