@@ -260,6 +260,17 @@ int PrintWindowCentre(const Arguments& args) {
              : 1;
 }
 
+// window-rect WINDOW: the window's screen rectangle "left top right bottom".
+int PrintWindowRect(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  RECT rect;
+  if (!window || !GetWindowRect(window, &rect)) return 1;
+  return WriteOut(std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
+                  std::to_string(rect.bottom) + "\n")
+             ? 0
+             : 1;
+}
+
 // windows: one line per top-level window, for diagnosing a failed scenario.
 int ListWindows(const Arguments&) {
   std::wstring listing;

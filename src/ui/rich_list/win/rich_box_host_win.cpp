@@ -1,5 +1,7 @@
 #include "ui/rich_list/win/rich_box_host_win.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -51,6 +53,30 @@ class TInputAttachment {
   bool attached_;
 };
 
+// An edit control of ours with the focus keeps the keys that edit its text (characters,
+// Space, the caret keys); the boxes keep those that move between entries or close them.
+bool EditKeepsKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) return false;
+  const HWND focus = GetFocus();
+  wchar_t className[8] = {};
+  if (!focus || !GetClassNameW(focus, className, 8) || lstrcmpiW(className, L"Edit") != 0) return false;
+  switch (message.wParam) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS:
+    case VK_F10:
+    case VK_MENU:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 TRichBoxHostWin::TRichBoxHostWin() = default;
@@ -88,7 +114,12 @@ TRichWindowId TRichBoxHostWin::OwnWindowAt(TRichPoint screen) {
 
 TRichWindowId TRichBoxHostWin::FocusedWindow() { return ToId(GetFocus()); }
 
-void TRichBoxHostWin::RemoveKeyboardFocus() { SetFocus(nullptr); }
+void TRichBoxHostWin::RemoveKeyboardFocus() {
+  // No control keeps the focus; the active box itself takes it, since Wine gives the keys of
+  // a thread whose focus is none to nobody.
+  const HWND active = GetForegroundWindow();
+  SetFocus(active && GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId() ? active : nullptr);
+}
 
 void TRichBoxHostWin::SaveInputState() {
   saved_ = TForegroundFocus::Save();
@@ -129,16 +160,25 @@ void TRichBoxHostWin::RestoreInputState() {
 }
 
 void TRichBoxHostWin::ForceForeground(TRichWindowId window) {
-  TKeystrokeSender::ForceForegroundWindow(ToWindow(window));
+  // Asked plainly first: forcing attaches to the foreground thread's input, and under Wine
+  // separating again leaves the keyboard with that thread's input while the box looks like
+  // the foreground window (keys then reach nobody). Forced only when the system refuses.
+  if (!SetForegroundWindow(ToWindow(window)) || GetForegroundWindow() != ToWindow(window))
+    TKeystrokeSender::ForceForegroundWindow(ToWindow(window));
+  // The box takes the keys itself until an entry's control takes the focus.
+  if (!GetFocus() || GetAncestor(GetFocus(), GA_ROOT) != ToWindow(window)) SetFocus(ToWindow(window));
+  if (HWND edit = FindWindowExW(ToWindow(window), nullptr, L"Edit", nullptr)) SetFocus(edit);
+  fprintf(stderr, "DBG fg %p focus %p active %p enabled %d\n", (void*)GetForegroundWindow(), (void*)GetFocus(), (void*)GetActiveWindow(), IsWindowEnabled(ToWindow(window)));
 }
 
 void TRichBoxHostWin::SetEventHooks(bool installed) {
+  fprintf(stderr, "DBG hooks %d\n", installed);
   if (installed == hooked_) return;
   hooked_ = installed;
   if (installed) {
     activeHost = this;
     AddPreDispatchFilter(&TRichBoxHostWin::FilterMessage);
-    timer_ = SetTimer(nullptr, 0, kIdleMilliseconds, &TRichBoxHostWin::IdleTimer);
+    if (!getenv("DBG_NOTIMER")) timer_ = SetTimer(nullptr, 0, kIdleMilliseconds, &TRichBoxHostWin::IdleTimer);
   } else {
     RemovePreDispatchFilter(&TRichBoxHostWin::FilterMessage);
     if (timer_) KillTimer(nullptr, timer_);
@@ -149,7 +189,10 @@ void TRichBoxHostWin::SetEventHooks(bool installed) {
 
 void TRichBoxHostWin::YieldThread() { Sleep(0); }
 
-bool TRichBoxHostWin::FilterMessage(MSG& message) { return activeHost && activeHost->Filter(message); }
+bool TRichBoxHostWin::FilterMessage(MSG& message) {
+  if (message.message != WM_TIMER && message.message != WM_PAINT) fprintf(stderr, "DBG msg %x %p %llu\n", message.message, (void*)message.hwnd, GetTickCount64());
+  static ULONGLONG last = 0; if (message.message == WM_TIMER && GetTickCount64() - last > 1000) { last = GetTickCount64(); GUITHREADINFO gi{}; gi.cbSize = sizeof gi; GetGUIThreadInfo(0, &gi); fprintf(stderr, "DBG timer %llu fg %p fgthread %lu me %lu gfocus %p gactive %p myfocus %p\n", last, (void*)GetForegroundWindow(), GetWindowThreadProcessId(GetForegroundWindow(), nullptr), GetCurrentThreadId(), (void*)gi.hwndFocus, (void*)gi.hwndActive, (void*)GetFocus()); }
+  return activeHost && activeHost->Filter(message); }
 
 void CALLBACK TRichBoxHostWin::IdleTimer(HWND, UINT, UINT_PTR, DWORD) {
   if (activeHost && activeHost->manager_) activeHost->manager_->Idle();
@@ -158,6 +201,8 @@ void CALLBACK TRichBoxHostWin::IdleTimer(HWND, UINT, UINT_PTR, DWORD) {
 bool TRichBoxHostWin::Filter(MSG& message) {
   if (!manager_) return false;
   const TRichPoint at{message.pt.x, message.pt.y};
+  if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) fprintf(stderr, "DBG key %x %x\n", message.message, (unsigned)message.wParam);
+  if (EditKeepsKey(message)) return false;
   switch (message.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

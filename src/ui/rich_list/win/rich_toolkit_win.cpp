@@ -95,10 +95,12 @@ int TextWidth(HGDIOBJ font, const WideString& text, int lines) {
   if (text.empty()) return 0;
   TScreenDC dc;
   const TSelection selection(dc.Get(), font);
-  RECT rect{0, 0, 0, 0};
-  // As if the width were unlimited: a description then takes one long line.
-  DrawTextW(dc.Get(), AsWin(text), static_cast<int>(text.size()), &rect, TextFlags(lines) | DT_CALCRECT | DT_SINGLELINE);
-  return rect.right - rect.left;
+  // As if the width were unlimited: a description then takes one long line (its first line
+  // break ends it).
+  const size_t end = lines == 1 ? text.size() : std::min(text.size(), text.find_first_of(u"\r\n"));
+  SIZE size{};
+  GetTextExtentPoint32W(dc.Get(), AsWin(text), static_cast<int>(end), &size);
+  return size.cx;
 }
 
 // The arrow of entries that open a sub-list: an icon file kept as raw data in the program's
@@ -133,12 +135,6 @@ constexpr int kSmallIcon = 16;
 
 RECT ToRect(const TRichRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-BOOL CALLBACK CollectEnabled(HWND window, LPARAM data) {
-  auto* windows = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(data);
-  if (window != windows->first && IsWindowEnabled(window)) windows->second->push_back(window);
-  return TRUE;
-}
-
 }  // namespace
 
 int SystemDpi() {
@@ -153,19 +149,6 @@ int SystemDpi() {
 TRichSize MeasureRichLabel(TRichBoxLabel::TStyle style, const WideString& text) {
   const HGDIOBJ font = style == TRichBoxLabel::TStyle::Title ? Fonts().title.Get() : Fonts().section.Get();
   return {TextWidth(font, text, 1) + Px(4), LineHeight(font)};
-}
-
-// ---- windows disabled while a box hides ----
-
-TThreadWindowsDisabled::TThreadWindowsDisabled(HWND except) {
-  std::pair<HWND, std::vector<HWND>*> data{except, &disabled_};
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&data));
-  for (HWND window : disabled_) EnableWindow(window, FALSE);
-}
-
-TThreadWindowsDisabled::~TThreadWindowsDisabled() {
-  for (HWND window : disabled_)
-    if (IsWindow(window)) EnableWindow(window, TRUE);
 }
 
 // ---- the box window ----
@@ -221,6 +204,9 @@ TRichPoint TRichBoxWindowWin::ClientOrigin() const {
 
 void TRichBoxWindowWin::SetLabels(std::vector<TRichBoxLabel> labels) {
   labels_ = std::move(labels);
+  // The title is also the window's text, for tools that read windows (accessibility aids).
+  for (const TRichBoxLabel& label : labels_)
+    if (label.Style == TRichBoxLabel::TStyle::Title) SetWindowTextW(TWindow::Handle(), AsWin(label.Text));
   Repaint();
 }
 

@@ -10,6 +10,7 @@
 
 #include "framework/wide_string.h"
 #include "framework/win/window_win.h"
+#include "framework/win/worker_thread_win.h"
 #include "ui/rich_list/rich_container.h"
 #include "ui/rich_list/rich_item.h"
 #include "ui/rich_list/rich_toolkit.h"
@@ -68,19 +69,6 @@ class TRichBoxWindowWin : public TRichContainerWindow, public TWindow {
   TOwnedWindow tips_;
   bool tipsDirty_ = true;
   bool top_ = false;
-};
-
-// While alive: every other enabled top-level window of the thread is disabled; afterwards
-// exactly those are enabled again (a window something else disabled stays disabled).
-class TThreadWindowsDisabled {
- public:
-  explicit TThreadWindowsDisabled(HWND except);
-  ~TThreadWindowsDisabled();
-  TThreadWindowsDisabled(const TThreadWindowsDisabled&) = delete;
-  TThreadWindowsDisabled& operator=(const TThreadWindowsDisabled&) = delete;
-
- private:
-  std::vector<HWND> disabled_;
 };
 
 // A menu entry, drawn by the box that holds it.
