@@ -156,6 +156,7 @@ void TRichBoxManager::DropInvisibleItems() {
 
 void TRichBoxManager::CloseAbove(TRichListPopupContainer& box) {
   if (closingAbove_ || std::find(stack_.begin(), stack_.end(), &box) == stack_.end()) return;
+  if (Top() == &box) return;
   {
     TFlagScope closing(closingAbove_);
     while (Top() && Top() != &box) {

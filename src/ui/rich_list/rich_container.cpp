@@ -177,6 +177,8 @@ void TRichListPopupContainer::Hide() {
   TRichBoxManager* manager = TRichBoxManager::Current();
   TRichContainerWindow* window = Control();
   if (manager) {
+    // The boxes opened from this one go first, top down.
+    manager->CloseAbove(*this);
     // The box below becomes the foreground window first, so that hiding activates nothing else.
     const auto& stack = manager->Stack();
     auto at = std::find(stack.begin(), stack.end(), this);
