@@ -379,5 +379,45 @@ TEST_F(RichBoxManager, ItemsAndBoxesThatGoAwayAreForgotten) {
   EXPECT_FALSE(manager_.AnyOpen());
 }
 
+// A list shown in a panel of a window rather than a box: it registers with the manager, and
+// the focus moving into and out of it moves the selection.
+TEST_F(RichBoxManager, FocusInARegisteredContainerSelectsTheItemOwningTheFocusedWindow) {
+  TRichList panelList;
+  auto& edit = panelList.Add(std::make_unique<TRichEditBoxItem>());
+  auto entries = AddItems(panelList, 2, "p");
+  calls_.clear();
+  {
+    TRichListContainer panel(panelList);
+    EXPECT_EQ(manager_.Registered(), (std::vector<TRichListContainer*>{&panel}));
+    EXPECT_EQ(calls_, (Calls{"hooks on"}));
+    panel.SetControl(std::make_unique<TFakeBoxWindow>(panel, toolkit_, 900));
+    panel.SetLayouter(std::make_unique<TRichListLayouterGrid>());
+    panel.Layouter().RequestLayout(true);
+    panel.Layouter().Layout();
+    host_.parents[edit.WindowHandle()] = 900;
+    host_.parents[900] = 901;  // the form holding the panel
+
+    host_.focus = edit.WindowHandle();
+    manager_.Idle();
+    EXPECT_EQ(manager_.Selected(), &edit);
+    // With no box open, keys work in the container of the selected item.
+    Key(rich_keys::kDown);
+    EXPECT_EQ(manager_.Selected(), entries[0]);
+    // The focus going to a window of no container deselects the panel's item.
+    host_.focus = 901;
+    manager_.Idle();
+    EXPECT_EQ(manager_.Selected(), nullptr);
+    EXPECT_FALSE(entries[0]->Selected());
+    // Back into the edit box, then Escape with no box open clears the selection.
+    host_.focus = edit.WindowHandle();
+    manager_.Idle();
+    EXPECT_EQ(manager_.Selected(), &edit);
+    Key(rich_keys::kEscape);
+    EXPECT_EQ(manager_.Selected(), nullptr);
+  }
+  EXPECT_TRUE(manager_.Registered().empty());
+  EXPECT_EQ(calls_.back(), "hooks off");
+}
+
 }  // namespace
 }  // namespace quillora

@@ -53,8 +53,17 @@ class TFakeToolkit : public IRichToolkit {
   std::unique_ptr<TRichControl> CreateMenuControl(TRichMenuItem& item) override {
     return Sized(std::make_unique<TRichControl>(item));
   }
+  // An edit control is a window of its own.
+  class TFakeEditControl : public TRichEditControl {
+   public:
+    TFakeEditControl(TRichItem& item, TRichWindowId id) : TRichEditControl(item), id_(id) {}
+    TRichWindowId WindowHandle() const override { return id_; }
+
+   private:
+    TRichWindowId id_;
+  };
   std::unique_ptr<TRichEditControl> CreateEditControl(TRichEditBoxItem& item) override {
-    auto control = std::make_unique<TRichEditControl>(item);
+    auto control = std::make_unique<TFakeEditControl>(item, nextId_++);
     control->SetPreferredSize({Scaled(200, dpi_), Scaled(21, dpi_)});
     return control;
   }
