@@ -334,7 +334,9 @@ TEST_F(RichBoxManager, ClicksOutsideTheBoxesAndDeactivationCloseThemAll) {
     OpenBoth();
     c.act(manager_);
     EXPECT_EQ(manager_.AnyOpen(), c.open);
-    if (!c.open) EXPECT_EQ(calls_.back(), "hooks off");
+    if (!c.open) {
+      EXPECT_EQ(calls_.back(), "hooks off");
+    }
     manager_.CloseAll();
   }
 }

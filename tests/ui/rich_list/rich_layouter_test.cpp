@@ -54,7 +54,9 @@ TEST_F(RichLayouter, TheDefaultGridShowsNineAndMoreWhenTheListHasMoreThanTen) {
     auto& grid = LaidOut(Grid());
     EXPECT_EQ(Captions(grid.Visible()), c.shown);
     EXPECT_EQ(grid.MoreShown(), c.inMore != nullptr);
-    if (c.inMore) EXPECT_EQ(Captions(grid.MoreItem().SubList().Items()), c.inMore);
+    if (c.inMore) {
+      EXPECT_EQ(Captions(grid.MoreItem().SubList().Items()), c.inMore);
+    }
     // Items in "More" are not shown in the box; shown ones are placed and shown.
     for (size_t i = 0; i < list_.Count(); ++i) {
       const bool shown = std::find(grid.Visible().begin(), grid.Visible().end(), &list_[i]) != grid.Visible().end();
