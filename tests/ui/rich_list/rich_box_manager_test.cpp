@@ -381,6 +381,62 @@ TEST_F(RichBoxManager, ItemsAndBoxesThatGoAwayAreForgotten) {
   EXPECT_FALSE(manager_.AnyOpen());
 }
 
+TEST_F(RichBoxManager, LeftWrapsOnlyInTheFirstBox) {
+  // Both boxes as grids of two columns, row by row: the first entry, left, wraps to the third.
+  struct Case {
+    bool inSubBox;
+    int expected;  // index of the entry selected after Left from the first
+  };
+  for (const Case& c : {Case{false, 2}, Case{true, 0}}) {
+    SCOPED_TRACE(c.inSubBox ? "sub-box" : "first box");
+    for (TRichList* list : {&root_, &items_[2]->SubList()}) {
+      auto& grid = static_cast<TRichListLayouterGrid&>(list->PopupContainer().Layouter());
+      grid.SetOrder(0);
+      grid.SetColumns(2);
+    }
+    OpenRoot();
+    std::vector<TRichMenuItem*>& entries = c.inSubBox ? sub_ : items_;
+    if (c.inSubBox) {
+      manager_.Select(items_[2]);
+      Key(rich_keys::kReturn);
+    }
+    manager_.Select(entries[0]);
+    Key(rich_keys::kLeft);
+    EXPECT_EQ(manager_.Selected(), entries[static_cast<size_t>(c.expected)]);
+    // Right from the second entry goes on to the third in either box.
+    manager_.Select(entries[1]);
+    Key(rich_keys::kRight);
+    EXPECT_EQ(manager_.Selected(), entries[2]);
+    manager_.CloseAll();
+  }
+}
+
+TEST_F(RichBoxManager, FastMovesOverABoxBelowTheTopLetOtherThreadsRun) {
+  OpenBoth();
+  const TRichRect root = Root().Control()->ScreenBounds();
+  // The root box's margin holds no entry, so the sub-box stays the top.
+  struct Step {
+    uint64_t after;
+    TRichPoint at;
+    bool yields;
+  };
+  const Step steps[] = {
+      {1000, {root.left + 1, root.top + 1}, false},  // the first move in a while
+      {100, {root.left + 1, root.top + 2}, true},
+      {299, {root.left + 1, root.top + 1}, true},
+      {300, {root.left + 1, root.top + 2}, false},
+      {50, {root.left + 1, root.top + 2}, false},  // not a move: same position
+      {50, ScreenRect(*sub_[0]).TopLeft(), false},  // over the top box
+  };
+  for (const Step& s : steps) {
+    calls_.clear();
+    host_.now += s.after;
+    manager_.Mouse(TRichMouseEvent::Move, s.at);
+    EXPECT_EQ(calls_ == Calls{"yield"}, s.yields) << s.after;
+  }
+  EXPECT_EQ(manager_.Top(), &SubBox());
+}
+
 // A list shown in a panel of a window rather than a box: it registers with the manager, and
 // the focus moving into and out of it moves the selection.
 TEST_F(RichBoxManager, FocusInARegisteredContainerSelectsTheItemOwningTheFocusedWindow) {

@@ -2,6 +2,7 @@
 // moves of the arrow keys, against a toolkit whose controls have a fixed size.
 #include <gtest/gtest.h>
 
+#include "framework/exception.h"
 #include "rich_test_support.h"
 
 namespace quillora {
@@ -81,6 +82,45 @@ TEST_F(RichLayouter, MoreIsAMenuEntryWithItsCaptionDescriptionArrowAndANonOwning
   EXPECT_TRUE(Grid().Pending());
   EXPECT_EQ(Captions(LaidOut(Grid()).Visible()), "1 2 3 4 5 6 7 8 9 10");
   EXPECT_TRUE(more.SubList().Empty());
+}
+
+// An item that writes down when it is freed.
+class TCountedItem : public TRichMenuItem {
+ public:
+  explicit TCountedItem(int& freed) : freed_(freed) {}
+  ~TCountedItem() override { ++freed_; }
+
+ private:
+  int& freed_;
+};
+
+TEST_F(RichLayouter, ReshufflingKeepsRemovedItemsUntilTheyAreAddedBackOrTheReshuffleEnds) {
+  int freed = 0;
+  TRichItem* items[3];
+  for (auto*& item : items) item = &list_.Add(std::make_unique<TCountedItem>(freed));
+  list_.BeginReshuffle();
+  list_.Remove(*items[0]);
+  list_.Remove(*items[2]);
+  EXPECT_EQ(freed, 0);
+  list_.InsertRef(0, *items[2]);
+  EXPECT_EQ(list_.Items(), (std::vector<TRichItem*>{items[2], items[1]}));
+  EXPECT_EQ(items[2]->List(), &list_);
+  list_.EndReshuffle();
+  EXPECT_EQ(freed, 1);  // the one not added back
+  list_.Move(0, 1);
+  EXPECT_EQ(list_.Items(), (std::vector<TRichItem*>{items[1], items[2]}));
+  list_.Remove(*items[1]);
+  EXPECT_EQ(freed, 2);
+  // An owning list holds only what it owns.
+  TRichMenuItem stranger;
+  EXPECT_THROW(list_.AddRef(stranger), Exception);
+  TRichList refs(false);
+  EXPECT_THROW(refs.Add(std::make_unique<TRichMenuItem>()), Exception);
+  // A list that only refers to an item loses it when the item is freed.
+  refs.AddRef(*items[2]);
+  list_.Clear();
+  EXPECT_EQ(freed, 3);
+  EXPECT_TRUE(refs.Empty());
 }
 
 TEST_F(RichLayouter, HiddenItemsAndTheIndexRangeAreLeftOut) {
