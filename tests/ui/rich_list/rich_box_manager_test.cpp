@@ -316,6 +316,39 @@ TEST_F(RichBoxManager, AClickRunsTheEntryPressedAndReleasedOnIt) {
   }
 }
 
+TEST_F(RichBoxManager, OnlyPressesAndReleasesOnDrawnEntriesGoNoFurther) {
+  auto& box = root_.Add(std::make_unique<TRichEditBoxItem>());
+  box.SetActivationKeys(kRichActivateByClick);
+  int boxClicks = 0, entryClicks = 0;
+  box.OnClick = [&](TRichItem&) { ++boxClicks; };
+  items_[1]->OnClick = [&](TRichItem&) { ++entryClicks; };
+  OpenRoot();
+  struct Step {
+    const char* name;
+    TRichMouseEvent event;
+    TRichPoint at;
+    bool stops;
+  };
+  const Step steps[] = {
+      {"move over an entry", TRichMouseEvent::Move, Centre(*items_[0]), false},
+      {"press on an entry", TRichMouseEvent::LeftDown, Centre(*items_[0]), true},
+      {"release elsewhere", TRichMouseEvent::LeftUp, Centre(*items_[1]), false},
+      {"press on the edit box", TRichMouseEvent::LeftDown, Centre(box), false},
+      {"release on it", TRichMouseEvent::LeftUp, Centre(box), false},
+      {"press on an entry", TRichMouseEvent::LeftDown, Centre(*items_[1]), true},
+      {"release on it", TRichMouseEvent::LeftUp, Centre(*items_[1]), true},
+      {"non-client press outside", TRichMouseEvent::NonClientDown, {900, 700}, false},
+      {"press outside", TRichMouseEvent::LeftDown, {900, 700}, false},
+  };
+  for (const Step& s : steps) {
+    if (!manager_.AnyOpen()) OpenRoot();
+    EXPECT_EQ(manager_.Mouse(s.event, s.at), s.stops) << s.name;
+  }
+  // The edit box's click ran (closing the boxes) though its release went on to it.
+  EXPECT_EQ(boxClicks, 1);
+  EXPECT_EQ(entryClicks, 1);
+}
+
 TEST_F(RichBoxManager, ClicksOutsideTheBoxesAndDeactivationCloseThemAll) {
   struct Case {
     const char* name;
@@ -375,9 +408,20 @@ TEST_F(RichBoxManager, ItemsAndBoxesThatGoAwayAreForgotten) {
   ASSERT_EQ(manager_.Selected(), sub_[0]);
   items_[2]->SubList().Remove(*sub_[0]);
   EXPECT_EQ(manager_.Selected(), nullptr);
-  root_.Remove(*items_[2]);  // the sub-box goes with its entry
+  calls_.clear();
+  root_.Remove(*items_[2]);  // the sub-box goes with its entry, closed first
+  EXPECT_EQ(calls_, (Calls{"foreground root", "hide 3", "foreground root"}));
   EXPECT_EQ(manager_.Stack(), (std::vector<TRichListPopupContainer*>{&Root()}));
   manager_.CloseAll();
+  EXPECT_FALSE(manager_.AnyOpen());
+  // The last open box going away gives the input state back.
+  {
+    TRichList other;
+    AddItems(other, 2, "o");
+    other.PopupContainer().ShowAt({400, 100});
+    calls_.clear();
+  }
+  EXPECT_EQ(calls_, (Calls{"hide root", "restore input", "hooks off"}));
   EXPECT_FALSE(manager_.AnyOpen());
 }
 

@@ -44,6 +44,7 @@ class TFakeBoxWindow : public TRichContainerWindow {
  private:
   TFakeToolkit& toolkit_;
   TRichWindowId id_;
+  std::string name_;  // taken when made: the item may be going away when the box closes
 };
 
 class TFakeToolkit : public IRichToolkit {
@@ -92,6 +93,9 @@ class TFakeToolkit : public IRichToolkit {
 inline TFakeBoxWindow::TFakeBoxWindow(TRichListContainer& container, TFakeToolkit& toolkit, TRichWindowId id)
     : TRichContainerWindow(container), toolkit_(toolkit), id_(id) {
   toolkit_.all.push_back(this);
+  TRichItem* parent = Container().List().ParentItem();
+  auto* menu = dynamic_cast<TRichMenuItem*>(parent);
+  name_ = menu ? WideToUtf8(menu->Caption()) : "root";
 }
 
 inline TFakeBoxWindow::~TFakeBoxWindow() {
@@ -99,11 +103,7 @@ inline TFakeBoxWindow::~TFakeBoxWindow() {
   std::erase(toolkit_.all, this);
 }
 
-inline std::string TFakeBoxWindow::Name() const {
-  TRichItem* parent = Container().List().ParentItem();
-  auto* menu = dynamic_cast<TRichMenuItem*>(parent);
-  return menu ? WideToUtf8(menu->Caption()) : "root";
-}
+inline std::string TFakeBoxWindow::Name() const { return name_; }
 
 inline void TFakeBoxWindow::Show() {
   TRichContainerWindow::Show();
