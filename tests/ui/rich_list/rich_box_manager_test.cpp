@@ -406,8 +406,10 @@ TEST_F(RichBoxManager, ItemsAndBoxesThatGoAwayAreForgotten) {
   OpenBoth();
   Key(rich_keys::kDown);
   ASSERT_EQ(manager_.Selected(), sub_[0]);
+  EXPECT_EQ(SubBox().Control()->ClientSize(), (TRichSize{106, 112}));
   items_[2]->SubList().Remove(*sub_[0]);
   EXPECT_EQ(manager_.Selected(), nullptr);
+  EXPECT_EQ(SubBox().Control()->ClientSize(), (TRichSize{106, 74}));  // laid out again and fitted
   calls_.clear();
   root_.Remove(*items_[2]);  // the sub-box goes with its entry, closed first
   EXPECT_EQ(calls_, (Calls{"foreground root", "hide 3", "foreground root"}));
