@@ -156,6 +156,7 @@ void TRichBoxManager::DropInvisibleItems() {
 
 void TRichBoxManager::CloseAbove(TRichListPopupContainer& box) {
   if (closingAbove_ || std::find(stack_.begin(), stack_.end(), &box) == stack_.end()) return;
+  if (Top() == &box) return;
   {
     TFlagScope closing(closingAbove_);
     while (Top() && Top() != &box) {
@@ -330,26 +331,23 @@ bool TRichBoxManager::Mouse(TRichMouseEvent event, TRichPoint screen) {
   TRichItem* item = ItemUnder(screen, &container);
   switch (event) {
     case TRichMouseEvent::NonClientDown:
-      if (AnyOpen() && !(container && container->IsPopup())) {
-        CloseAll();
-        return true;
-      }
+      if (AnyOpen() && !(container && container->IsPopup())) CloseAll();
       return false;
     case TRichMouseEvent::LeftDown:
       if (!container) {
-        if (!AnyOpen()) return false;
         CloseAll();
-        return true;
+        return false;
       }
       pressed_ = item;
       Select(item);
       if (!item && container->IsPopup()) CloseAbove(static_cast<TRichListPopupContainer&>(*container));
-      return true;
+      return item && item->WindowHandle() == 0;
     case TRichMouseEvent::LeftUp: {
       TRichItem* pressed = std::exchange(pressed_, nullptr);
       if (pressed && item == pressed && (pressed->ActivationKeys() & kRichActivateByClick)) {
+        const bool drawn = pressed->WindowHandle() == 0;
         ActivateItem(*pressed);
-        return true;
+        return drawn;
       }
       return false;
     }
@@ -364,10 +362,7 @@ bool TRichBoxManager::Mouse(TRichMouseEvent event, TRichPoint screen) {
       }
       if (container && now - lastMoveMs_ < kFastMoveMs && container != Top()) host_.YieldThread();
       lastMoveMs_ = now;
-      if (item && item != selected_) {
-        Select(item);
-        return true;
-      }
+      if (item && item != selected_) Select(item);
       return false;
     }
   }

@@ -94,7 +94,10 @@ class TRichBoxManager {
   // goes no further).
   bool KeyDown(unsigned key, TRichShift shift, bool systemKey);
   bool KeyUp(unsigned key, TRichShift shift, bool systemKey);
-  // Mouse messages at a screen point; true when handled.
+  // Mouse messages at a screen point. True only when the message must go no further: a press
+  // or a release that ran on a drawn entry (one without a window of its own). Moves and presses
+  // elsewhere go on to their windows (tooltips, edit boxes and the program's other windows
+  // need them), after the boxes closed when they had to.
   bool Mouse(TRichMouseEvent event, TRichPoint screen);
   // Idle time of the thread (also a timer while boxes are open, so hovering opens sub-lists).
   void Idle();

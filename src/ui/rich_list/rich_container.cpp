@@ -137,7 +137,11 @@ std::unique_ptr<TRichListLayouter> TRichListContainer::CreateLayouter() { return
 
 TRichListPopupContainer::TRichListPopupContainer(TRichList& list) : TRichListContainer(list, TPopupTag{}) {}
 
-TRichListPopupContainer::~TRichListPopupContainer() = default;
+TRichListPopupContainer::~TRichListPopupContainer() {
+  // A box that goes away while open closes first, so that the input state comes back.
+  TRichBoxManager* manager = TRichBoxManager::Current();
+  if (manager && std::find(manager->Stack().begin(), manager->Stack().end(), this) != manager->Stack().end()) Hide();
+}
 
 void TRichListPopupContainer::BeforeShow() {
   if (TRichContainerWindow* window = Control()) window->SetEnabled(true);
@@ -177,6 +181,8 @@ void TRichListPopupContainer::Hide() {
   TRichBoxManager* manager = TRichBoxManager::Current();
   TRichContainerWindow* window = Control();
   if (manager) {
+    // The boxes opened from this one go first, top down.
+    manager->CloseAbove(*this);
     // The box below becomes the foreground window first, so that hiding activates nothing else.
     const auto& stack = manager->Stack();
     auto at = std::find(stack.begin(), stack.end(), this);

@@ -33,6 +33,8 @@ TRichSize TRichControl::PreferredSize() const { return preferred_ ? *preferred_ 
 TRichItem::TRichItem() = default;
 
 TRichItem::~TRichItem() {
+  // The sub-list's box closes (it may select this item on closing) before the manager forgets it.
+  subList_.reset();
   // Lists that only refer to the item must not keep a dangling entry.
   for (TRichList* list : std::vector<TRichList*>(refLists_)) std::erase(list->items_, this);
   if (TRichBoxManager* manager = TRichBoxManager::Current()) manager->Forget(*this);

@@ -99,7 +99,11 @@ void TRichListLayouter::RequestLayout(bool value) {
   pending_ = value;
   if (value && !laying_ && container_) {
     TRichContainerWindow* window = container_->Control();
-    if (window && window->Showing()) Layout();
+    if (window && window->Showing()) {
+      Layout();
+      // A showing box keeps fitting its content.
+      if (container_->HasLayouter() && &container_->Layouter() == this) container_->AdjustSize(bounds_);
+    }
   }
 }
 

@@ -99,7 +99,9 @@ TSelectorPlacement TSelectorLayout::Arrange(const TSelectorSettings& settings, b
   inputGrid_->SetEnabled(input);
   mostUsedFlow_->SetEnabled(mostUsed);
 
-  // The children's origins are relative to the box's border and margin; y runs in the box.
+  // The children's origins are relative to the box's border and margin (the compound's
+  // origin); y runs in the box. They are laid out one by one before the compound is.
+  for (size_t i = 0; i < compound_->ChildCount(); ++i) compound_->Child(i).SetPlacementOffset(compound_->Origin());
   auto placeChild = [&](TRichListLayouter& child, int y) { child.SetOrigin({0, y - inset}); };
   LayOut(*actionGrid_);
   int gridWidth = actionGrid_->Bounds().Width();
