@@ -1,7 +1,5 @@
 #include "ui/rich_list/win/rich_box_host_win.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -167,18 +165,15 @@ void TRichBoxHostWin::ForceForeground(TRichWindowId window) {
     TKeystrokeSender::ForceForegroundWindow(ToWindow(window));
   // The box takes the keys itself until an entry's control takes the focus.
   if (!GetFocus() || GetAncestor(GetFocus(), GA_ROOT) != ToWindow(window)) SetFocus(ToWindow(window));
-  if (HWND edit = FindWindowExW(ToWindow(window), nullptr, L"Edit", nullptr)) SetFocus(edit);
-  fprintf(stderr, "DBG fg %p focus %p active %p enabled %d\n", (void*)GetForegroundWindow(), (void*)GetFocus(), (void*)GetActiveWindow(), IsWindowEnabled(ToWindow(window)));
 }
 
 void TRichBoxHostWin::SetEventHooks(bool installed) {
-  fprintf(stderr, "DBG hooks %d\n", installed);
   if (installed == hooked_) return;
   hooked_ = installed;
   if (installed) {
     activeHost = this;
     AddPreDispatchFilter(&TRichBoxHostWin::FilterMessage);
-    if (!getenv("DBG_NOTIMER")) timer_ = SetTimer(nullptr, 0, kIdleMilliseconds, &TRichBoxHostWin::IdleTimer);
+    timer_ = SetTimer(nullptr, 0, kIdleMilliseconds, &TRichBoxHostWin::IdleTimer);
   } else {
     RemovePreDispatchFilter(&TRichBoxHostWin::FilterMessage);
     if (timer_) KillTimer(nullptr, timer_);
@@ -189,10 +184,7 @@ void TRichBoxHostWin::SetEventHooks(bool installed) {
 
 void TRichBoxHostWin::YieldThread() { Sleep(0); }
 
-bool TRichBoxHostWin::FilterMessage(MSG& message) {
-  if (message.message != WM_TIMER && message.message != WM_PAINT) fprintf(stderr, "DBG msg %x %p %llu\n", message.message, (void*)message.hwnd, GetTickCount64());
-  static ULONGLONG last = 0; if (message.message == WM_TIMER && GetTickCount64() - last > 1000) { last = GetTickCount64(); GUITHREADINFO gi{}; gi.cbSize = sizeof gi; GetGUIThreadInfo(0, &gi); fprintf(stderr, "DBG timer %llu fg %p fgthread %lu me %lu gfocus %p gactive %p myfocus %p\n", last, (void*)GetForegroundWindow(), GetWindowThreadProcessId(GetForegroundWindow(), nullptr), GetCurrentThreadId(), (void*)gi.hwndFocus, (void*)gi.hwndActive, (void*)GetFocus()); }
-  return activeHost && activeHost->Filter(message); }
+bool TRichBoxHostWin::FilterMessage(MSG& message) { return activeHost && activeHost->Filter(message); }
 
 void CALLBACK TRichBoxHostWin::IdleTimer(HWND, UINT, UINT_PTR, DWORD) {
   if (activeHost && activeHost->manager_) activeHost->manager_->Idle();
@@ -201,7 +193,6 @@ void CALLBACK TRichBoxHostWin::IdleTimer(HWND, UINT, UINT_PTR, DWORD) {
 bool TRichBoxHostWin::Filter(MSG& message) {
   if (!manager_) return false;
   const TRichPoint at{message.pt.x, message.pt.y};
-  if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) fprintf(stderr, "DBG key %x %x\n", message.message, (unsigned)message.wParam);
   if (EditKeepsKey(message)) return false;
   switch (message.message) {
     case WM_KEYDOWN:
