@@ -80,11 +80,14 @@ void TSelectorPopupWin::ShowSelector(const TSelectorContent& content) {
   descriptions_ = settings.showDescription;
   tips_ = settings.showTip;
 
-  // A fresh layout each time: the old entries (and the icons they point to) go with it.
-  layout_.reset();
-  icons_.clear();
-  layout_ = std::make_unique<TSelectorLayout>();
+  // The box and its window are kept from one show to the next; the entries are made anew
+  // (and the icons they point to go after them).
+  if (!layout_) layout_ = std::make_unique<TSelectorLayout>();
   TSelectorLayout& layout = *layout_;
+  layout.MostUsedItems().Clear();
+  layout.ActionItems().Clear();
+  layout.InputItem().SetText(u"");
+  icons_.clear();
   layout.InputItem().OnTextEntered = [this](const WideString& text) {
     handled_ = true;
     if (selector_) selector_->QuickInput(text);

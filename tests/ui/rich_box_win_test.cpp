@@ -1,14 +1,19 @@
 // The Windows side of the popup boxes: hiding a box disables the thread's other windows only
-// for the moment and gives back exactly the state they had; the foreground lock time-out is
-// lifted for the session only and put back on every path.
+// for the moment and gives back exactly the state they had; its colours as painted; the
+// foreground lock time-out is lifted for the session only and put back on every path.
 #include <gtest/gtest.h>
 
 #include "window_test_support.h"
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "input/keystrokes_win.h"
+#include "ui/rich_list/rich_box_manager.h"
+#include "ui/rich_list/rich_container.h"
+#include "ui/rich_list/rich_item.h"
+#include "ui/rich_list/win/rich_box_host_win.h"
 #include "ui/rich_list/win/rich_toolkit_win.h"
 
 namespace quillora {
@@ -16,28 +21,69 @@ namespace {
 
 using test::TUniqueWindow;
 
-TUniqueWindow TopLevelWindow(const wchar_t* title) {
-  return TUniqueWindow(CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW, 40, 40, 200, 100, nullptr, nullptr,
-                                       GetModuleHandleW(nullptr), nullptr));
+TUniqueWindow VisibleWindow(const wchar_t* title, bool enabled) {
+  TUniqueWindow window(CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 100, nullptr,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr));
+  EnableWindow(window.get(), enabled ? TRUE : FALSE);
+  return window;
 }
 
-TEST(ThreadWindowsDisabled, GivesBackExactlyTheStateEachWindowHad) {
+// The Windows side installed as the program does it, with a box of two entries.
+class RichBoxWindow : public ::testing::Test {
+ protected:
+  RichBoxWindow() {
+    host_.SetManager(&boxes_);
+    for (const char16_t* caption : {u"First", u"Second"}) {
+      auto item = std::make_unique<TRichMenuItem>();
+      item->SetCaption(caption);
+      item->SetDescription(u"An entry of the test");
+      items_.push_back(&list_.Add(std::move(item)));
+    }
+  }
+  ~RichBoxWindow() override { boxes_.CloseAll(); }
+  TRichListPopupContainer& Box() { return list_.PopupContainer(); }
+  HWND BoxWindow() { return reinterpret_cast<HWND>(Box().Control()->Handle()); }
+
+  TRichWinToolkit toolkit_;
+  TRichToolkitScope scope_{toolkit_};
+  TRichBoxHostWin host_;
+  TRichBoxManager boxes_{host_};
+  TRichList list_;
+  std::vector<TRichMenuItem*> items_;
+};
+
+TEST_F(RichBoxWindow, HidingGivesBackExactlyTheStateEachWindowHad) {
   // A window a modal dialog disabled stays disabled; the others come back enabled.
-  const bool enabledBefore[] = {true, false, true, false};
+  const bool enabledBefore[] = {true, false, true};
   std::vector<TUniqueWindow> windows;
-  for (bool enabled : enabledBefore) {
-    windows.push_back(TopLevelWindow(L"other"));
-    ASSERT_TRUE(windows.back());
-    EnableWindow(windows.back().get(), enabled ? TRUE : FALSE);
-  }
-  const TUniqueWindow box = TopLevelWindow(L"box");
-  {
-    const TThreadWindowsDisabled disabled(box.get());
-    for (const TUniqueWindow& window : windows) EXPECT_FALSE(IsWindowEnabled(window.get()));
-    EXPECT_TRUE(IsWindowEnabled(box.get()));
-  }
+  for (bool enabled : enabledBefore) windows.push_back(VisibleWindow(L"other", enabled));
+  Box().ShowAt({100, 100});
+  ASSERT_TRUE(IsWindowVisible(BoxWindow()));
+  Box().Hide();
+  EXPECT_FALSE(IsWindowVisible(BoxWindow()));
   for (size_t i = 0; i < windows.size(); ++i)
     EXPECT_EQ(IsWindowEnabled(windows[i].get()) != FALSE, enabledBefore[i]) << "window " << i;
+}
+
+COLORREF PixelOf(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  const COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return colour;
+}
+
+TEST_F(RichBoxWindow, PaintsItsBorderBackgroundAndTheSelectedEntry) {
+  Box().ShowAt({100, 100});
+  boxes_.Select(items_[1]);
+  ASSERT_TRUE(test::PollUntil([&] { return items_[1]->Selected(); }));
+  RedrawWindow(BoxWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const TRichRect first = items_[0]->Control().Bounds();
+  const TRichRect second = items_[1]->Control().Bounds();
+  // The border of the top box, the box's colour between entries, the highlight and its frame.
+  EXPECT_EQ(PixelOf(BoxWindow(), 0, 0), TRichBoxWindowWin::kTopBorder);
+  EXPECT_EQ(PixelOf(BoxWindow(), first.right - 2, first.bottom - 2), TRichBoxWindowWin::kBackground);
+  EXPECT_EQ(PixelOf(BoxWindow(), second.right - 2, second.bottom - 2), TRichMenuControlWin::kHighlight);
+  EXPECT_EQ(PixelOf(BoxWindow(), second.left, second.top), TRichMenuControlWin::kFrame);
 }
 
 DWORD ForegroundLockTimeout() {

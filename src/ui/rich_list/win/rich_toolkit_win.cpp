@@ -196,12 +196,6 @@ void TRichBoxWindowWin::SetTopOfStack(bool top) {
 
 void TRichBoxWindowWin::Repaint() { InvalidateRect(TWindow::Handle(), nullptr, FALSE); }
 
-TRichPoint TRichBoxWindowWin::ClientOrigin() const {
-  POINT origin{0, 0};
-  ClientToScreen(TWindow::Handle(), &origin);
-  return {origin.x, origin.y};
-}
-
 void TRichBoxWindowWin::SetLabels(std::vector<TRichBoxLabel> labels) {
   labels_ = std::move(labels);
   // The title is also the window's text, for tools that read windows (accessibility aids).
@@ -388,7 +382,8 @@ TRichSize TRichMenuControlWin::PreferredSize() const {
     textWidth = std::max(textWidth, TextWidth(Fonts().description.Get(), menuItem_.Description(), 2));
     textHeight += 2 * LineHeight(Fonts().description.Get());
   }
-  int width = Px(kPadding) * 2 + textWidth;
+  // A little slack: DrawText breaks words a pixel earlier than the measured extent.
+  int width = Px(kPadding) * 2 + textWidth + Px(2);
   if (hasIcon || description) width += icon + Px(kIconGap);
   if (menuItem_.ShowsArrow()) width += Px(kIconGap + kArrowSize);
   const int height = Px(kPadding) * 2 + std::max(textHeight, (hasIcon || description) ? icon : 0);
@@ -485,8 +480,12 @@ void TRichEditControlWin::Apply() {
     if (!edit_) throw Exception(u"Can't create the quick input box: " + SystemErrorText(GetLastError()) + u".");
     SendMessageW(edit_.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().caption.Get()), FALSE);
   }
-  MoveWindow(edit_.Get(), r.left, r.top, r.Width(), r.Height(), TRUE);
-  ShowWindow(edit_.Get(), Shown() ? SW_SHOWNA : SW_HIDE);
+  RECT now{};
+  GetWindowRect(edit_.Get(), &now);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&now), 2);
+  if (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)
+    MoveWindow(edit_.Get(), r.left, r.top, r.Width(), r.Height(), TRUE);
+  if (((GetWindowLongW(edit_.Get(), GWL_STYLE) & WS_VISIBLE) != 0) != Shown()) ShowWindow(edit_.Get(), Shown() ? SW_SHOWNA : SW_HIDE);
 }
 
 // ---- the toolkit ----

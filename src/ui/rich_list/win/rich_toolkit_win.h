@@ -44,7 +44,6 @@ class TRichBoxWindowWin : public TRichContainerWindow, public TWindow {
   void SetTopOfStack(bool top) override;
   void Repaint() override;
   TRichWindowId Handle() const override { return reinterpret_cast<TRichWindowId>(TWindow::Handle()); }
-  TRichPoint ClientOrigin() const override;
   bool TopOfStack() const { return top_; }
 
   void SetLabels(std::vector<TRichBoxLabel> labels);
@@ -61,6 +60,7 @@ class TRichBoxWindowWin : public TRichContainerWindow, public TWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void MoveToBounds();
   void Paint(HDC dc, const RECT& client);
   void UpdateTips();
 
