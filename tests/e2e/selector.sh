@@ -72,7 +72,10 @@ box_point() {
 }
 
 e2e_log "the trigger with nothing typed opens the selector over notepad"
+# shellcheck disable=SC2046
+xdotool mousemove $(notepad_point)
 type_text 'start '
+wait_for_output 'start ' notepad_text || e2e_fail "typing did not reach notepad: '$E2E_LAST_OUTPUT'"
 open_selector
 assert_equals 'Please select an action' "$(window_text TFormRichiListPopup | tr -d '\r')" "the selector's title"
 wintool text TFormRichiListPopup Edit >/dev/null || e2e_fail "the selector shows no quick input box"
