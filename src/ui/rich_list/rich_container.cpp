@@ -69,7 +69,8 @@ TRichListContainer::~TRichListContainer() {
     if (registered_) manager->Unregister(*this);
     manager->Forget(*this);
   }
-  // Controls must not point at a window that goes away.
+  // Controls must not point at a window that goes away: the list's items, and what a layouter
+  // given from outside places (it lets go of its items when it loses its container).
   for (TRichItem* item : list_.Items())
     if (item->HasControl() && item->Control().Container() == this) item->Control().SetContainer(nullptr);
   if (layouter_ && layouter_->Container() == this) layouter_->SetContainer(nullptr);

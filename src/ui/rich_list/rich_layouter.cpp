@@ -42,6 +42,15 @@ void TRichListLayouter::SetSource(TRichList* source) {
 
 void TRichListLayouter::SetContainer(TRichListContainer* container) {
   if (container == container_) return;
+  if (container_) {
+    // The controls placed in the old container's window leave it.
+    auto detach = [old = container_](TRichItem& item) {
+      if (item.HasControl() && item.Control().Container() == old) item.Control().SetContainer(nullptr);
+    };
+    for (TRichItem* item : visible_) detach(*item);
+    if (source_)
+      for (TRichItem* item : source_->Items()) detach(*item);
+  }
   container_ = container;
   RequestLayout(true);
 }

@@ -427,6 +427,31 @@ TEST_F(RichBoxManager, ItemsAndBoxesThatGoAwayAreForgotten) {
   EXPECT_FALSE(manager_.AnyOpen());
 }
 
+TEST_F(RichBoxManager, MoreOpensTheEntriesThatDidNotFitInABoxBesideIt) {
+  auto extra = AddItems(root_, 7, "x");  // 12 entries: 9 and "More"
+  for (TRichMenuItem* item : extra) Clicks(*item);
+  OpenRoot();
+  Key(rich_keys::kEnd);
+  ASSERT_EQ(CaptionOf(manager_.Selected()), "More");
+  Key(rich_keys::kReturn);
+  ASSERT_EQ(manager_.Stack().size(), 2u);
+  auto& more = static_cast<TRichListLayouterGrid&>(Root().Layouter()).MoreItem();
+  TRichListPopupContainer& moreBox = more.SubList().PopupContainer();
+  EXPECT_EQ(manager_.Top(), &moreBox);
+  EXPECT_EQ(Captions(moreBox.Layouter().Visible()), "x5 x6 x7");
+  EXPECT_EQ(moreBox.Control()->ScreenBounds().left, ScreenRect(more).right - 1);
+  // Escape comes back to "More"; Enter there and on an entry runs it.
+  Key(rich_keys::kDown);
+  Key(rich_keys::kEscape);
+  EXPECT_EQ(manager_.Selected(), &more);
+  Key(rich_keys::kReturn);
+  Key(rich_keys::kDown);
+  Key(rich_keys::kDown);
+  Key(rich_keys::kReturn);
+  EXPECT_EQ(calls_.back(), "click x6");
+  EXPECT_FALSE(manager_.AnyOpen());
+}
+
 TEST_F(RichBoxManager, LeftWrapsOnlyInTheFirstBox) {
   // Both boxes as grids of two columns, row by row: the first entry, left, wraps to the third.
   struct Case {

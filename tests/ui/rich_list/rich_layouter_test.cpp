@@ -362,6 +362,21 @@ TEST_F(RichLayouter, CompoundBoundsAreTheUnionOfItsChildrenOffsetByItsOrigin) {
   EXPECT_EQ(c.ItemAt({250, 20}), &b.Source()[0]);
 }
 
+TEST_F(RichLayouter, ALayouterGivenFromOutsideLetsGoOfItsControlsWhenItsBoxGoesAway) {
+  TRichListLayouterGrid grid;  // outlives the box
+  AddItems(grid.Source(), 12);
+  {
+    TRichList boxList;
+    boxList.PopupContainer().SetLayouter(grid);
+    LaidOut(grid);
+    ASSERT_EQ(grid.Source()[0].Control().Container(), &boxList.PopupContainer());
+    ASSERT_TRUE(grid.MoreShown());
+  }
+  EXPECT_EQ(grid.Container(), nullptr);
+  for (TRichItem* item : grid.Source().Items()) EXPECT_EQ(item->Control().Container(), nullptr);
+  EXPECT_EQ(grid.MoreItem().Control().Container(), nullptr);
+}
+
 TEST_F(RichLayouter, GapsAndTheBoxInsetScaleWithTheDpi) {
   TFakeToolkit large{calls_, 144};
   TRichToolkitScope scope{large};
