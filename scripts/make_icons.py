@@ -90,11 +90,18 @@ def icon_image(rows):
     return header + pixels + mask
 
 
-def write_ico(name, pixel):
-    images = [icon_image(render(pixel, size)) for size in (16, 32)]
+def arrow(x, y):
+    # a triangle pointing right, for entries that open a sub-list
+    if 0.25 <= x <= 0.8 and abs(y - 0.5) <= (0.8 - x) * 0.75:
+        return (0, 15, 99)
+    return None
+
+
+def write_ico(name, pixel, sizes=(16, 32)):
+    images = [icon_image(render(pixel, size)) for size in sizes]
     offset = 6 + 16 * len(images)
     directory = b""
-    for size, data in zip((16, 32), images):
+    for size, data in zip(sizes, images):
         directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     with open(os.path.join(OUT, name), "wb") as f:
@@ -108,3 +115,4 @@ if __name__ == "__main__":
     write_ico("enable_tray.ico", q_icon((30, 150, 80)))
     write_ico("disable_tray.ico", q_icon((150, 150, 150)))
     write_ico("multiclip_tray.ico", clipboard)
+    write_ico("rlc_arrow.ico", arrow, sizes=(16,))

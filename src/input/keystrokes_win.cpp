@@ -63,25 +63,19 @@ class TThreadInputAttachment {
   bool attached_;
 };
 
-// Sets the foreground lock time-out to 0 and puts the old value back.
-class TForegroundLockTimeoutOff {
- public:
-  TForegroundLockTimeoutOff() : saved_(SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout_, 0)) {
-    if (saved_) SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
-  }
-  ~TForegroundLockTimeoutOff() {
-    if (saved_)
-      SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<void*>(static_cast<UINT_PTR>(timeout_)), 0);
-  }
-  TForegroundLockTimeoutOff(const TForegroundLockTimeoutOff&) = delete;
-  TForegroundLockTimeoutOff& operator=(const TForegroundLockTimeoutOff&) = delete;
-
- private:
-  DWORD timeout_ = 0;
-  bool saved_;
-};
-
 }  // namespace
+
+TForegroundLockTimeoutOff::TForegroundLockTimeoutOff()
+    : saved_(SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout_, 0) != FALSE) {
+  // For this session only (no SPIF_UPDATEINIFILE or SPIF_SENDCHANGE): the user's profile
+  // never keeps the 0.
+  if (saved_) SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
+}
+
+TForegroundLockTimeoutOff::~TForegroundLockTimeoutOff() {
+  if (saved_)
+    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<void*>(static_cast<UINT_PTR>(timeout_)), 0);
+}
 
 void TKeystrokeSender::AppendKeyEvent(std::vector<INPUT>& inputs, uint16_t virtualKey, TModifierSet modifiers, bool up) {
   if (!up) {

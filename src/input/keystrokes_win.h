@@ -12,6 +12,20 @@
 
 namespace quillora {
 
+// Lifts the system's foreground lock time-out to 0 for this session while alive and puts the
+// old value back on every path; the user's stored setting is never written.
+class TForegroundLockTimeoutOff {
+ public:
+  TForegroundLockTimeoutOff();
+  ~TForegroundLockTimeoutOff();
+  TForegroundLockTimeoutOff(const TForegroundLockTimeoutOff&) = delete;
+  TForegroundLockTimeoutOff& operator=(const TForegroundLockTimeoutOff&) = delete;
+
+ private:
+  DWORD timeout_ = 0;
+  bool saved_;
+};
+
 class TKeystrokeSender : public IKeySender, public IShortcutSender {
  public:
   // Shift 1, Alt 2, Ctrl 4, as in ShortcutModifiers.

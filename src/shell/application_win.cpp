@@ -7,6 +7,7 @@
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/scope_guard.h"
+#include "framework/win/owners.h"
 #include "framework/win/program_paths.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
@@ -31,6 +32,23 @@ DWORD TestSaveDelayMilliseconds() {
     return length > 0 && length < 16 ? static_cast<DWORD>(std::wcstoul(value, nullptr, 10)) : DWORD{0};
   }();
   return delay;
+}
+
+// For the end-to-end scenarios only: the errors the program shows are written down, one a
+// line (UTF-8), in the file this names. Unset, nothing is written.
+void RecordForScenarios(const WideString& line) {
+  static const std::wstring path = [] {
+    wchar_t value[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QUILLORA_TEST_RUN_LOG", value, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+  }();
+  if (path.empty()) return;
+  const std::string text = WideToUtf8(line) + "\n";
+  const TOwnedFileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;  // a scenario's aid only: the program goes on without it
+  DWORD written = 0;
+  WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 [[noreturn]] void Fatal(const WideString& text, const WideString& caption, int exitCode) {
@@ -77,7 +95,7 @@ TApplication::TApplication(WideString dataFolder)
       pumper_(processors_,
               [this] {
                 TPumperContext pumperContext;
-                pumperContext.IsSelectorShowing = [this] { return busy_; };
+                pumperContext.IsSelectorShowing = [this] { return busy_ || IsSelectorShowing(); };
                 pumperContext.HandleShortcut = [this](uint32_t code, int32_t kind) {
                   try {
                     manager_.HandleShortcut(code, kind);
@@ -102,7 +120,11 @@ TApplication::TApplication(WideString dataFolder)
         host.RunClicked = [this](const WideString& command) { RunFromMonitor(command); };
         host.Runtime = &runtime_;
         return host;
-      }()) {
+      }()),
+      selectorWindows_(context_.Preferences(), &runtime_),
+      selector_(manager_, pumper_, *this, selectorWindows_) {
+  boxHost_.SetManager(&boxes_);
+  selectorWindows_.SetSelector(&selector_);
   processors_.Finder = &manager_.CommandFinder();
   processors_.RefreshMonitor = [this] { monitor_.Refresh(); };
   manager_.SetShortcutRegistry(&hooks_.SharedBlock());
@@ -340,11 +362,12 @@ void TApplication::Activate() {
   TKeystrokeSender::ForceForegroundWindow(mainWindow_);
 }
 
-void TApplication::OpenSelector(const TActionList*) {
-  // The action selector arrives with its own windows.
-}
+void TApplication::OpenSelector(const TActionList* candidates) { selector_.Show(candidates); }
 
-void TApplication::ShowCommandError(const WideString& text) { monitor_.ShowMessage(text, false); }
+void TApplication::ShowCommandError(const WideString& text) {
+  RecordForScenarios(u"error: " + text);
+  monitor_.ShowMessage(text, false);
+}
 
 void TApplication::RunFromMonitor(const WideString& command) {
   if (busy_ || !manager_.Enabled() || manager_.IsRunning()) return;

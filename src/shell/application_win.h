@@ -23,6 +23,11 @@
 #include "triggering/run_output_win.h"
 #include "actions/win/action_database_win.h"
 #include "shell/global_context_win.h"
+#include "shell/popup_selector_win.h"
+#include "triggering/popup_selector.h"
+#include "ui/rich_list/rich_box_manager.h"
+#include "ui/rich_list/win/rich_box_host_win.h"
+#include "ui/rich_list/win/rich_toolkit_win.h"
 
 namespace quillora {
 
@@ -102,7 +107,7 @@ class TApplication : public IManagerWindows {
   void ShowCommandError(const WideString& text) override;
   std::optional<WideString> PromptForParameters(TAction& action) override;
   void ToggleEnabled() override;
-  bool IsSelectorShowing() const override { return false; }
+  bool IsSelectorShowing() const override { return selectorWindows_.IsSelectorShowing(); }
 
  private:
   // Opens and loads; the error of the first step that failed, else none.
@@ -136,6 +141,14 @@ class TApplication : public IManagerWindows {
   TActionRuntimeWin runtime_;
   // Shows the key processor's buffer; made after the manager and the pumper it reads.
   TMonitorWindow monitor_;
+  // The popup boxes (the action selector's cascade): their controls, the manager of their
+  // stack with its host, the selector's window and logic.
+  TRichWinToolkit richToolkit_;
+  TRichToolkitScope richToolkitScope_{richToolkit_};
+  TRichBoxHostWin boxHost_;
+  TRichBoxManager boxes_{boxHost_};
+  TSelectorPopupWin selectorWindows_;
+  TPopupSelector selector_;
   std::unique_ptr<TActionDatabaseFile> storage_;
   HWND mainWindow_ = nullptr;
   TShellHandlers shell_;

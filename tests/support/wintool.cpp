@@ -29,8 +29,8 @@ constexpr Command kCommands[] = {
     {L"post", 4, 4, wintool::PostWindowMessage},
     {L"tray-icon", 2, 2, wintool::PrintTrayIconCentre},
     {L"window-centre", 1, 1, wintool::PrintWindowCentre},
-    {L"windows", 0, 0, wintool::ListWindows},
     {L"window-rect", 1, 1, wintool::PrintWindowRect},
+    {L"windows", 0, 0, wintool::ListWindows},
     {L"focus", 0, 0, wintool::PrintFocus},
     {L"hold-desktop", 0, 0, wintool::HoldDesktop},
     {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
@@ -50,8 +50,8 @@ constexpr wchar_t kUsage[] =
     L"  post WINDOW MSG WPARAM LPARAM  post the window a message (numbers, decimal or 0x hex)\n"
     L"  tray-icon WINDOW ID         print the screen centre \"x y\" of the window's tray icon ID\n"
     L"  window-centre WINDOW        print the screen centre \"x y\" of the window\n"
+    L"  window-rect WINDOW          print the screen rectangle \"left top right bottom\" of the window\n"
     L"  windows                     list the top-level windows\n"
-    L"  window-rect WINDOW          print the window's screen rectangle \"left top right bottom\"\n"
     L"  focus                       print the foreground's focused control class and caret \"CLASS X Y\"\n"
     L"  hold-desktop                stay in the desktop until killed or closed\n"
     L"  clipboard-get               print the clipboard's text as UTF-8\n"

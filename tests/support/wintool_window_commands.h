@@ -17,8 +17,8 @@ int PostMenuCommand(const Arguments& args);
 int PostWindowMessage(const Arguments& args);
 int PrintTrayIconCentre(const Arguments& args);
 int PrintWindowCentre(const Arguments& args);
-int ListWindows(const Arguments& args);
 int PrintWindowRect(const Arguments& args);
+int ListWindows(const Arguments& args);
 int PrintFocus(const Arguments& args);
 int HoldDesktop(const Arguments& args);
 
