@@ -19,5 +19,6 @@ int PrintTrayIconCentre(const Arguments& args);
 int PrintWindowCentre(const Arguments& args);
 int ListWindows(const Arguments& args);
 int HoldDesktop(const Arguments& args);
+int DeafWindow(const Arguments& args);
 
 }  // namespace wintool

@@ -38,10 +38,14 @@ void TClipboardBackup::NoteOwnContent() {
   ownNoted_ = true;
 }
 
+bool TClipboardBackup::StillOwnContent() const {
+  return ownNoted_ && ownSequence_ != backupSequence_ && GetClipboardSequenceNumber() == ownSequence_;
+}
+
 void TClipboardBackup::Restore() {
   if (!copy_) return;
   TComPtr<IDataObject> copy = std::move(copy_);
-  const bool ours = ownNoted_ && ownSequence_ != backupSequence_ && GetClipboardSequenceNumber() == ownSequence_;
+  const bool ours = StillOwnContent();
   Forget();
   if (!ours) return;
   EnsureOleInitialized();

@@ -21,6 +21,8 @@ class TClipboardBackup {
   // The copy is forgotten either way.
   void Restore();
   bool HasBackup() const { return static_cast<bool>(copy_); }
+  // Whether the clipboard still holds the content noted as the program's own.
+  bool StillOwnContent() const;
 
  private:
   void Forget();
