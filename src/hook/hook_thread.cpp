@@ -352,14 +352,16 @@ void THookThread::SendNextHeldKey() noexcept {
 
 void THookThread::SendAllHeldKeys() noexcept {
   // Without the hook nothing comes back: the keys go out in one batch, none lost.
-  const TExclusiveLock lock(holdLock_);
-  holdBack_.ReleaseAll();
-  holdBack_.Returned();
   INPUT inputs[256];
   UINT count = 0;
-  while (auto key = holdBack_.NextToSend(GetTickCount())) {
+  {
+    const TExclusiveLock lock(holdLock_);
+    holdBack_.ReleaseAll();
     holdBack_.Returned();
-    if (count < 256) inputs[count++] = HeldKeyInput(*key);
+    while (auto key = holdBack_.NextToSend(GetTickCount())) {
+      holdBack_.Returned();
+      if (count < 256) inputs[count++] = HeldKeyInput(*key);
+    }
   }
   if (count) SendInput(count, inputs, sizeof(INPUT));
 }
