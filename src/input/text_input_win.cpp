@@ -24,6 +24,10 @@ void TTextInput::PressPasteKeys(const TMixHotkeyCombination& pasteKeys, uint16_t
   // pause before pasting: a fixed pause would be most of an expansion's time.
   ServeMessagesFor(TMilliseconds(0));
   TKeystrokeSender::WaitUntilForegroundTookInput(kPasteSettleRoundTrips, kBeforePasteMilliseconds);
+  // The read of the program the keys go to is the one that lets the user's clipboard come back.
+  DWORD target = 0;
+  if (const HWND foreground = GetForegroundWindow()) GetWindowThreadProcessId(foreground, &target);
+  restore_.ExpectReader(target != 0 ? target : ~DWORD{0});
   if (pasteKeys.Empty())
     sender_.KeyPress(defaultKey, defaultModifiers);
   else

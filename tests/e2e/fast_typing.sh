@@ -56,11 +56,14 @@ keys() {
 sig='Best regards, Ann'
 thx='Thank you very much!'
 addr='12 Long Road, Springfield'
+# Typed key by key into notepad this takes most of a second under Wine.
+note='Dear customer, thank you for your message. We will answer it shortly. Best regards, Ann'
 reset_quillora_data
 mkdir -p "$data"
 seed add-text "$data_win\\user.qdb" sig "$sig"
 seed add-text "$data_win\\user.qdb" thx "$thx"
 seed add-text "$data_win\\user.qdb" addr "$addr"
+seed add-text "$data_win\\user.qdb" note "$note"
 seed add-autocorrect "$data_win\\user.qdb"
 seed autocorrect-add "$data_win\\autocorrect.dat" recieve receive
 seed autocorrect-add "$data_win\\autocorrect.dat" adn and
@@ -117,11 +120,12 @@ sequence_after=$(clipboard_sequence)
 e2e_log "the clipboard was the user's again $((($(date +%s%N) - start) / 1000000)) ms after the trigger (an upper bound: polled through wintool)"
 wintool close 'Deaf window'
 
-e2e_log "a text typed by keystrokes while the user keeps typing arrives whole, the user's keys after it"
+e2e_log "a text typed by keystrokes while the user keeps typing arrives whole, the user's keys (and command) after it"
 exit_quillora || e2e_fail "could not ask the program to exit"
 wait_for "! kill -0 $quillora 2>/dev/null || grep -q '^State:.*Z' /proc/$quillora/status" || e2e_fail "the program still runs"
 run_tool "$QUILLORA_BUILD_DIR/tests/support/text_sender.exe" add-profile "$data_win\\AppProfiles.dat" notepad.exe typed 0
 start_quillora
 clear_notepad
-keys 50 addr '{F12}' ' typed on'
-wait_for_output "$addr typed on" notepad_text || e2e_fail "notepad holds '$E2E_LAST_OUTPUT'"
+# A fast typist: the next command is typed while the program still types the first text.
+keys 15 note '{F12}' ' sig' '{F12}' ' typed on'
+wait_for_output "$note $sig typed on" notepad_text || e2e_fail "notepad holds '$E2E_LAST_OUTPUT'"

@@ -12,6 +12,10 @@ namespace quillora {
 namespace {
 
 constexpr UINT_PTR kRestoreTimer = 1;
+// While another program holds the clipboard open the restore is tried again on the timer, so
+// this thread keeps serving messages (the holder may be waiting for it to render the text).
+constexpr UINT kBusyRetryMilliseconds = 20;
+constexpr int kBusyRetries = 150;
 
 void PutGlobal(UINT format, const void* data, size_t size) {
   TOwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE, size ? size : 1));
@@ -46,9 +50,6 @@ LRESULT TDeferredClipboardRestore::TOwnerWindow::HandleMessage(UINT message, WPA
         CloseClipboard();
       }
       return 0;
-    case WM_DESTROYCLIPBOARD:
-      owner_.offering_ = false;
-      return 0;
     case WM_TIMER:
       if (wParam == kRestoreTimer) {
         owner_.OnTimer();
@@ -71,6 +72,11 @@ TDeferredClipboardRestore::~TDeferredClipboardRestore() {
 }
 
 bool TDeferredClipboardRestore::Begin() {
+  // A restore still waiting for a busy clipboard: the new paste decides about the backup.
+  if (busyRetries_ > 0) {
+    busyRetries_ = 0;
+    KillTimer(window_.Handle(), kRestoreTimer);
+  }
   const bool stillOurs = backup_.HasBackup() && backup_.StillOwnContent();
   if (schedule_.BeginPaste(stillOurs) == TClipboardRestoreSchedule::TBackup::Keep) {
     KillTimer(window_.Handle(), kRestoreTimer);
@@ -116,12 +122,17 @@ void TDeferredClipboardRestore::PutOwnContent(const std::function<void()>& write
 }
 
 void TDeferredClipboardRestore::Render() {
+  // Asked only while this window owns the clipboard with the text offered.
   if (!offering_) return;
   const bool ours = backup_.StillOwnContent();
   const WideString unicode = text_ + u'\0';
   PutGlobal(CF_UNICODETEXT, unicode.data(), unicode.size() * sizeof(char16_t));
   // Rendering may count as a change of the clipboard: it is still the program's content.
   if (ours) backup_.NoteOwnContent();
+  // Who reads: the window that has the clipboard open.
+  DWORD readerProcess = 0;
+  if (const HWND opener = GetOpenClipboardWindow()) GetWindowThreadProcessId(opener, &readerProcess);
+  if (reader_ != 0 && readerProcess != reader_) return;
   if (!lastRead_) lastRead_ = GetTickCount64();
   schedule_.ContentRead(GetTickCount64());
   Reschedule();
@@ -149,19 +160,34 @@ void TDeferredClipboardRestore::Reschedule() {
 }
 
 void TDeferredClipboardRestore::OnTimer() {
+  if (busyRetries_ > 0) {
+    // The clipboard was held open at the last try.
+    if (backup_.TryRestore()) return Finish();
+    if (--busyRetries_ > 0) return;
+    Finish();
+    throw EClipboardError(u"Restoring the clipboard failed: another program keeps it open.");
+  }
   const auto due = schedule_.DueIn(GetTickCount64());
   if (due && *due > 0) return Reschedule();
   KillTimer(window_.Handle(), kRestoreTimer);
-  if (due) RestoreNow();
+  if (!due) return;
+  if (backup_.TryRestore()) return Finish();
+  busyRetries_ = kBusyRetries;
+  SetTimer(window_.Handle(), kRestoreTimer, kBusyRetryMilliseconds, nullptr);
+}
+
+void TDeferredClipboardRestore::Finish() {
+  schedule_.Done();
+  offering_ = false;
+  busyRetries_ = 0;
+  KillTimer(window_.Handle(), kRestoreTimer);
+  lastRestore_ = GetTickCount64();
 }
 
 void TDeferredClipboardRestore::RestoreNow() {
   if (!schedule_.Pending()) return;
-  schedule_.Done();
-  KillTimer(window_.Handle(), kRestoreTimer);
-  offering_ = false;
+  Finish();
   backup_.Restore();
-  lastRestore_ = GetTickCount64();
 }
 
 }  // namespace quillora

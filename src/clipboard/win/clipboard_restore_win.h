@@ -36,6 +36,9 @@ class TDeferredClipboardRestore {
   bool PutText(WideStringView text);
   // Puts content written by the caller on the clipboard (written at once: no read is seen).
   void PutOwnContent(const std::function<void()>& write);
+  // The program the paste keys go to: only its read of the text counts (clipboard tools, the
+  // system's own bridges to other clipboards, may read it first). 0: any reader counts.
+  void ExpectReader(DWORD processId) { reader_ = processId; }
   // The paste keys were handled by the target.
   void PasteKeysSent();
   // The paste went wrong: the user's clipboard comes back at once.
@@ -64,12 +67,16 @@ class TDeferredClipboardRestore {
   void Render();
   void Reschedule();
   void OnTimer();
+  void Finish();
 
   TClipboardBackup backup_;
   TClipboardRestoreSchedule schedule_;
   TOwnerWindow window_;
   WideString text_;
   bool offering_ = false;
+  DWORD reader_ = 0;
+  // Tries left while the clipboard is held open by another program.
+  int busyRetries_ = 0;
   uint64_t lastRead_ = 0;
   uint64_t lastRestore_ = 0;
 };
