@@ -3,7 +3,9 @@
 // notepad and quillora.exe, types each command's keys as a user would (untagged SendInput),
 // presses the default main trigger and times from the trigger's SendInput until notepad's edit
 // holds exactly the expansion, with the moments in between that can be seen from outside (the
-// first key erased, the clipboard changed, the command gone, the user's clipboard back).
+// first key erased, the clipboard changed, the command gone, the user's clipboard back, keyboard
+// reporting on again as the block shared with the hook library shows it, and the clipboard back
+// counted from the moment notepad held the paste, by when it had read the clipboard).
 // Baselines from the same run: the text inserted by notepad itself (EM_REPLACESEL), the bench's
 // own paste (clipboard, then one SendInput of Shift+Insert) and, for the short text, the text
 // typed by one SendInput call. Memory: the program's private bytes at idle beside notepad's and
@@ -67,6 +69,7 @@ int main() {
 #include "actions/action_types.h"
 #include "framework/exception.h"
 #include "framework/file_stream.h"
+#include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
 #include "hook/hook_protocol.h"
 #include "input/keystrokes_win.h"
@@ -567,6 +570,7 @@ struct TExpansionTiming {
   double ClipboardSet = -1;  // the clipboard changed first (the program put the text there)
   double Erased = -1;        // notepad was first empty (the whole command erased)
   double ClipboardBack = -1;  // the user's clipboard was back: the program is done
+  double ReportingOn = -1;    // keyboard reporting back on after the run switched it off
 };
 
 struct TExpansionFigures {
@@ -575,6 +579,31 @@ struct TExpansionFigures {
   TFigures ClipboardSet;
   TFigures Erased;
   TFigures ClipboardBack;
+  TFigures ReportingOn;
+  // The user's clipboard back after notepad held the paste (it had read the clipboard then).
+  TFigures ClipboardBackAfterRead;
+};
+
+// Keyboard reporting as the program switches it in the block it shares with the hook library.
+class TReportingSwitch {
+ public:
+  bool Open() {
+    if (view_) return true;
+    mapping_.Reset(OpenFileMappingW(FILE_MAP_READ, FALSE, kSharedBlockName));
+    if (mapping_) view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, kSharedBlockSize));
+    return static_cast<bool>(view_);
+  }
+  // Unknown (nothing) until the block is there.
+  std::optional<bool> On() const {
+    if (!view_) return std::nullopt;
+    uint32_t value = 0;
+    std::memcpy(&value, view_.Bytes() + kBlockKeyboardReporting, sizeof value);
+    return value != 0;
+  }
+
+ private:
+  TOwnedHandle mapping_;
+  TMappedView view_;
 };
 
 class TExpansionRunner {
@@ -596,8 +625,18 @@ class TExpansionRunner {
     const std::vector<INPUT> trigger = ChordInputs(trigger_.VirtualKey, trigger_.Modifiers, 0);
     TExpansionTiming timing;
     const auto start = Clock::now();
+    reporting_.Open();
+    bool reportingWasOff = false;
+    // Off from the erasing to the end of the run's output; polled with the rest.
+    const auto pollReporting = [&] {
+      const std::optional<bool> on = reporting_.On();
+      if (!on) return;
+      if (!*on) reportingWasOff = true;
+      if (*on && reportingWasOff && timing.ReportingOn < 0) timing.ReportingOn = MillisecondsSince(start);
+    };
     SendInputs(trigger);
     while (Clock::now() - start < timeout) {
+      pollReporting();
       if (timing.ClipboardSet < 0 && GetClipboardSequenceNumber() != sequenceBefore)
         timing.ClipboardSet = MillisecondsSince(start);
       const size_t length = notepad_.Length();
@@ -610,6 +649,10 @@ class TExpansionRunner {
       Sleep(1);
     }
     if (timing.Complete >= 0) (timing.ClipboardSet >= 0 ? pasted_ : typed_)++;
+    while (timing.Complete >= 0 && reportingWasOff && timing.ReportingOn < 0 && Clock::now() - start < timeout) {
+      Sleep(1);
+      pollReporting();
+    }
     timing.ClipboardBack = WaitUntilClipboardIs(marker, start);
     return timing;
   }
@@ -628,6 +671,9 @@ class TExpansionRunner {
       if (timing.ClipboardSet >= 0) figures.ClipboardSet.Samples.push_back(timing.ClipboardSet);
       if (timing.Erased >= 0) figures.Erased.Samples.push_back(timing.Erased);
       if (timing.ClipboardSet >= 0) figures.ClipboardBack.Samples.push_back(timing.ClipboardBack);
+      if (timing.ClipboardSet >= 0)
+        figures.ClipboardBackAfterRead.Samples.push_back(std::max(timing.ClipboardBack - timing.Complete, 0.0));
+      if (timing.ReportingOn >= 0) figures.ReportingOn.Samples.push_back(timing.ReportingOn);
     }
     return figures;
   }
@@ -665,6 +711,7 @@ class TExpansionRunner {
   TNotepad& notepad_;
   TProgram& program_;
   TTrigger trigger_;
+  TReportingSwitch reporting_;
   int runs_ = 0;
   int pasted_ = 0;
   int typed_ = 0;
@@ -797,7 +844,9 @@ int Run(const TOptions& options) {
         {"  until the first typed key was erased", &figures.FirstErased},
         {"  until the clipboard changed", &figures.ClipboardSet},
         {"  until the whole command was erased", &figures.Erased},
-        {"  until the user's clipboard was back", &figures.ClipboardBack}};
+        {"  until the user's clipboard was back", &figures.ClipboardBack},
+        {"  until keyboard reporting was on again", &figures.ReportingOn},
+        {"  clipboard back after notepad held the paste", &figures.ClipboardBackAfterRead}};
     for (const auto& [what, phase] : phases)
       if (!phase->Samples.empty()) PrintFigures(what, *phase);
     PrintFigures("baseline: notepad's EM_REPLACESEL", replace);
@@ -812,8 +861,15 @@ int Run(const TOptions& options) {
                 Ratio(expansion, replace));
     if (typed) std::printf(", %.1fx typed in one call", Ratio(expansion, *typed));
     std::printf("\n");
-    if (item.Text == &kShortText)
+    if (item.Text == &kShortText) {
       std::printf("  aim, median under 50 ms: %s\n", expansion.Failures == 0 && expansion.Median() < 50 ? "met" : "NOT met");
+      if (!figures.ReportingOn.Samples.empty())
+        std::printf("  aim, reporting on again within 50 ms (median): %s\n",
+                    figures.ReportingOn.Median() < 50 ? "met" : "NOT met");
+      if (!figures.ClipboardBackAfterRead.Samples.empty())
+        std::printf("  aim, clipboard back within 100 ms of the read (median): %s\n",
+                    figures.ClipboardBackAfterRead.Median() < 100 ? "met" : "NOT met");
+    }
     complete = complete && expansion.Failures == 0;
   }
   notepad.Clear();

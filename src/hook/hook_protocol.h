@@ -55,6 +55,9 @@ constexpr size_t kBlockKeyCodes = 541;          // 1024 x 4
 // In the reserved area: bumped after every rewrite of the lists, so the hook thread only
 // copies them when they changed.
 constexpr size_t kBlockListGeneration = 4637;   // 4
+// In the reserved area: 1 while auto-correct is on; the user's keys after a character that
+// ends a word are then held back until the program has handled that character.
+constexpr size_t kBlockHoldAfterWordEnd = 4641; // 4
 
 constexpr uint32_t kBlockMaxMouseCodes = 64;
 constexpr uint32_t kBlockMaxDoublePressKeys = 64;
@@ -70,6 +73,8 @@ constexpr uint32_t kBlockHookProcWaitMs = 2;
 
 // dwExtraInfo of every input event the program synthesises; the hooks ignore such events.
 constexpr uint32_t kQuilloraInputTag = 0x51564B59;
+// dwExtraInfo of the user's keys that the hook held back and sends again: they count as typed.
+constexpr uint32_t kQuilloraResentTag = 0x51564B52;
 
 // ---- Notices
 
@@ -84,6 +89,10 @@ constexpr uint32_t kNoticeLeftButton = 1262; // left button down; wParam: mouse 
 constexpr uint32_t kNoticeOtherButton = 1263;// right or middle button down; wParam: mouse code
 // lParam of kNoticeKeyDown: key-message flags that would make no character.
 constexpr uint32_t kNoticeKeyDownFlags = 0xC0000000;
+// Set in the lParam of a key shortcut notice, or of a character notice that ends a word while
+// auto-correct is on: the hook holds the user's next keys back until the program, having
+// handled it, calls the export "ReleaseHeldKeys" with the number of such notices it took.
+constexpr uint32_t kNoticeHoldsKeys = 0x20000000;
 
 // One notice as "TakeNotices" hands it out: its number (kNoticeKeyDown, kNoticeCharacter,
 // ...) and its two values, as the notice numbers describe them. Three 32-bit fields.

@@ -11,6 +11,7 @@ namespace {
 
 constexpr UINT kMsgApply = WM_APP + 1;
 constexpr UINT kMsgDropHooks = WM_APP + 2;
+constexpr UINT kMsgSendHeldKey = WM_APP + 3;
 constexpr DWORD kAnswerTimeoutMs = 5000;
 // The watchdog looks every half second; the hooks count as dropped when the system saw input
 // a second later than either hook did, on two looks in a row (a single look can fall between
@@ -149,7 +150,17 @@ void THookThread::Run() {
         mouseHook_.Reset();
         SetEvent(applied_.Get());
         break;
-      case WM_TIMER:
+      case kMsgSendHeldKey:
+        SendNextHeldKey();
+        break;
+      case WM_TIMER: {
+        bool sendNow = false;
+        {
+          const TExclusiveLock lock(holdLock_);
+          sendNow = holdBack_.Expire(GetTickCount());
+        }
+        if (sendNow) SendNextHeldKey();
+      }
         if (!view_) OpenBlock();
         RefreshLists(kBlockHookThreadWaitMs);
         Watchdog();
@@ -158,6 +169,7 @@ void THookThread::Run() {
   }
   if (timer) KillTimer(nullptr, timer);
   keyboardHook_.Reset();
+  SendAllHeldKeys();
   mouseHook_.Reset();
   view_.Reset();
   mapping_.Reset();
@@ -186,6 +198,7 @@ void THookThread::ApplyWanted() noexcept {
     if (!keyboardHook_) InstallKeyboard();
   } else {
     keyboardHook_.Reset();
+    SendAllHeldKeys();
   }
   if (wantMouse_.load()) {
     if (!mouseHook_) InstallMouse();
@@ -264,10 +277,10 @@ uint32_t THookThread::HeldModifiers() const noexcept {
   return modifiers;
 }
 
-void THookThread::Notify(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+bool THookThread::Notify(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   // Only the window handed to StartHook; the handle in the shared block is not trusted.
   const HWND window = noticeWindow_.load();
-  if (!window) return;
+  if (!window) return false;
   bool queued = false;
   {
     const TExclusiveLock lock(noticeLock_);
@@ -276,6 +289,81 @@ void THookThread::Notify(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   // One wake per notice, as one posted message per notice was: a message loop nested in the
   // handling of one notice is woken for the next ones.
   if (queued) PostMessageW(window, kNoticesWaiting, 0, 0);
+  return queued;
+}
+
+void THookThread::NotifyAndHold(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  // Started before the notice can be handled, so the program's release always finds it.
+  const TExclusiveLock lock(holdLock_);
+  if (Notify(message, wParam, static_cast<LPARAM>(static_cast<uint32_t>(lParam) | kNoticeHoldsKeys)))
+    holdBack_.StartHold(GetTickCount());
+}
+
+void THookThread::ReleaseHeldKeys(uint32_t handled) noexcept {
+  {
+    const TExclusiveLock lock(holdLock_);
+    holdBack_.ReleaseUpTo(handled);
+  }
+  if (threadId_) PostThreadMessageW(threadId_, kMsgSendHeldKey, 0, 0);
+}
+
+bool THookThread::HoldBack(const KBDLLHOOKSTRUCT& key, bool down) noexcept {
+  const TExclusiveLock lock(holdLock_);
+  return holdBack_.Offer(THeldKey{key.vkCode, key.scanCode, key.flags, !down});
+}
+
+namespace {
+
+INPUT HeldKeyInput(const THeldKey& key) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  if (key.virtualKey == VK_PACKET) {
+    input.ki.wScan = static_cast<WORD>(key.scanCode);
+    input.ki.dwFlags = KEYEVENTF_UNICODE;
+  } else {
+    input.ki.wVk = static_cast<WORD>(key.virtualKey);
+    input.ki.wScan = static_cast<WORD>(key.scanCode);
+    if (key.flags & LLKHF_EXTENDED) input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+  }
+  if (key.up) input.ki.dwFlags |= KEYEVENTF_KEYUP;
+  input.ki.dwExtraInfo = kQuilloraResentTag;
+  return input;
+}
+
+}  // namespace
+
+void THookThread::SendNextHeldKey() noexcept {
+  std::optional<THeldKey> key;
+  {
+    const TExclusiveLock lock(holdLock_);
+    key = holdBack_.NextToSend(GetTickCount());
+  }
+  if (!key) return;
+  INPUT input = HeldKeyInput(*key);
+  if (!keyboardHook_ || SendInput(1, &input, sizeof input) != 1) {
+    // It will not come back through the hook: go on with the next one.
+    {
+      const TExclusiveLock lock(holdLock_);
+      holdBack_.Returned();
+    }
+    PostThreadMessageW(GetCurrentThreadId(), kMsgSendHeldKey, 0, 0);
+  }
+}
+
+void THookThread::SendAllHeldKeys() noexcept {
+  // Without the hook nothing comes back: the keys go out in one batch, none lost.
+  INPUT inputs[256];
+  UINT count = 0;
+  {
+    const TExclusiveLock lock(holdLock_);
+    holdBack_.ReleaseAll();
+    holdBack_.Returned();
+    while (auto key = holdBack_.NextToSend(GetTickCount())) {
+      holdBack_.Returned();
+      if (count < 256) inputs[count++] = HeldKeyInput(*key);
+    }
+  }
+  if (count) SendInput(count, inputs, sizeof(INPUT));
 }
 
 uint32_t THookThread::TakeNotices(TNoticeRecord* records, uint32_t capacity) noexcept {
@@ -314,6 +402,16 @@ LRESULT CALLBACK THookThread::KeyboardProc(int code, WPARAM wParam, LPARAM lPara
 }
 
 bool THookThread::OnKey(const KBDLLHOOKSTRUCT& key, bool down) noexcept {
+  if (key.dwExtraInfo == kQuilloraResentTag) {
+    // One of the held keys came back: the next one may go once this one is handled.
+    {
+      const TExclusiveLock lock(holdLock_);
+      holdBack_.Returned();
+    }
+    PostThreadMessageW(GetCurrentThreadId(), kMsgSendHeldKey, 0, 0);
+  } else if (key.dwExtraInfo != kQuilloraInputTag && HoldBack(key, down)) {
+    return true;  // sent again, in its turn, once the program's own input is out
+  }
   const DWORD vk = key.vkCode & 0xFF;
   const bool repeat = down && keyDown_[vk];
   // Our own input still moves the modifiers: they are really held.
@@ -345,8 +443,9 @@ bool THookThread::OnKey(const KBDLLHOOKSTRUCT& key, bool down) noexcept {
   if (!IsModifierKey(vk)) {
     const uint32_t shortcut = (vk & kShortcutCodeMask) | HeldModifiers();
     if (Contains(lists_.keys, lists_.keyCount, shortcut)) {
-      // Swallowed: the target application never sees a watched shortcut.
-      Notify(kNoticeShortcut, shortcut, static_cast<LPARAM>(TShortcutKind::Key));
+      // Swallowed: the target application never sees a watched shortcut. The keys after it
+      // wait for what the program does about it.
+      NotifyAndHold(kNoticeShortcut, shortcut, static_cast<LPARAM>(TShortcutKind::Key));
       return true;
     }
   }
@@ -379,8 +478,15 @@ void THookThread::PostCharacters(const KBDLLHOOKSTRUCT& key) noexcept {
   // The layout of the window being typed into, not this thread's.
   const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(GetForegroundWindow(), nullptr));
   wchar_t units[8] = {};
-  const int count = ToUnicodeEx(key.vkCode, key.scanCode, state, units, 8, kToUnicodeKeepState, layout);
-  for (int i = 0; i < count && i < 8; ++i) Notify(kNoticeCharacter, static_cast<uint16_t>(units[i]), flags);
+  const int count = std::min(ToUnicodeEx(key.vkCode, key.scanCode, state, units, 8, kToUnicodeKeepState, layout), 8);
+  for (int i = 0; i < count; ++i) {
+    // Auto-correct may erase and retype the word this character ends: the user's next keys
+    // must not land in the middle.
+    if (i == count - 1 && EndsWord(static_cast<uint16_t>(units[i])) && ReadBlock(kBlockHoldAfterWordEnd))
+      NotifyAndHold(kNoticeCharacter, static_cast<uint16_t>(units[i]), flags);
+    else
+      Notify(kNoticeCharacter, static_cast<uint16_t>(units[i]), flags);
+  }
 }
 
 LRESULT CALLBACK THookThread::MouseProc(int code, WPARAM wParam, LPARAM lParam) noexcept {

@@ -17,7 +17,10 @@ THookLibrary::THookLibrary(const WideString& folder) {
     takeNotices_ =
         reinterpret_cast<TTakeNotices>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), "TakeNotices")));
   }
-  if (!startHook_ || !takeNotices_) throw Exception(u"Can't load.");
+  if (module_)
+    releaseHeldKeys_ = reinterpret_cast<TReleaseHeldKeys>(
+        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "ReleaseHeldKeys")));
+  if (!startHook_ || !takeNotices_ || !releaseHeldKeys_) throw Exception(u"Can't load.");
 }
 
 void THookLibrary::SetHooks(HWND noticeWindow, bool on) {
@@ -33,5 +36,7 @@ void THookLibrary::SetHooks(HWND noticeWindow, bool on) {
 }
 
 bool THookLibrary::TakeNotice(TNoticeRecord& notice) { return takeNotices_(&notice, 1) == 1; }
+
+void THookLibrary::ReleaseHeldKeys(uint32_t handled) { releaseHeldKeys_(handled); }
 
 }  // namespace quillora

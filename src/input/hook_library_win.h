@@ -1,6 +1,6 @@
 #pragma once
-// The hook library "qvh.dll" from the program's folder, and its exports: StartHook, and
-// TakeNotices, which hands out the notices it queued.
+// The hook library "qvh.dll" from the program's folder, and its exports: StartHook,
+// TakeNotices, which hands out the notices it queued, and ReleaseHeldKeys.
 #include <windows.h>
 
 #include "framework/exception.h"
@@ -30,6 +30,9 @@ class THookLibrary {
   void SetHooks(HWND noticeWindow, bool on);
   // Takes the oldest queued notice; false when there is none.
   bool TakeNotice(TNoticeRecord& notice);
+  // The first `handled` notices marked kNoticeHoldsKeys were handled: the user's keys held
+  // back after them go out again.
+  void ReleaseHeldKeys(uint32_t handled);
 
  private:
   using TStartHook = DWORD(WINAPI*)(DWORD window, DWORD kind, DWORD remove);
@@ -37,6 +40,8 @@ class THookLibrary {
   TOwnedModule module_;
   TStartHook startHook_ = nullptr;
   TTakeNotices takeNotices_ = nullptr;
+  using TReleaseHeldKeys = DWORD(WINAPI*)(DWORD handled);
+  TReleaseHeldKeys releaseHeldKeys_ = nullptr;
 };
 
 }  // namespace quillora

@@ -1,6 +1,9 @@
 #pragma once
 // Putting text into the focused program: pasted through the clipboard with the program's
 // paste keys, the user's clipboard given back afterwards, or typed key by key.
+#include <functional>
+
+#include "clipboard/win/clipboard_restore_win.h"
 #include "framework/wide_string.h"
 #include "input/application_profiles.h"
 #include "input/keystrokes_win.h"
@@ -13,7 +16,8 @@ class TTextInput {
   // Longest pause between putting the text on the clipboard and pressing the paste keys.
   static constexpr int kBeforePasteMilliseconds = 50;
   static constexpr int kPasteSettleRoundTrips = 4;
-  // Time the target gets to take the paste before the user's clipboard comes back.
+  // Longest wait for the target to handle the paste keys; the user's clipboard comes back
+  // later, once the target read the paste (see TDeferredClipboardRestore).
   static constexpr int kAfterPasteMilliseconds = 500;
 
   explicit TTextInput(TKeystrokeSender& sender) : sender_(sender) {}
@@ -26,13 +30,20 @@ class TTextInput {
   void InputText(WideStringView text, const TApplicationProfile* profile);
 
   // With the clipboard already holding the program's content: waits, presses the paste keys
-  // (the default key when there are none) and gives the target its time to take the paste.
+  // (the default key when there are none) and waits until the target has handled them.
   void PressPasteKeys(const TMixHotkeyCombination& pasteKeys, uint16_t defaultKey, TModifierSet defaultModifiers);
+  // Pastes what write puts on the clipboard; the user's clipboard comes back later. False
+  // when the user's clipboard could not be copied aside: nothing was written or pasted.
+  bool PasteOwnContent(const std::function<void()>& write, const TMixHotkeyCombination& pasteKeys, uint16_t defaultKey,
+                       TModifierSet defaultModifiers);
+
+  TDeferredClipboardRestore& ClipboardRestore() { return restore_; }
 
  private:
   void Paste(WideStringView text, const TMixHotkeyCombination& pasteKeys);
 
   TKeystrokeSender& sender_;
+  TDeferredClipboardRestore restore_;
 };
 
 }  // namespace quillora

@@ -129,10 +129,12 @@ TApplication::TApplication(WideString dataFolder)
   processors_.RefreshMonitor = [this] { monitor_.Refresh(); };
   manager_.SetShortcutRegistry(&hooks_.SharedBlock());
   autoCorrectInput_.Connect(output_, sender_);
+  output_.SetHeldKeysRelease([this] { hooks_.ReleaseHeldKeys(); });
   // Told the state at once, then each change: the word buffer runs only while auto-correct is on.
   manager_.SetAutoCorrectSwitch([this](bool on) {
     pumper_.CharProcessor().Enable(on);
     pumper_.CharProcessor().SetAutoCorrectActive(on);
+    hooks_.SharedBlock().SetHoldAfterWordEnd(on);
   });
   manager_.SetActionRuntime(&runtime_);
   clipStores_.SetFormatProfiles(&context_.ClipboardFormatProfiles());

@@ -162,12 +162,14 @@ void TActionManager::HandleShortcut(uint32_t code, int32_t kind) {
 void TActionManager::Trigger() {
   buffer_.SuppressContextChange();
   if (buffer_.Text().empty()) {
+    output_.ReleaseHeldKeys();
     windows_.OpenSelector(nullptr);
     return;
   }
   openedFromMonitor_ = false;
   if (!ResolveBuffer()) {
     output_.ReleaseHeldModifiers();
+    output_.ReleaseHeldKeys();
     windows_.ShowCommandError(kInvalidCommand);
   }
 }
@@ -208,6 +210,7 @@ void TActionManager::RunCandidates(const TActionList& candidates, bool forcePopu
     Run(action, origin);
     if (!opensSelector) buffer_.Reset();
   } else if (!candidates.Empty()) {
+    output_.ReleaseHeldKeys();
     windows_.OpenSelector(&candidates);
   }
 }
@@ -264,6 +267,7 @@ void TActionManager::RunSequence(TAction& action, TRunOrigin origin) {
         output_.Wait(kPromptDelayMilliseconds);
         output_.WaitUntilInputTaken(kInputTakenMaxMilliseconds);
       }
+      output_.ReleaseHeldKeys();
       std::optional<WideString> answer = windows_.PromptForParameters(action);
       if (!answer) return;  // cancelled: nothing runs, nothing is counted
       SetParameters(*answer);

@@ -31,6 +31,9 @@ class IRunOutput {
   // Waits at most the time given until the foreground program has taken the keystrokes sent
   // so far, before a window of ours takes the focus from it.
   virtual void WaitUntilInputTaken(int maxMilliseconds) = 0;
+  // The user's keys held back since the trigger go out again; before a window of ours opens,
+  // they are its keys. (Once the run is over they go out in any case.)
+  virtual void ReleaseHeldKeys() {}
 
  protected:
   ~IRunOutput() = default;

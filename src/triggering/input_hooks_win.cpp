@@ -1,5 +1,6 @@
 #include "triggering/input_hooks_win.h"
 
+#include "framework/scope_guard.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
@@ -41,8 +42,19 @@ void TInputHooks::TakeQueuedNotices() {
   // One at a time: handling one may run a message loop (an action's waits, the prompt) that
   // is woken for the next ones and takes them there, in their order.
   TNoticeRecord notice;
-  while (library_ && library_->TakeNotice(notice))
-    pumper_.HandleNotice(notice.message, notice.wParam, static_cast<int64_t>(notice.lParam));
+  while (library_ && library_->TakeNotice(notice)) {
+    const bool holds = (notice.lParam & kNoticeHoldsKeys) != 0;
+    if (holds) ++holdNoticesTaken_;
+    // However the handling ends, the user's keys held after this notice go out.
+    const TScopeExit release([&] {
+      if (holds) ReleaseHeldKeys();
+    });
+    pumper_.HandleNotice(notice.message, notice.wParam, static_cast<int64_t>(notice.lParam & ~kNoticeHoldsKeys));
+  }
+}
+
+void TInputHooks::ReleaseHeldKeys() {
+  if (library_) library_->ReleaseHeldKeys(holdNoticesTaken_);
 }
 
 TInputHooks::~TInputHooks() {

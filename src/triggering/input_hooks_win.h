@@ -28,6 +28,10 @@ class TInputHooks {
   void Stop();
 
   TSharedBlock& SharedBlock() { return block_; }
+  // The user's keys held back after the notices taken so far go out again: called once the
+  // program's own input for them is out, or before a window of the program opens. Each such
+  // notice is released after it was handled in any case.
+  void ReleaseHeldKeys();
   HWND NoticeWindow() const { return window_.Handle(); }
 
  private:
@@ -38,6 +42,8 @@ class TInputHooks {
   TSharedBlock block_;
   TNoticeWindow window_;
   std::unique_ptr<THookLibrary> library_;
+  // Notices marked kNoticeHoldsKeys taken so far.
+  uint32_t holdNoticesTaken_ = 0;
 };
 
 // The focused control of the foreground window; null when there is none.

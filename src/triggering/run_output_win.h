@@ -1,6 +1,8 @@
 #pragma once
 // The action manager's run output on Windows: erasing the typed command in the foreground
 // program, freeing modifiers the user still holds, pausing the hook library's key reports.
+#include <functional>
+
 #include "triggering/action_manager.h"
 #include "input/application_profiles.h"
 #include "input/keystrokes_win.h"
@@ -20,6 +22,11 @@ class TRunOutput : public IRunOutput {
   bool SuspendKeyboardReporting(bool on) override;
   void Wait(int milliseconds) override;
   void WaitUntilInputTaken(int maxMilliseconds) override;
+  void ReleaseHeldKeys() override {
+    if (releaseHeldKeys_) releaseHeldKeys_();
+  }
+  // Where the user's held keys are let go (the input hooks).
+  void SetHeldKeysRelease(std::function<void()> release) { releaseHeldKeys_ = std::move(release); }
 
   // The foreground program's profile as of the last update; owned by the profile manager
   // and valid until the profiles are edited (each run updates it first).
@@ -38,6 +45,7 @@ class TRunOutput : public IRunOutput {
   TApplicationProfile* profile_ = nullptr;
   // Characters erased since the last wait for the target to take them.
   int erasedSinceWait_ = 0;
+  std::function<void()> releaseHeldKeys_;
 };
 
 }  // namespace quillora

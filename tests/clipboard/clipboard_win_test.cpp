@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "clipboard/win/clipboard_backup_win.h"
+#include "clipboard/win/clipboard_restore_win.h"
 #include "clipboard/win/clipboard_win.h"
+#include "framework/win/message_pump_win.h"
 
 namespace quillora {
 namespace {
@@ -222,6 +224,69 @@ TEST_F(ClipboardWin, BackupGuardRestoresWhenThePasteFails) {
     EXPECT_EQ(ClipboardText(), u"the user's text");
     EXPECT_TRUE(ClipboardIsProgramOwn());
   }
+}
+
+// The deferred restore: the text is offered until read, the user's content comes back on the
+// timer once it was read (or at the bound), a second paste keeps the user's backup, and a copy
+// made meanwhile stays.
+TEST_F(ClipboardWin, DeferredRestoreGivesBackTheUsersClipboardOnceThePasteWasRead) {
+  PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"the user's text")}});
+  TDeferredClipboardRestore restore;
+  ASSERT_TRUE(restore.Begin());
+  ASSERT_TRUE(restore.PutText(u"the program's paste"));
+  EXPECT_TRUE(ClipboardIsProgramOwn());
+  // Read as a target reads it: the clipboard asks the program to render the text.
+  EXPECT_EQ(ClipboardText(), u"the program's paste");
+  EXPECT_NE(restore.LastReadTime(), 0u);
+  restore.PasteKeysSent();
+  EXPECT_TRUE(restore.Pending());
+  // Nothing waits for it: the timer of this thread gives the clipboard back.
+  ServeMessagesFor(TMilliseconds(200));
+  EXPECT_FALSE(restore.Pending());
+  EXPECT_EQ(ClipboardText(), u"the user's text");
+}
+
+TEST_F(ClipboardWin, DeferredRestoreComesAtTheBoundWhenNoTargetReads) {
+  PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"the user's text")}});
+  TDeferredClipboardRestore restore;
+  ASSERT_TRUE(restore.Begin());
+  ASSERT_TRUE(restore.PutText(u"never read"));
+  restore.PasteKeysSent();
+  ServeMessagesFor(TMilliseconds(100));
+  EXPECT_TRUE(restore.Pending());
+  ServeMessagesFor(TMilliseconds(TClipboardRestoreSchedule::kMaxWaitMilliseconds + 300));
+  EXPECT_FALSE(restore.Pending());
+  EXPECT_EQ(ClipboardText(), u"the user's text");
+}
+
+TEST_F(ClipboardWin, ASecondPasteDuringAPendingRestoreGivesBackTheUsersContent) {
+  PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"the user's text")}});
+  TDeferredClipboardRestore restore;
+  for (const char16_t* text : {u"first paste", u"second paste"}) {
+    ASSERT_TRUE(restore.Begin());
+    ASSERT_TRUE(restore.PutText(text));
+    EXPECT_EQ(ClipboardText(), text);
+    restore.PasteKeysSent();
+  }
+  restore.RestoreNow();
+  EXPECT_EQ(ClipboardText(), u"the user's text");
+}
+
+TEST_F(ClipboardWin, ACopyMadeDuringAPendingRestoreStaysAndIsTheNextPastesBackup) {
+  PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"the user's text")}});
+  TDeferredClipboardRestore restore;
+  ASSERT_TRUE(restore.Begin());
+  ASSERT_TRUE(restore.PutText(u"first paste"));
+  restore.PasteKeysSent();
+  PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"copied meanwhile")}});
+  ServeMessagesFor(TMilliseconds(TClipboardRestoreSchedule::kMaxWaitMilliseconds + 300));
+  EXPECT_EQ(ClipboardText(), u"copied meanwhile");
+  PutRaw({{CF_UNICODETEXT, UnicodeBytes(u"copied again")}});
+  ASSERT_TRUE(restore.Begin());
+  ASSERT_TRUE(restore.PutText(u"second paste"));
+  restore.PasteKeysSent();
+  restore.RestoreNow();
+  EXPECT_EQ(ClipboardText(), u"copied again");
 }
 
 }  // namespace

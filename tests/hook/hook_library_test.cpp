@@ -47,8 +47,11 @@ class HookLibrary : public ::testing::Test {
         reinterpret_cast<TestFunction>(reinterpret_cast<void*>(GetProcAddress(library_, "QvhTestInstallCount")));
     const auto take = reinterpret_cast<test::TNoticeCollector::TTakeNotices>(
         reinterpret_cast<void*>(GetProcAddress(library_, "TakeNotices")));
-    ASSERT_TRUE(startHook_ && dropHooks_ && installCount_ && take);
+    releaseHeldKeys_ = reinterpret_cast<test::TNoticeCollector::TReleaseHeldKeys>(
+        reinterpret_cast<void*>(GetProcAddress(library_, "ReleaseHeldKeys")));
+    ASSERT_TRUE(startHook_ && dropHooks_ && installCount_ && take && releaseHeldKeys_);
     notices_.SetTake(take);
+    notices_.SetRelease(releaseHeldKeys_);
     ASSERT_NE(window_.Get(), nullptr);
     block_ = std::make_unique<TSharedBlock>();
     block_->SetKeyboardReporting(true);
@@ -79,6 +82,7 @@ class HookLibrary : public ::testing::Test {
   StartHookFunction startHook_ = nullptr;
   TestFunction dropHooks_ = nullptr;
   TestFunction installCount_ = nullptr;
+  test::TNoticeCollector::TReleaseHeldKeys releaseHeldKeys_ = nullptr;
   test::TTestWindow window_;
   std::unique_ptr<TSharedBlock> block_;
   std::unique_ptr<test::TKeyWitness> witness_;
@@ -143,13 +147,67 @@ TEST_F(HookLibrary, AListedShortcutIsNoticedAndSwallowed) {
   EXPECT_EQ(Count(kNoticeShortcut), 1u);
   ASSERT_EQ(Count(kNoticeShortcut, kShortcutCtrl | VK_F7), 1u);
   for (const auto& notice : notices_.Notices())
-    if (notice.message == kNoticeShortcut) { EXPECT_EQ(notice.lParam, static_cast<LPARAM>(TShortcutKind::Key)); }
+    if (notice.message == kNoticeShortcut) {
+      EXPECT_EQ(notice.lParam & ~static_cast<LPARAM>(kNoticeHoldsKeys), static_cast<LPARAM>(TShortcutKind::Key));
+    }
   // The swallowed press reached neither the key notices nor the hooks after the library's.
   EXPECT_EQ(witness_->DownCount(VK_F7), 1u);
   EXPECT_EQ(Count(kNoticeKeyDown, VK_F7), 1u);
   EXPECT_EQ(Count(kNoticeKeyDown, VK_F8), 1u);
   EXPECT_TRUE(witness_->SawDown(VK_F8));
   EXPECT_EQ(notices_.PostedNoticeMessages(), 0u);
+}
+
+TEST_F(HookLibrary, KeysAfterAListedShortcutWaitUntilTheProgramReleasesThemAndKeepTheirOrder) {
+  TWatchedShortcuts shortcuts;
+  shortcuts.Keys = {VK_F7};
+  block_->WriteShortcuts(shortcuts);
+  notices_.SetAutoRelease(false);
+  witness_->Clear();
+  TapKey(VK_F7);
+  TapKey(VK_F8);
+  TapKey(VK_F9);
+  ASSERT_TRUE(notices_.WaitFor([&] { return Count(kNoticeShortcut, VK_F7) == 1; }));
+  const auto shortcut = std::find_if(notices_.Notices().begin(), notices_.Notices().end(),
+                                     [](const auto& n) { return n.message == kNoticeShortcut; });
+  EXPECT_NE(shortcut->lParam & static_cast<LPARAM>(kNoticeHoldsKeys), 0);
+  // The program's own input passes while the user's keys wait.
+  TapKey(VK_F6, kQuilloraInputTag);
+  ASSERT_TRUE(notices_.WaitFor([&] { return witness_->SawDown(VK_F6); }));
+  notices_.Pump();
+  EXPECT_FALSE(witness_->SawDown(VK_F8));
+  EXPECT_FALSE(witness_->SawDown(VK_F9));
+  EXPECT_EQ(Count(kNoticeKeyDown, VK_F8), 0u);
+
+  releaseHeldKeys_(notices_.HoldNoticesTaken());
+  ASSERT_TRUE(Sync());
+  // Both went out after the program's input, in the order typed, and count as typed keys.
+  EXPECT_EQ(witness_->Downs(), (std::vector<DWORD>{VK_F6, VK_F8, VK_F9, test::kSentinelKey}));
+  EXPECT_EQ(Count(kNoticeKeyDown, VK_F8), 1u);
+  EXPECT_EQ(Count(kNoticeKeyDown, VK_F9), 1u);
+}
+
+TEST_F(HookLibrary, WhileAutoCorrectIsOnKeysAfterAWordEndWaitForTheProgram) {
+  block_->SetHoldAfterWordEnd(true);
+  notices_.SetAutoRelease(false);
+  witness_->Clear();
+  TapKey('A');
+  TapKey(VK_SPACE);
+  TapKey('B');
+  ASSERT_TRUE(notices_.WaitFor([&] { return Count(kNoticeCharacter, L' ') == 1; }));
+  TapKey(VK_F6, kQuilloraInputTag);
+  ASSERT_TRUE(notices_.WaitFor([&] { return witness_->SawDown(VK_F6); }));
+  EXPECT_FALSE(witness_->SawDown('B'));
+  releaseHeldKeys_(notices_.HoldNoticesTaken());
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(witness_->Downs(), (std::vector<DWORD>{'A', VK_SPACE, VK_F6, 'B', test::kSentinelKey}));
+  // Without auto-correct a word end holds nothing.
+  block_->SetHoldAfterWordEnd(false);
+  witness_->Clear();
+  TapKey(VK_SPACE);
+  TapKey('C');
+  ASSERT_TRUE(Sync());
+  EXPECT_EQ(witness_->Downs(), (std::vector<DWORD>{VK_SPACE, 'C', test::kSentinelKey}));
 }
 
 TEST_F(HookLibrary, ADoublePressOfAListedKeyIsNoticed) {

@@ -28,6 +28,9 @@ TListenerState state;
 
 using TTakeNotices = DWORD(WINAPI*)(TNoticeRecord* records, DWORD capacity);
 TTakeNotices takeNotices = nullptr;
+using TReleaseHeldKeys = DWORD(WINAPI*)(DWORD handled);
+TReleaseHeldKeys releaseHeldKeys = nullptr;
+uint32_t holdNoticesTaken = 0;
 
 void ShowState(HWND window) {
   const WideString caption = u"chars=" + state.characters + u"|keys=" + Utf8ToWide(std::to_string(state.keys)) +
@@ -46,7 +49,8 @@ void Note(const TNoticeRecord& notice) {
       break;
     case kNoticeShortcut:
       if (!state.shortcuts.empty()) state.shortcuts += ' ';
-      state.shortcuts += std::to_string(notice.wParam) + ":" + std::to_string(static_cast<int32_t>(notice.lParam));
+      state.shortcuts += std::to_string(notice.wParam) + ":" +
+                         std::to_string(static_cast<int32_t>(notice.lParam & ~kNoticeHoldsKeys));
       break;
     case kNoticeReset:
       ++state.resets;
@@ -59,7 +63,11 @@ LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case kNoticesWaiting: {
       // The library queued notices: take them, as the program does.
       TNoticeRecord notice;
-      while (takeNotices(&notice, 1) == 1) Note(notice);
+      while (takeNotices(&notice, 1) == 1) {
+        Note(notice);
+        // Handled at once: the keys held after it go out.
+        if (notice.lParam & kNoticeHoldsKeys) releaseHeldKeys(++holdNoticesTaken);
+      }
       ShowState(window);
       return 0;
     }
@@ -98,7 +106,9 @@ int Run() {
   using TStartHook = DWORD(WINAPI*)(DWORD, DWORD, DWORD);
   const auto startHook = reinterpret_cast<TStartHook>(reinterpret_cast<void*>(GetProcAddress(library, "StartHook")));
   takeNotices = reinterpret_cast<TTakeNotices>(reinterpret_cast<void*>(GetProcAddress(library, "TakeNotices")));
-  if (!startHook || !takeNotices) return 2;
+  releaseHeldKeys =
+      reinterpret_cast<TReleaseHeldKeys>(reinterpret_cast<void*>(GetProcAddress(library, "ReleaseHeldKeys")));
+  if (!startHook || !takeNotices || !releaseHeldKeys) return 2;
   const DWORD handle = static_cast<DWORD>(reinterpret_cast<uintptr_t>(window));
   startHook(handle, 0, 0);
   startHook(handle, 1, 0);

@@ -43,8 +43,13 @@ void TNoticeCollector::Pump() {
     if (message.hwnd && message.message == kNoticesWaiting) {
       TNoticeRecord records[16];
       while (const DWORD taken = take_ ? take_(records, 16) : 0) {
-        for (DWORD i = 0; i < taken; ++i)
+        for (DWORD i = 0; i < taken; ++i) {
           notices_.push_back({message.hwnd, records[i].message, records[i].wParam, static_cast<LPARAM>(records[i].lParam)});
+          if (records[i].lParam & kNoticeHoldsKeys) {
+            ++holdNotices_;
+            if (autoRelease_ && release_) release_(holdNotices_);
+          }
+        }
       }
     } else if (message.hwnd && std::find(kNoticeMessages.begin(), kNoticeMessages.end(), message.message) !=
                                    kNoticeMessages.end()) {
@@ -85,6 +90,8 @@ TKeyWitness::~TKeyWitness() {
 }
 
 size_t TKeyWitness::DownCount(DWORD vk) const { return std::count(witnessed.begin(), witnessed.end(), vk); }
+
+const std::vector<DWORD>& TKeyWitness::Downs() const { return witnessed; }
 
 void TKeyWitness::Clear() { witnessed.clear(); }
 

@@ -38,7 +38,14 @@ class TTestWindow {
 class TNoticeCollector {
  public:
   using TTakeNotices = DWORD(WINAPI*)(TNoticeRecord* records, DWORD capacity);
+  using TReleaseHeldKeys = DWORD(WINAPI*)(DWORD handled);
   void SetTake(TTakeNotices take) { take_ = take; }
+  // As the program does, the user's keys held after a notice marked kNoticeHoldsKeys are let
+  // go as soon as it is taken; unless switched off, for a test that releases them itself.
+  void SetRelease(TReleaseHeldKeys release) { release_ = release; }
+  void SetAutoRelease(bool on) { autoRelease_ = on; }
+  // Notices marked kNoticeHoldsKeys taken so far.
+  uint32_t HoldNoticesTaken() const { return holdNotices_; }
   void Pump();
   // Pumps until the condition holds or the time-out passes; the condition's last value.
   bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -54,6 +61,9 @@ class TNoticeCollector {
 
  private:
   TTakeNotices take_ = nullptr;
+  TReleaseHeldKeys release_ = nullptr;
+  bool autoRelease_ = true;
+  uint32_t holdNotices_ = 0;
   std::vector<TNotice> notices_;
   size_t postedNoticeMessages_ = 0;
 };
@@ -68,6 +78,8 @@ class TKeyWitness {
   ~TKeyWitness();
   size_t DownCount(DWORD vk) const;
   bool SawDown(DWORD vk) const { return DownCount(vk) > 0; }
+  // Every key down it saw, in order.
+  const std::vector<DWORD>& Downs() const;
   void Clear();
 
  private:

@@ -33,6 +33,7 @@ constexpr Command kCommands[] = {
     {L"windows", 0, 0, wintool::ListWindows},
     {L"focus", 0, 0, wintool::PrintFocus},
     {L"hold-desktop", 0, 0, wintool::HoldDesktop},
+    {L"deaf-window", 1, 1, wintool::DeafWindow},
     {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
     {L"clipboard-set", 1, 1, wintool::SetClipboardText},
     {L"clipboard-formats", 0, 0, wintool::PrintClipboardFormats},
@@ -54,6 +55,7 @@ constexpr wchar_t kUsage[] =
     L"  windows                     list the top-level windows\n"
     L"  focus                       print the foreground's focused control class and caret \"CLASS X Y\"\n"
     L"  hold-desktop                stay in the desktop until killed or closed\n"
+    L"  deaf-window CAPTION         show a window that ignores keys and the clipboard until closed\n"
     L"  clipboard-get               print the clipboard's text as UTF-8\n"
     L"  clipboard-set TEXT          put TEXT on the clipboard\n"
     L"  clipboard-formats           list the clipboard's formats, one \"ID NAME\" per line\n"

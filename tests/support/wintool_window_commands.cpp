@@ -310,4 +310,24 @@ int HoldDesktop(const Arguments&) {
   return 0;
 }
 
+// deaf-window CAPTION: a visible window that does nothing with keys (paste keys included) and
+// never reads the clipboard; it ends when killed or closed.
+int DeafWindow(const Arguments& args) {
+  constexpr wchar_t kClassName[] = L"QuilloraDeafWindow";
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = HolderWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassW(&windowClass)) return 1;
+  const HWND window = CreateWindowExW(0, kClassName, args[0].c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
+                                      200, nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (!window) return 1;
+  SetForegroundWindow(window);
+  MSG message;
+  // No TranslateMessage: the window takes no text.
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
 }  // namespace wintool

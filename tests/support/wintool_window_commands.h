@@ -21,5 +21,6 @@ int PrintWindowRect(const Arguments& args);
 int ListWindows(const Arguments& args);
 int PrintFocus(const Arguments& args);
 int HoldDesktop(const Arguments& args);
+int DeafWindow(const Arguments& args);
 
 }  // namespace wintool

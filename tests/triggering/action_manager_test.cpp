@@ -25,6 +25,8 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
   }
   void Wait(int milliseconds) override { calls.push_back("wait " + std::to_string(milliseconds)); }
   void WaitUntilInputTaken(int) override { calls.push_back("input taken"); }
+  // Kept apart from the calls: where in them the user's held keys were let go.
+  void ReleaseHeldKeys() override { keysReleasedAt.push_back(calls.size()); }
 
   void OpenSelector(const TActionList* candidates) override {
     std::string entry = "selector";
@@ -49,6 +51,7 @@ struct TRecorder : IRunOutput, IManagerWindows, ICommandBuffer {
   void SuppressContextChange() override {}
 
   std::vector<std::string> calls;
+  std::vector<size_t> keysReleasedAt;
   WideString typed;
   bool reporting = true;
   std::optional<WideString> promptAnswer;
@@ -419,6 +422,38 @@ TEST_F(ActionManager, AutoCorrectIsOnWhileTheTreeHoldsAnAutoCorrectAction) {
   EXPECT_TRUE(manager_.AutoCorrectOn());  // the one inside the category is still there
   root.DeleteAction(0);
   EXPECT_EQ(switched, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(ActionManager, TheUsersHeldKeysAreLetGoBeforeAWindowOfTheProgramOpens) {
+  Add(manager_.Actions(), "two");
+  Add(manager_.Actions(), "two");
+  Add(manager_.Actions(), "ask", TParameterMode::Required);
+  Add(manager_.Actions(), "sig");
+  const struct {
+    const char16_t* typed;
+    const char* window;  // the call that opens it; none: no window, the run keeps the keys
+  } cases[] = {
+      {u"", "selector"},
+      {u"nope", "error Invalid command."},
+      {u"two", "selector two two"},
+      {u"ask", "prompt"},
+      {u"sig", nullptr},
+  };
+  for (const auto& c : cases) {
+    recorder_.calls.clear();
+    recorder_.keysReleasedAt.clear();
+    Type(c.typed);
+    PressTrigger();
+    const std::string name = WideToUtf8(c.typed);
+    if (!c.window) {
+      EXPECT_TRUE(recorder_.keysReleasedAt.empty()) << name;
+      continue;
+    }
+    const auto window = std::find(recorder_.calls.begin(), recorder_.calls.end(), c.window);
+    ASSERT_NE(window, recorder_.calls.end()) << name;
+    EXPECT_EQ(recorder_.keysReleasedAt, std::vector<size_t>{static_cast<size_t>(window - recorder_.calls.begin())})
+        << name;
+  }
 }
 
 TEST(SplitParameters, FollowsCommandLineRules) {

@@ -17,6 +17,7 @@ constexpr DWORD kRestoreRetryMilliseconds = 10;
 void TClipboardBackup::Forget() {
   copy_ = nullptr;
   ownNoted_ = false;
+  marked_ = false;
 }
 
 bool TClipboardBackup::Backup() {
@@ -38,23 +39,39 @@ void TClipboardBackup::NoteOwnContent() {
   ownNoted_ = true;
 }
 
+bool TClipboardBackup::StillOwnContent() const {
+  return ownNoted_ && ownSequence_ != backupSequence_ && GetClipboardSequenceNumber() == ownSequence_;
+}
+
 void TClipboardBackup::Restore() {
-  if (!copy_) return;
-  TComPtr<IDataObject> copy = std::move(copy_);
-  const bool ours = ownNoted_ && ownSequence_ != backupSequence_ && GetClipboardSequenceNumber() == ownSequence_;
-  Forget();
-  if (!ours) return;
-  EnsureOleInitialized();
-  const uint32_t zero = 0;
-  AddGlobalData(*copy, static_cast<CLIPFORMAT>(ExcludeFromMonitorsFormat()), &zero, sizeof zero);
   // The target may still hold the clipboard open while it reads the paste.
-  HRESULT result = OleSetClipboard(copy.Get());
-  for (int attempt = 0; result == CLIPBRD_E_CANT_OPEN && attempt < kRestoreAttempts; ++attempt) {
+  for (int attempt = 0; !TryRestore(); ++attempt) {
+    if (attempt >= kRestoreAttempts) {
+      Forget();
+      CheckHResult(CLIPBRD_E_CANT_OPEN, u"Restoring the clipboard");
+    }
     Sleep(kRestoreRetryMilliseconds);
-    result = OleSetClipboard(copy.Get());
   }
+}
+
+bool TClipboardBackup::TryRestore() {
+  if (!copy_) return true;
+  if (!StillOwnContent()) {
+    Forget();
+    return true;
+  }
+  EnsureOleInitialized();
+  if (!marked_) {
+    const uint32_t zero = 0;
+    AddGlobalData(*copy_, static_cast<CLIPFORMAT>(ExcludeFromMonitorsFormat()), &zero, sizeof zero);
+    marked_ = true;
+  }
+  const HRESULT result = OleSetClipboard(copy_.Get());
+  if (result == CLIPBRD_E_CANT_OPEN) return false;
+  Forget();
   CheckHResult(result, u"Restoring the clipboard");
   CheckHResult(OleFlushClipboard(), u"Restoring the clipboard");
+  return true;
 }
 
 TClipboardBackupGuard::~TClipboardBackupGuard() {

@@ -20,7 +20,13 @@ class TClipboardBackup {
   // clipboard still holds the program's content: something the user copied meanwhile stays.
   // The copy is forgotten either way.
   void Restore();
+  // As Restore, but without waiting: false when another program holds the clipboard open,
+  // and the copy is kept for another try (the caller serves its messages meanwhile, since
+  // the holder may be waiting for this thread to render a format it offered).
+  bool TryRestore();
   bool HasBackup() const { return static_cast<bool>(copy_); }
+  // Whether the clipboard still holds the content noted as the program's own.
+  bool StillOwnContent() const;
 
  private:
   void Forget();
@@ -29,6 +35,7 @@ class TClipboardBackup {
   DWORD backupSequence_ = 0;
   DWORD ownSequence_ = 0;
   bool ownNoted_ = false;
+  bool marked_ = false;
 };
 
 // The user's clipboard kept aside for the guard's life: copied when the guard starts, given

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "clipboard/win/clipboard_backup_win.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/exception.h"
 #include "framework/win/owners.h"
@@ -101,13 +100,10 @@ void TActionRuntimeWin::PasteSnapshot(const TSystemClipboard& snapshot, const TM
     input_.PressPasteKeys(pasteKeys, 'V', TKeystrokeSender::kCtrl);
     return;
   }
-  TClipboardBackupGuard backup;
   // Without a copy the user's clipboard would be lost for good: better not to paste.
-  if (!backup.Saved())
+  if (!input_.PasteOwnContent([&] { WriteToClipboard(snapshot, TClipboardWriteKind::ProgramOwn); }, pasteKeys, 'V',
+                              TKeystrokeSender::kCtrl))
     throw EClipboardError(u"The clipboard could not be saved, so the stored content was not pasted.");
-  backup.PutOwnContent([&] { WriteToClipboard(snapshot, TClipboardWriteKind::ProgramOwn); });
-  input_.PressPasteKeys(pasteKeys, 'V', TKeystrokeSender::kCtrl);
-  backup.Restore();
 }
 
 }  // namespace quillora

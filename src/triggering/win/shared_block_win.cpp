@@ -82,6 +82,10 @@ bool TSharedBlock::SetMouseReporting(bool on) {
   return Exchange(kBlockMouseReporting, on, "Switching the hook library's mouse reporting");
 }
 
+void TSharedBlock::SetHoldAfterWordEnd(bool on) {
+  Exchange(kBlockHoldAfterWordEnd, on, "Switching the hook library's hold after word ends");
+}
+
 bool TSharedBlock::KeyboardReporting() const {
   TBlockLock lock(mutex_.Get(), "Reading the hook library's keyboard reporting");
   return Read(kBlockKeyboardReporting) != 0;

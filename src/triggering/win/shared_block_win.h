@@ -29,6 +29,9 @@ class TSharedBlock : public IShortcutRegistry {
   // Each returns the switch's previous value.
   bool SetKeyboardReporting(bool on);
   bool SetMouseReporting(bool on);
+  // While on, the hook holds the user's keys back after a character that ends a word until
+  // the program has handled it (auto-correct may retype the word).
+  void SetHoldAfterWordEnd(bool on);
   bool KeyboardReporting() const;
   bool MouseReporting() const;
   uint32_t CreatorProcessId() const;
