@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actions/action_item.h"
+#include "framework/dpi_scale.h"
 
 namespace quillora {
 
@@ -120,10 +121,7 @@ bool VisibleByPreferences(const TMonitorSettings& settings, bool recognitionActi
 
 bool MessageIsShown(const TMonitorSettings& settings, bool force) { return force || settings.ShowHintWindow; }
 
-int TMonitorMetrics::Scale(int pixelsAt96) const {
-  // Rounded to the nearest pixel, as the system scales dialog measures.
-  return static_cast<int>((static_cast<int64_t>(pixelsAt96) * dpi_ + 48) / 96);
-}
+int TMonitorMetrics::Scale(int pixelsAt96) const { return ScaleForDpi(pixelsAt96, dpi_); }
 
 TMonitorRect TMonitorMetrics::LineRect(int index) const {
   const int top = BorderWidth() + index * LineHeight();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/wide_string.h"
-#include "ui/dpi_scale.h"
+#include "framework/dpi_scale.h"
 
 namespace quillora {
 

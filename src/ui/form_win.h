@@ -20,7 +20,7 @@
 #include "ui/command_menus_win.h"
 #include "ui/command_table.h"
 #include "ui/controls_win.h"
-#include "ui/dpi_scale.h"
+#include "framework/dpi_scale.h"
 #include "ui/idle_win.h"
 
 namespace quillora {

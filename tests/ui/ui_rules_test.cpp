@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/dpi_scale.h"
+#include "framework/dpi_scale.h"
 #include "ui/multi_selection.h"
 #include "ui/placement_rule.h"
 #include "ui/selection_events.h"
