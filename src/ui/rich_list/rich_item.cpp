@@ -36,7 +36,13 @@ TRichItem::~TRichItem() {
   // The sub-list's box closes (it may select this item on closing) before the manager forgets it.
   subList_.reset();
   // Lists that only refer to the item must not keep a dangling entry.
-  for (TRichList* list : std::vector<TRichList*>(refLists_)) std::erase(list->items_, this);
+  // Lists are emptied from the back (see Clear), so the item is usually the last entry there.
+  for (TRichList* list : std::vector<TRichList*>(refLists_)) {
+    if (!list->items_.empty() && list->items_.back() == this)
+      list->items_.pop_back();
+    else
+      std::erase(list->items_, this);
+  }
   if (TRichBoxManager* manager = TRichBoxManager::Current()) manager->Forget(*this);
 }
 
@@ -165,7 +171,13 @@ TRichList::~TRichList() {
     if (&observer->Source() == this) observer->SetSource(nullptr);
   for (TRichItem* item : items_) std::erase(item->refLists_, this);
   items_.clear();
-  owned_.clear();
+  DestroyOwned();
+}
+
+void TRichList::DestroyOwned() {
+  // Last first: an item leaves the lists that refer to it (a "More" list holds the tail of
+  // this one in the same order) from their back, so thousands of items go in linear time.
+  while (!owned_.empty()) owned_.pop_back();
 }
 
 int TRichList::IndexOf(const TRichItem& item) const {
@@ -214,7 +226,7 @@ void TRichList::Clear() {
   if (owning_) {
     if (reshuffle_ == 0) {
       items_.clear();
-      owned_.clear();
+      DestroyOwned();
     } else {
       items_.clear();
     }

@@ -266,6 +266,7 @@ class TRichList {
   void AddOwned(std::unique_ptr<TRichItem> item);
   void Changed();
   std::unique_ptr<TRichItem> TakeOwned(TRichItem& item);
+  void DestroyOwned();
   bool owning_;
   TRichItem* parentItem_;
   std::vector<TRichItem*> items_;

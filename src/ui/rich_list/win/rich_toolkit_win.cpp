@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "actions/win/action_icons_win.h"
 #include "framework/exception.h"
@@ -78,12 +79,29 @@ const TRichFonts& Fonts() {
   return fonts;
 }
 
+struct TDCTraits {
+  using THandle = HDC;
+  static HDC None() { return nullptr; }
+  static void Close(HDC dc) { DeleteDC(dc); }
+};
+
+// One memory context like the screen's for all measuring: asking for the screen's own on
+// every measure costs a round trip to the display each time.
+HDC MeasuringDC() {
+  static const TUniqueHandle<TDCTraits> dc(CreateCompatibleDC(nullptr));
+  if (!dc.Get()) throw Exception(u"Can't measure the popup's texts: " + SystemErrorText(GetLastError()) + u".");
+  return dc.Get();
+}
+
+// The fonts never change while the program runs: their heights are measured once.
 int LineHeight(HGDIOBJ font) {
-  TScreenDC dc;
-  const TSelection selection(dc.Get(), font);
+  static std::map<HGDIOBJ, int> heights;
+  if (const auto known = heights.find(font); known != heights.end()) return known->second;
+  const TSelection selection(MeasuringDC(), font);
   TEXTMETRICW metrics{};
-  GetTextMetricsW(dc.Get(), &metrics);
-  return metrics.tmHeight;
+  if (!GetTextMetricsW(MeasuringDC(), &metrics))
+    throw Exception(u"Can't measure the popup's font: " + SystemErrorText(GetLastError()) + u".");
+  return heights[font] = metrics.tmHeight;
 }
 
 // DrawText's flags for one line or a word-wrapped two.
@@ -93,13 +111,13 @@ UINT TextFlags(int lines) {
 
 int TextWidth(HGDIOBJ font, const WideString& text, int lines) {
   if (text.empty()) return 0;
-  TScreenDC dc;
-  const TSelection selection(dc.Get(), font);
+  const HDC dc = MeasuringDC();
+  const TSelection selection(dc, font);
   // As if the width were unlimited: a description then takes one long line (its first line
   // break ends it).
   const size_t end = lines == 1 ? text.size() : std::min(text.size(), text.find_first_of(u"\r\n"));
   SIZE size{};
-  GetTextExtentPoint32W(dc.Get(), AsWin(text), static_cast<int>(end), &size);
+  GetTextExtentPoint32W(dc, AsWin(text), static_cast<int>(end), &size);
   return size.cx;
 }
 
