@@ -97,6 +97,73 @@ def arrow(x, y):
     return None
 
 
+# The icons of actions, in the program's image lists.
+
+def folder(x, y):
+    tab = 0.08 <= x <= 0.45 and 0.2 <= y <= 0.32
+    body = 0.08 <= x <= 0.92 and 0.28 <= y <= 0.84
+    if body and y <= 0.36 and x > 0.45:
+        return (196, 140, 30)
+    if tab or body:
+        return (232, 180, 60)
+    return None
+
+
+def page(x, y, left=0.2, right=0.8, top=0.06, bottom=0.94):
+    # a sheet with a folded corner; None outside, True inside
+    if not (left <= x <= right and top <= y <= bottom):
+        return None
+    fold = 0.22 * (right - left)
+    if x - (right - fold) > y - top:
+        return None
+    return True
+
+
+def type_text(x, y):
+    if page(x, y) is None:
+        return None
+    if 0.3 <= x <= 0.7 and any(abs(y - line) < 0.035 for line in (0.35, 0.5, 0.65, 0.8)):
+        return (30, 80, 170)
+    if x < 0.22 or x > 0.78 or y < 0.08 or y > 0.92:
+        return (90, 90, 90)
+    return (255, 255, 255)
+
+
+def multiple_clipboard(x, y):
+    # two clipboards, the second in front and to the lower right
+    front = clipboard((x - 0.16) / 0.84, (y - 0.12) / 0.88)
+    if front is not None:
+        return front
+    back = clipboard(x / 0.84, y / 0.88)
+    if back is not None:
+        return tuple(min(255, c * 3 // 4 + 40) for c in back)
+    return None
+
+
+def auto_correct(x, y):
+    # "abc" bars over a green check mark
+    if 0.08 <= y <= 0.3 and any(left <= x <= left + 0.2 for left in (0.1, 0.4, 0.7)):
+        return (60, 60, 60)
+    d1 = abs((y - 0.62) - (x - 0.2))  # the short stroke, down to the right
+    d2 = abs((y - 0.86) + (x - 0.42) * 1.2)  # the long stroke, up to the right
+    if (d1 < 0.09 and 0.12 <= x <= 0.44) or (d2 < 0.1 and 0.38 <= x <= 0.92):
+        if 0.45 <= y <= 0.95:
+            return (30, 150, 60)
+    return None
+
+
+def generic_action(x, y):
+    # a document with a lightning bolt
+    if page(x, y) is None:
+        return None
+    inside = 0.22 <= x <= 0.78 and 0.08 <= y <= 0.92
+    bolt_upper = 0.22 <= y <= 0.55 and abs(x - (0.62 - (y - 0.22) * 0.6)) < 0.09
+    bolt_lower = 0.48 <= y <= 0.86 and abs(x - (0.58 - (y - 0.48) * 0.6)) < 0.09
+    if bolt_upper or bolt_lower:
+        return (240, 160, 0)
+    return (255, 255, 255) if inside else (90, 90, 90)
+
+
 def write_ico(name, pixel, sizes=(16, 32)):
     images = [icon_image(render(pixel, size)) for size in sizes]
     offset = 6 + 16 * len(images)
@@ -116,3 +183,9 @@ if __name__ == "__main__":
     write_ico("disable_tray.ico", q_icon((150, 150, 150)))
     write_ico("multiclip_tray.ico", clipboard)
     write_ico("rlc_arrow.ico", arrow, sizes=(16,))
+    write_ico("action_category.ico", folder)
+    write_ico("action_type_text.ico", type_text)
+    write_ico("action_generic.ico", generic_action)
+    write_ico("action_clipboard.ico", clipboard)
+    write_ico("action_multiclip.ico", multiple_clipboard)
+    write_ico("action_autocorrect.ico", auto_correct)

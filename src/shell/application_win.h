@@ -22,6 +22,7 @@
 #include "triggering/input_hooks_win.h"
 #include "triggering/run_output_win.h"
 #include "actions/win/action_database_win.h"
+#include "actions/win/action_icons_win.h"
 #include "shell/global_context_win.h"
 #include "shell/popup_selector_win.h"
 #include "triggering/popup_selector.h"
@@ -126,6 +127,8 @@ class TApplication : public IManagerWindows {
   void RegisterClipStores(TActionList& list);
 
   TGlobalContext context_;
+  // The program's own action icons, ahead of every window that draws them.
+  TProgramImageLists imageLists_;
   // Ahead of the action tree (in the manager): the stores of its actions leave it when they go.
   TMultiClipboardManager clipStores_;
   std::unique_ptr<TClipboardCaptureService> capture_;

@@ -81,6 +81,15 @@ assert_equals 'Please select an action' "$(window_text TFormRichiListPopup | tr 
 wintool text TFormRichiListPopup Edit >/dev/null || e2e_fail "the selector shows no quick input box"
 screenshot selector
 
+e2e_log "the entries of text actions show the program's icon for typed text"
+command -v import >/dev/null || e2e_fail "import (ImageMagick) is needed to look at the selector"
+read -r left top right bottom < <(wintool window-rect TFormRichiListPopup | tr -d '\r')
+import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" "$E2E_DIR/box.png" 2>/dev/null ||
+  e2e_fail "could not take a picture of the selector"
+# The blue of the icon's lines (scripts/make_icons.py): many pixels of it for the 15 entries.
+icon_pixels=$(convert "$E2E_DIR/box.png" txt:- | grep -ci '#1E50AA')
+((icon_pixels >= 300)) || e2e_fail "the entries show no text action icon ($icon_pixels pixels of its colour)"
+
 e2e_log "arrow keys and Enter run the chosen action into notepad, at its caret"
 # Home: the quick input box; Down: the grid's first entry, then its second.
 keys Home Down Down Return

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
@@ -34,7 +35,75 @@ TActionIcons OwnIcons(int index) { return {{ProgramLists().Small, index}, {Progr
 
 bool Resolved(const TIconEntry& entry) { return entry.List && entry.Index >= 0; }
 
+// The program's icon resources by their index in its lists; the other indices show the generic one.
+constexpr struct {
+  int Index;
+  const wchar_t* Name;
+} kProgramIcons[] = {
+    {7, L"ActionCategoryIcon"},         {8, L"ActionTypeTextIcon"},
+    {kGenericActionIcon, L"ActionGenericIcon"}, {11, L"ActionClipboardIcon"},
+    {12, L"ActionMultipleClipboardIcon"}, {13, L"ActionAutoCorrectIcon"},
+};
+constexpr int kProgramIconCount = 14;
+
+int SystemDpi() {
+  int dpi = 96;
+  if (const HDC dc = GetDC(nullptr)) {
+    dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+  }
+  return dpi > 0 ? dpi : 96;
+}
+
+struct TImageListTraits {
+  using THandle = HIMAGELIST;
+  static HIMAGELIST None() { return nullptr; }
+  static void Close(HIMAGELIST list) { ImageList_Destroy(list); }
+};
+using TOwnedImageList = TUniqueHandle<TImageListTraits>;
+
+struct TIconTraits {
+  using THandle = HICON;
+  static HICON None() { return nullptr; }
+  static void Close(HICON icon) { DestroyIcon(icon); }
+};
+
+// A list of the program's icons at one size; none when one of them is missing.
+TOwnedImageList MakeProgramList(int size) {
+  const HMODULE module = GetModuleHandleW(nullptr);
+  const auto load = [&](const wchar_t* name) {
+    return TUniqueHandle<TIconTraits>(static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+  };
+  const TUniqueHandle<TIconTraits> generic = load(L"ActionGenericIcon");
+  if (!generic) return {};
+  TOwnedImageList list(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, kProgramIconCount, 0));
+  if (!list) return {};
+  for (int index = 0; index < kProgramIconCount; ++index) ImageList_AddIcon(list.Get(), generic.Get());
+  for (const auto& icon : kProgramIcons) {
+    const TUniqueHandle<TIconTraits> loaded = load(icon.Name);
+    if (!loaded || ImageList_ReplaceIcon(list.Get(), icon.Index, loaded.Get()) < 0) return {};
+  }
+  return list;
+}
+
 }  // namespace
+
+TProgramImageLists::TProgramImageLists() {
+  const int dpi = SystemDpi();
+  TOwnedImageList small = MakeProgramList(MulDiv(16, dpi, 96));
+  TOwnedImageList large = MakeProgramList(MulDiv(32, dpi, 96));
+  if (!small || !large) return;
+  small_ = small.Release();
+  large_ = large.Release();
+  SetProgramImageLists(small_, large_);
+}
+
+TProgramImageLists::~TProgramImageLists() {
+  if (!small_) return;
+  SetProgramImageLists(nullptr, nullptr);
+  ImageList_Destroy(small_);
+  ImageList_Destroy(large_);
+}
 
 void SetProgramImageLists(HIMAGELIST small, HIMAGELIST large) { ProgramLists() = {small, large}; }
 

@@ -24,6 +24,21 @@ struct TActionIcons {
 void SetProgramImageLists(HIMAGELIST small, HIMAGELIST large);
 constexpr int kGenericActionIcon = 10;
 
+// Makes the program's own lists from its icon resources (each icon at its index, the indices
+// it has no icon for holding the generic one), sized for the system DPI, and hands them to
+// SetProgramImageLists for its life; none are handed when a resource is missing.
+class TProgramImageLists {
+ public:
+  TProgramImageLists();
+  ~TProgramImageLists();
+  TProgramImageLists(const TProgramImageLists&) = delete;
+  TProgramImageLists& operator=(const TProgramImageLists&) = delete;
+
+ private:
+  HIMAGELIST small_ = nullptr;
+  HIMAGELIST large_ = nullptr;
+};
+
 // The system's icons for a file: the path must exist unless useAttributes is set (then only
 // its extension counts). None when the system has no icon for it.
 TActionIcons ShellIcons(const WideString& path, bool useAttributes);

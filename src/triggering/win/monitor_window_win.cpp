@@ -79,8 +79,6 @@ void TMonitorWindow::EnsureCreated() {
   const int iconSize = metrics_.Scale(16);
   genericIcon_.Reset(static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), L"EnableIcon", IMAGE_ICON, iconSize, iconSize, LR_DEFAULTCOLOR)));
-  // Owned by a window that is never shown: some task bars (Wine's) list every shown unowned
-  // window, tool windows included.
   owner_.Make();
   TWindowClass windowClass{kClassName, LoadCursorW(nullptr, IDC_ARROW)};
   // Enabled, so that its lines can be clicked; WS_EX_NOACTIVATE and MA_NOACTIVATE keep the

@@ -10,6 +10,7 @@
 
 #include "actions/action_runtime.h"
 #include "actions/win/action_icons_win.h"
+#include "framework/win/hidden_owner_win.h"
 #include "framework/win/owners.h"
 #include "framework/win/window_win.h"
 #include "triggering/command_finder.h"
@@ -91,15 +92,8 @@ class TMonitorWindow : public TWindow {
   void ApplyTransparency();
   void OnClick(int x, int y);
 
-  // The hidden owner that keeps the window off the task bar.
-  class TOwner : public TWindow {
-   public:
-    void Make() {
-      if (!Handle()) Create({L"QuilloraMonitorOwner"}, WS_EX_TOOLWINDOW, L"", WS_POPUP, 0, 0, 0, 0);
-    }
-  };
-
-  TOwner owner_;
+  // Keeps the window off the task bar.
+  THiddenOwnerWindow owner_;
   TMonitorHost host_;
   TMonitorSettings settings_;
   TMonitorMetrics metrics_;

@@ -172,13 +172,16 @@ TRichSize MeasureRichLabel(TRichBoxLabel::TStyle style, const WideString& text) 
 // ---- the box window ----
 
 TRichBoxWindowWin::TRichBoxWindowWin(TRichListContainer& container) : TRichContainerWindow(container) {
+  owner_.Make();
   Create(TWindowClass{kClassName, LoadCursorW(nullptr, IDC_ARROW)}, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"",
-         WS_POPUP | WS_CLIPCHILDREN, 0, 0, Px(100), Px(500));
+         WS_POPUP | WS_CLIPCHILDREN, 0, 0, Px(100), Px(500), owner_.Handle());
 }
 
 TRichBoxWindowWin::~TRichBoxWindowWin() {
   for (TRichMenuControlWin* control : controls_) control->BoxGone();
   tips_.Reset();
+  // Before its owner, which would take it along.
+  TWindow::Destroy();
 }
 
 void TRichBoxWindowWin::Apply() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/wide_string.h"
+#include "framework/win/hidden_owner_win.h"
 #include "framework/win/window_win.h"
 #include "framework/win/worker_thread_win.h"
 #include "ui/rich_list/rich_container.h"
@@ -27,7 +28,7 @@ struct TRichBoxLabel {
   TRichRect Bounds;
 };
 
-// The popup box: borderless, topmost, a tool window without owner or task-bar button,
+// The popup box: borderless, topmost, a tool window owned by a hidden window (no task-bar button),
 // painted double-buffered with its border and the entries placed in it.
 class TRichBoxWindowWin : public TRichContainerWindow, public TWindow {
  public:
@@ -64,6 +65,8 @@ class TRichBoxWindowWin : public TRichContainerWindow, public TWindow {
   void Paint(HDC dc, const RECT& client);
   void UpdateTips();
 
+  // Keeps the box off the task bar; made before the box, which goes first.
+  THiddenOwnerWindow owner_;
   std::vector<TRichMenuControlWin*> controls_;
   std::vector<TRichBoxLabel> labels_;
   TOwnedWindow tips_;
