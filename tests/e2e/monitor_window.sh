@@ -27,7 +27,11 @@ prefer() {
     "$attributes" >"$data/Quillora.prefer"
 }
 # shot NAME: the Wine desktop as a picture; coordinates in it are the Windows screen's.
+# The monitor window's rectangle is read again with every picture: the window follows the work
+# area, which Wine's task bar may still change after the program placed it.
 shot() {
+  local rect
+  rect=$(wintool window-rect TFormQAHint 2>/dev/null | tr -d '\r') && read -r MON_LEFT MON_TOP MON_RIGHT MON_BOTTOM <<<"$rect"
   import -window "$E2E_DESKTOP_WINDOW" "$E2E_DIR/$1.png" 2>/dev/null || e2e_fail "no screenshot"
 }
 # count_pixels NAME X Y W H CONDITION: how many pixels of the area satisfy the fx condition.
