@@ -62,25 +62,19 @@ struct TImageListTraits {
 };
 using TOwnedImageList = TUniqueHandle<TImageListTraits>;
 
-struct TIconTraits {
-  using THandle = HICON;
-  static HICON None() { return nullptr; }
-  static void Close(HICON icon) { DestroyIcon(icon); }
-};
-
 // A list of the program's icons at one size; none when one of them is missing.
 TOwnedImageList MakeProgramList(int size) {
   const HMODULE module = GetModuleHandleW(nullptr);
   const auto load = [&](const wchar_t* name) {
-    return TUniqueHandle<TIconTraits>(static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+    return TOwnedIcon(static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
   };
-  const TUniqueHandle<TIconTraits> generic = load(L"ActionGenericIcon");
+  const TOwnedIcon generic = load(L"ActionGenericIcon");
   if (!generic) return {};
   TOwnedImageList list(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, kProgramIconCount, 0));
   if (!list) return {};
   for (int index = 0; index < kProgramIconCount; ++index) ImageList_AddIcon(list.Get(), generic.Get());
   for (const auto& icon : kProgramIcons) {
-    const TUniqueHandle<TIconTraits> loaded = load(icon.Name);
+    const TOwnedIcon loaded = load(icon.Name);
     if (!loaded || ImageList_ReplaceIcon(list.Get(), icon.Index, loaded.Get()) < 0) return {};
   }
   return list;

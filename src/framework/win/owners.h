@@ -94,6 +94,28 @@ struct TModuleTraits {
 };
 using TOwnedModule = TUniqueHandle<TModuleTraits>;
 
+// GDI objects (fonts, brushes, bitmaps), icons and memory device contexts.
+struct TGdiObjectTraits {
+  using THandle = HGDIOBJ;
+  static HGDIOBJ None() { return nullptr; }
+  static void Close(HGDIOBJ object) { DeleteObject(object); }
+};
+using TOwnedGdiObject = TUniqueHandle<TGdiObjectTraits>;
+
+struct TIconTraits {
+  using THandle = HICON;
+  static HICON None() { return nullptr; }
+  static void Close(HICON icon) { DestroyIcon(icon); }
+};
+using TOwnedIcon = TUniqueHandle<TIconTraits>;
+
+struct TMemoryDcTraits {
+  using THandle = HDC;
+  static HDC None() { return nullptr; }
+  static void Close(HDC dc) { DeleteDC(dc); }
+};
+using TOwnedMemoryDc = TUniqueHandle<TMemoryDcTraits>;
+
 // A global memory block's bytes, locked for as long as the guard lives. Data() is null when
 // the block could not be locked (a discarded block, a handle that is no memory).
 class TGlobalLock {

@@ -18,27 +18,6 @@
 
 namespace quillora {
 
-struct TGdiObjectTraits {
-  using THandle = HGDIOBJ;
-  static HGDIOBJ None() { return nullptr; }
-  static void Close(HGDIOBJ object) { DeleteObject(object); }
-};
-using TOwnedGdiObject = TUniqueHandle<TGdiObjectTraits>;
-
-struct TIconTraits {
-  using THandle = HICON;
-  static HICON None() { return nullptr; }
-  static void Close(HICON icon) { DestroyIcon(icon); }
-};
-using TOwnedIcon = TUniqueHandle<TIconTraits>;
-
-struct TMemoryDcTraits {
-  using THandle = HDC;
-  static HDC None() { return nullptr; }
-  static void Close(HDC dc) { DeleteDC(dc); }
-};
-using TOwnedMemoryDc = TUniqueHandle<TMemoryDcTraits>;
-
 // What the window asks of the program.
 struct TMonitorHost {
   // The key processor's buffer; none attached: nothing to show.

@@ -15,20 +15,6 @@
 namespace quillora {
 namespace {
 
-struct TGdiObjectTraits {
-  using THandle = HGDIOBJ;
-  static HGDIOBJ None() { return nullptr; }
-  static void Close(HGDIOBJ object) { DeleteObject(object); }
-};
-using TGdiObject = TUniqueHandle<TGdiObjectTraits>;
-
-struct TIconTraits {
-  using THandle = HICON;
-  static HICON None() { return nullptr; }
-  static void Close(HICON icon) { DestroyIcon(icon); }
-};
-using TOwnedIcon = TUniqueHandle<TIconTraits>;
-
 // A device context of the screen for measuring, given back on every path.
 class TScreenDC {
  public:
@@ -59,36 +45,30 @@ class TSelection {
 
 int Px(int pixelsAt96) { return Scaled(pixelsAt96, SystemDpi()); }
 
-TGdiObject MakeFont(int points, bool bold) {
+TOwnedGdiObject MakeFont(int points, bool bold) {
   const int height = -MulDiv(points, SystemDpi(), 72);
   HFONT font = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
   if (!font) throw Exception(u"Can't create the popup's font: " + SystemErrorText(GetLastError()) + u".");
-  return TGdiObject(font);
+  return TOwnedGdiObject(font);
 }
 
 // The fonts of the entries and labels, made once at the system DPI.
 struct TRichFonts {
-  TGdiObject caption = MakeFont(10, true);
-  TGdiObject description = MakeFont(8, false);
-  TGdiObject section = MakeFont(7, false);
-  TGdiObject title = MakeFont(8, true);
+  TOwnedGdiObject caption = MakeFont(10, true);
+  TOwnedGdiObject description = MakeFont(8, false);
+  TOwnedGdiObject section = MakeFont(7, false);
+  TOwnedGdiObject title = MakeFont(8, true);
 };
 const TRichFonts& Fonts() {
   static const TRichFonts fonts;
   return fonts;
 }
 
-struct TDCTraits {
-  using THandle = HDC;
-  static HDC None() { return nullptr; }
-  static void Close(HDC dc) { DeleteDC(dc); }
-};
-
 // One memory context like the screen's for all measuring: asking for the screen's own on
 // every measure costs a round trip to the display each time.
 HDC MeasuringDC() {
-  static const TUniqueHandle<TDCTraits> dc(CreateCompatibleDC(nullptr));
+  static const TOwnedMemoryDc dc(CreateCompatibleDC(nullptr));
   if (!dc.Get()) throw Exception(u"Can't measure the popup's texts: " + SystemErrorText(GetLastError()) + u".");
   return dc.Get();
 }
@@ -279,16 +259,16 @@ void TRichBoxWindowWin::Paint(HDC target, const RECT& client) {
   const int width = client.right - client.left, height = client.bottom - client.top;
   HDC dc = CreateCompatibleDC(target);
   if (!dc) throw Exception(u"Can't paint the popup box: " + SystemErrorText(GetLastError()) + u".");
-  const TGdiObject bitmap(CreateCompatibleBitmap(target, std::max(width, 1), std::max(height, 1)));
+  const TOwnedGdiObject bitmap(CreateCompatibleBitmap(target, std::max(width, 1), std::max(height, 1)));
   {
     const TSelection selectBitmap(dc, bitmap.Get());
-    const TGdiObject background(CreateSolidBrush(kBackground));
+    const TOwnedGdiObject background(CreateSolidBrush(kBackground));
     FillRect(dc, &client, static_cast<HBRUSH>(background.Get()));
     for (const TRichBoxLabel& label : labels_) {
       const bool title = label.Style == TRichBoxLabel::TStyle::Title;
       RECT r = ToRect(label.Bounds);
       if (title) {
-        const TGdiObject blue(CreateSolidBrush(RGB(0, 0, 255)));
+        const TOwnedGdiObject blue(CreateSolidBrush(RGB(0, 0, 255)));
         FillRect(dc, &r, static_cast<HBRUSH>(blue.Get()));
       }
       const TSelection font(dc, title ? Fonts().title.Get() : Fonts().section.Get());
@@ -301,7 +281,7 @@ void TRichBoxWindowWin::Paint(HDC target, const RECT& client) {
     for (const TRichMenuControlWin* control : controls_)
       if (control->Shown()) control->Draw(dc);
     // The border: rings of the border width, blue while this box is the top of the stack.
-    const TGdiObject pen(CreatePen(PS_SOLID, 1, top_ ? kTopBorder : kBorder));
+    const TOwnedGdiObject pen(CreatePen(PS_SOLID, 1, top_ ? kTopBorder : kBorder));
     const TSelection selectPen(dc, pen.Get());
     const TSelection selectBrush(dc, GetStockObject(NULL_BRUSH));
     for (int ring = 0; ring < Px(TRichListDefaultPopupContainer::kBorder); ++ring)
@@ -415,9 +395,9 @@ void TRichMenuControlWin::Draw(HDC dc) const {
   const TRichRect& bounds = Bounds();
   RECT cell = ToRect(bounds);
   if (menuItem_.Selected()) {
-    const TGdiObject fill(CreateSolidBrush(kHighlight));
+    const TOwnedGdiObject fill(CreateSolidBrush(kHighlight));
     FillRect(dc, &cell, static_cast<HBRUSH>(fill.Get()));
-    const TGdiObject frame(CreateSolidBrush(kFrame));
+    const TOwnedGdiObject frame(CreateSolidBrush(kFrame));
     FrameRect(dc, &cell, static_cast<HBRUSH>(frame.Get()));
   }
   const bool description = menuItem_.ShowDescription();
