@@ -41,7 +41,7 @@ int SystemDpi() {
   return dpi > 0 ? dpi : kDesignDpi;
 }
 
-TForm::TForm(TFormSpec spec) : spec_(std::move(spec)), dpi_(spec_.Dpi > 0 ? spec_.Dpi : SystemDpi()) {
+TForm::TForm(TFormFrame frame) : frame_(std::move(frame)), dpi_(frame_.Dpi > 0 ? frame_.Dpi : SystemDpi()) {
   // The message font the system has at its own DPI, scaled when the form is laid out for
   // another one.
   NONCLIENTMETRICSW metrics{};
@@ -55,7 +55,7 @@ TForm::TForm(TFormSpec spec) : spec_(std::move(spec)), dpi_(spec_.Dpi > 0 ? spec
   const int systemDpi = SystemDpi();
   if (dpi_ != systemDpi) font.lfHeight = MulDiv(font.lfHeight, dpi_, systemDpi);
   font_.Reset(CreateFontIndirectW(&font));
-  if (!font_) throw Exception(u"Can't create the font of the window \"" + spec_.Caption + u"\".");
+  if (!font_) throw Exception(u"Can't create the font of the window \"" + frame_.Caption + u"\".");
 }
 
 TForm::~TForm() {
@@ -70,14 +70,14 @@ void TForm::CreateForm(HWND owner) {
     return InitCommonControlsEx(&controls) != FALSE;
   }();
   (void)registered;
-  const DWORD style = FormStyle(spec_.Sizeable), exStyle = FormExStyle(spec_.Sizeable);
-  RECT frame{0, 0, Scale(spec_.ClientWidth), Scale(spec_.ClientHeight)};
+  const DWORD style = FormStyle(frame_.Sizeable), exStyle = FormExStyle(frame_.Sizeable);
+  RECT frame{0, 0, Scale(frame_.ClientWidth), Scale(frame_.ClientHeight)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const RECT area = WorkAreaFor(owner);
   const int left = area.left + std::max<int>(0, (area.right - area.left - width) / 2);
   const int top = area.top + std::max<int>(0, (area.bottom - area.top - height) / 2);
-  Create(DialogWindowClass(L"QuilloraForm"), exStyle, AsWin(spec_.Caption), style, left, top, width, height, owner);
+  Create(DialogWindowClass(L"QuilloraForm"), exStyle, AsWin(frame_.Caption), style, left, top, width, height, owner);
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   filter_.emplace([this](MSG& message) { return FilterMessage(message); });
   idle_ = TIdleCallbacks::Add([this] {
@@ -86,13 +86,13 @@ void TForm::CreateForm(HWND owner) {
 }
 
 void TForm::AddControl(std::unique_ptr<TControl> control, const TLayoutRect& layout, const WideString& text) {
-  if (!Handle()) throw Exception(u"The window \"" + spec_.Caption + u"\" has no controls before it is created.");
+  if (!Handle()) throw Exception(u"The window \"" + frame_.Caption + u"\" has no controls before it is created.");
   int id = nextId_;
   if (auto* button = dynamic_cast<TButton*>(control.get())) {
     if (button->Role() == TButton::TRole::Default) id = IDOK;
     if (button->Role() == TButton::TRole::Cancel) id = IDCANCEL;
     if (id != nextId_ && ControlWithId(id))
-      throw Exception(u"The window \"" + spec_.Caption + u"\" has a default or cancel button already.");
+      throw Exception(u"The window \"" + frame_.Caption + u"\" has a default or cancel button already.");
   }
   if (id == nextId_) ++nextId_;
   const TLayoutRect scaled = ScaleForDpi(layout, dpi_);
@@ -102,7 +102,7 @@ void TForm::AddControl(std::unique_ptr<TControl> control, const TLayoutRect& lay
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                                       nullptr);
   if (!window)
-    throw Exception(u"Can't create a control of the window \"" + spec_.Caption + u"\": " +
+    throw Exception(u"Can't create a control of the window \"" + frame_.Caption + u"\": " +
                     SystemErrorText(GetLastError()) + u".");
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   control->handle_ = window;
@@ -152,8 +152,8 @@ bool TForm::FilterMessage(MSG& message) {
 }
 
 int TForm::ShowModal() {
-  if (!Handle()) throw Exception(u"The window \"" + spec_.Caption + u"\" is not created.");
-  if (modal_) throw Exception(u"The window \"" + spec_.Caption + u"\" is shown already.");
+  if (!Handle()) throw Exception(u"The window \"" + frame_.Caption + u"\" is not created.");
+  if (modal_) throw Exception(u"The window \"" + frame_.Caption + u"\" is shown already.");
   const TFlagScope modal(modal_);
   modalResult_ = mrNone;
   // Declared first, so it runs last: the other windows are enabled before this one hides,
@@ -180,12 +180,12 @@ void TForm::Close(int modalResult) {
 }
 
 void TForm::SetMenuBar(std::vector<TMenuEntry> layout) {
-  if (!Handle()) throw Exception(u"The window \"" + spec_.Caption + u"\" is not created.");
+  if (!Handle()) throw Exception(u"The window \"" + frame_.Caption + u"\" is not created.");
   menuBarLayout_ = std::move(layout);
   pullDowns_.clear();
   commands_.Update();
   TUniqueHandle<TMenuTraits> bar(CreateMenu());
-  if (!bar) throw Exception(u"Can't create the menu of \"" + spec_.Caption + u"\".");
+  if (!bar) throw Exception(u"Can't create the menu of \"" + frame_.Caption + u"\".");
   for (const TMenuEntry& entry : menuBarLayout_) {
     if (entry.Items.empty()) {
       if (entry.CommandId != 0)
@@ -203,8 +203,8 @@ void TForm::SetMenuBar(std::vector<TMenuEntry> layout) {
   if (old && old == menuBar_.Get()) menuBar_.Reset();
   menuBar_ = std::move(bar);
   // The client area keeps its size.
-  RECT frame{0, 0, Scale(spec_.ClientWidth), Scale(spec_.ClientHeight)};
-  AdjustWindowRectEx(&frame, FormStyle(spec_.Sizeable), TRUE, FormExStyle(spec_.Sizeable));
+  RECT frame{0, 0, Scale(frame_.ClientWidth), Scale(frame_.ClientHeight)};
+  AdjustWindowRectEx(&frame, FormStyle(frame_.Sizeable), TRUE, FormExStyle(frame_.Sizeable));
   SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

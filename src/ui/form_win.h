@@ -73,14 +73,14 @@ class TForm : public TWindow {
   void PostDeferred(TControl& control);
 
  protected:
-  struct TFormSpec {
+  struct TFormFrame {
     WideString Caption;
     int ClientWidth = 0;   // at 96 DPI
     int ClientHeight = 0;  // at 96 DPI
     bool Sizeable = false;
     int Dpi = 0;  // 0: the system's
   };
-  explicit TForm(TFormSpec spec);
+  explicit TForm(TFormFrame frame);
 
   // Creates the window, centred on the work area of the owner's monitor (the primary one
   // without an owner).
@@ -118,7 +118,7 @@ class TForm : public TWindow {
   void HandleCommand(WORD id, WORD code, HWND control);
   void NextControl(bool previous);
 
-  TFormSpec spec_;
+  TFormFrame frame_;
   int dpi_;
   TUniqueHandle<TFontTraits> font_;
   std::vector<std::unique_ptr<TControl>> controls_;
