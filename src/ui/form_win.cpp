@@ -34,13 +34,6 @@ DWORD FormExStyle(bool sizeable) { return WS_EX_CONTROLPARENT | (sizeable ? 0 : 
 
 }  // namespace
 
-int SystemDpi() {
-  const HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kDesignDpi;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kDesignDpi;
-}
-
 TForm::TForm(TFormFrame frame) : frame_(std::move(frame)), dpi_(frame_.Dpi > 0 ? frame_.Dpi : SystemDpi()) {
   // The message font the system has at its own DPI, scaled when the form is laid out for
   // another one.

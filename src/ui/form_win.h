@@ -25,9 +25,6 @@
 
 namespace quillora {
 
-// The system's DPI (LOGPIXELSY of the screen).
-int SystemDpi();
-
 // A form's result when it closes.
 enum TModalResult : int { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
 

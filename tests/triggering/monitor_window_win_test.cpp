@@ -21,13 +21,6 @@ class TListed : public TAction {
   uint32_t BodySize() const override { return 0; }
 };
 
-int ScreenDpi() {
-  const HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
-  return dpi;
-}
-
 std::wstring TextOf(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, 512);
@@ -126,7 +119,7 @@ TEST_F(MonitorWindow, TheAlwaysVisibleStyleFollowsRecognitionAndTheSwitch) {
 }
 
 TEST_F(MonitorWindow, IsSizedByItsLinesAtTheScreenDpiInTheWorkAreasCorner) {
-  const TMonitorMetrics metrics(ScreenDpi());
+  const TMonitorMetrics metrics(SystemDpi());
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   // A stored count of thousands still gives five lines.
@@ -146,7 +139,7 @@ TEST_F(MonitorWindow, AClickOnALineWithCandidatesHandsItsCommandOver) {
   TMonitorSettings settings;
   settings.LineCount = 3;
   monitor_->ApplySettings(settings, true);
-  const TMonitorMetrics metrics(ScreenDpi());
+  const TMonitorMetrics metrics(SystemDpi());
   const auto lineMiddle = [&](int line) { return metrics.LineRect(line).Top + metrics.LineHeight() / 2; };
 
   Type(u"sig");

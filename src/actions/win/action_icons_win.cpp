@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "framework/win/owners.h"
+#include "framework/win/window_win.h"
 #include "framework/win/wide_view.h"
 
 namespace quillora {
@@ -45,15 +46,6 @@ constexpr struct {
     {12, L"ActionMultipleClipboardIcon"}, {13, L"ActionAutoCorrectIcon"},
 };
 constexpr int kProgramIconCount = 14;
-
-int SystemDpi() {
-  int dpi = 96;
-  if (const HDC dc = GetDC(nullptr)) {
-    dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-  }
-  return dpi > 0 ? dpi : 96;
-}
 
 struct TImageListTraits {
   using THandle = HIMAGELIST;

@@ -110,4 +110,8 @@ class TWindow {
   std::exception_ptr* creationError_ = nullptr;
 };
 
+// The system's DPI (LOGPIXELSY of the screen), which layouts at 96 DPI are scaled by; it only
+// changes with a new sign-in, so it is asked once.
+int SystemDpi();
+
 }  // namespace quillora

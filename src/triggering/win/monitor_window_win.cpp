@@ -20,15 +20,6 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 constexpr UINT kPlaceFlags = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 constexpr ULONGLONG kWorkAreaMaxAgeMs = 2000;
 
-int ScreenDpi() {
-  int dpi = 96;
-  if (const HDC dc = GetDC(nullptr)) {
-    dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-  }
-  return dpi > 0 ? dpi : 96;
-}
-
 TMonitorRect RectOf(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 TMonitorRect WorkAreaAt(POINT point) {
@@ -74,7 +65,7 @@ TMonitorWindow::TMonitorWindow(TMonitorHost host) : host_(std::move(host)) {}
 
 void TMonitorWindow::EnsureCreated() {
   if (Handle()) return;
-  metrics_ = TMonitorMetrics(ScreenDpi());
+  metrics_ = TMonitorMetrics(SystemDpi());
   font_.Reset(CreateLineFont(metrics_.Dpi()));
   const int iconSize = metrics_.Scale(16);
   genericIcon_.Reset(static_cast<HICON>(

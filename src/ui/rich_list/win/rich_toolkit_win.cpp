@@ -15,21 +15,6 @@
 namespace quillora {
 namespace {
 
-// A device context of the screen for measuring, given back on every path.
-class TScreenDC {
- public:
-  TScreenDC() : dc_(GetDC(nullptr)) {}
-  ~TScreenDC() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  TScreenDC(const TScreenDC&) = delete;
-  TScreenDC& operator=(const TScreenDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 // Selects an object into a device context and puts the old one back.
 class TSelection {
  public:
@@ -134,15 +119,6 @@ constexpr int kSmallIcon = 16;
 RECT ToRect(const TRichRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
-
-int SystemDpi() {
-  static const int dpi = [] {
-    TScreenDC dc;
-    const int value = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSY) : 96;
-    return value > 0 ? value : 96;
-  }();
-  return dpi;
-}
 
 TRichSize MeasureRichLabel(TRichBoxLabel::TStyle style, const WideString& text) {
   const HGDIOBJ font = style == TRichBoxLabel::TStyle::Title ? Fonts().title.Get() : Fonts().section.Get();

@@ -133,8 +133,6 @@ class TRichWinToolkit : public TRichPlainToolkit {
   int dpi_;
 };
 
-// The system DPI (LOGPIXELSY of the screen).
-int SystemDpi();
 // The size of a label's text at the system DPI (section labels and the title).
 TRichSize MeasureRichLabel(TRichBoxLabel::TStyle style, const WideString& text);
 
