@@ -7,6 +7,7 @@
 
 #include "wintool_clipboard_commands.h"
 #include "wintool_console.h"
+#include "wintool_file_commands.h"
 #include "wintool_window_commands.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr Command kCommands[] = {
     {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
     {L"clipboard-set", 1, 1, wintool::SetClipboardText},
     {L"clipboard-formats", 0, 0, wintool::PrintClipboardFormats},
+    {L"file-version", 1, 1, wintool::PrintFileVersion},
 };
 
 constexpr wchar_t kUsage[] =
@@ -59,6 +61,7 @@ constexpr wchar_t kUsage[] =
     L"  clipboard-get               print the clipboard's text as UTF-8\n"
     L"  clipboard-set TEXT          put TEXT on the clipboard\n"
     L"  clipboard-formats           list the clipboard's formats, one \"ID NAME\" per line\n"
+    L"  file-version PATH           print a program file's version information, one NAME=VALUE a line\n"
     L"WINDOW is a window class or, failing that, an exact caption.\n"
     L"Exit code: 0 done, 1 failed, 2 usage error.";
 
