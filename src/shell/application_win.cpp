@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "actions/action_types.h"
+#include "actions/sample_actions.h"
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/scope_guard.h"
@@ -280,8 +281,11 @@ bool TApplication::HasBackup() const {
 
 void TApplication::LoadDatabase() {
   if (busy_) return;
+  // Decided before opening, which creates the file: only the very first start gets them.
+  const bool firstStart = ShouldMakeSampleActions(FileExists(DatabasePath()), FileExists(BackupPath()));
   std::exception_ptr error = TryOpenAndLoad();
   if (!error) {
+    if (firstStart) return MakeSampleActions();
     if (!storage_->MissingBodies() || !HasBackup() || OfferBackupForMissingBodies()) return;
   } else {
     // A file another program holds, or one we may not read, is not damaged: never replace it.
@@ -301,6 +305,13 @@ void TApplication::LoadDatabase() {
   } catch (const std::exception&) {
     Fatal(u"Can not create the new database file.", u"Fatal error", 1);
   }
+}
+
+void TApplication::MakeSampleActions() {
+  AddSampleActions(manager_.Actions());
+  // Saved at once: the next start finds a database and never makes them again.
+  SaveDatabase();
+  madeSampleActions_ = true;
 }
 
 bool TApplication::OfferBackupForMissingBodies() {

@@ -75,6 +75,8 @@ class TApplication : public IManagerWindows {
   void LoadDatabase();
   // Backs the database up and saves the actions; false when no save could run.
   bool SaveDatabase();
+  // This start found no database and made the sample actions (to tell the user about).
+  bool MadeSampleActions() const { return madeSampleActions_; }
 
   // The auto-correct list, created and loaded from "autocorrect.dat" on the first call. A
   // file that can't be read raises its error on that call only; the list stays empty then.
@@ -121,6 +123,8 @@ class TApplication : public IManagerWindows {
   // Some actions lost their body records: recover from the backup or keep the file as it is
   // (the backup then kept aside); false when the recovery failed.
   bool OfferBackupForMissingBodies();
+  // The first start: the sample actions go into the new database, which is saved.
+  void MakeSampleActions();
   // A clicked line of the monitor window: its command runs as if typed.
   void RunFromMonitor(const WideString& command);
   // Every multiple clipboard action of the tree hands its store to the clip stores.
@@ -160,6 +164,7 @@ class TApplication : public IManagerWindows {
   // never reads the action tree while the worker writes it.
   bool busy_ = false;
   bool hooksStarted_ = false;
+  bool madeSampleActions_ = false;
 };
 
 }  // namespace quillora

@@ -14,6 +14,7 @@
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
 #include "shell/shell_texts.h"
+#include "shell/single_instance_win.h"
 #include "ui/message_box_win.h"
 
 namespace quillora {
@@ -206,6 +207,11 @@ void TFormMain::Start(bool autorun, int showCommand) {
   RefreshActionList();
   StartCapture();
   if (!autorun) ShowMainWindow();
+  if (application_.MadeSampleActions()) {
+    const TPreferences& preferences = context_.Preferences();
+    tray_->ShowBalloon(u"Welcome to Quillora", SampleActionsHint(preferences.MainHotkey, preferences.SecondaryHotkey),
+                       kBalloonShowMilliseconds);
+  }
 }
 
 void TFormMain::StartCapture() {
@@ -508,7 +514,7 @@ void TFormMain::HandleCommand(UINT id) {
       break;
     }
     case kMMAbout:
-      TCustomizeMessageBox::ShowChoice(u"Marnwick Quillora\r\nVersion 1.0", u"About Quillora", {u"OK"}, 0, 0,
+      TCustomizeMessageBox::ShowChoice(u"Marnwick Quillora\r\nVersion " QUILLORA_VERSION_TEXT, u"About Quillora", {u"OK"}, 0, 0,
                                        TMessageIcon::Information);
       break;
     default:
@@ -647,6 +653,9 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kNoticeActivate:
       ShowMainWindow();
+      return 0;
+    case kExitInstanceMessage:
+      RequestExit();
       return 0;
     default:
       break;
