@@ -8,10 +8,10 @@ namespace quillora {
 
 const std::vector<TSampleAction>& SampleActions() {
   static const std::vector<TSampleAction> actions = {
-      {"sig", u"Best regards,\r\nAnn Example", TParameterMode::None},
-      {"addr", u"Ann Example\r\n1 Main Street\r\nSpringfield", TParameterMode::None},
-      {"hi", u"Hello %1, nice to hear from you!", TParameterMode::Optional},
-      {"thx", u"Thank you for your message.", TParameterMode::None},
+      {"sig", u"Best regards,\r\nAnn Example", u"Signature", TParameterMode::None},
+      {"addr", u"Ann Example\r\n1 Main Street\r\nSpringfield", u"Postal address", TParameterMode::None},
+      {"hi", u"Hello %1, nice to hear from you!", u"Greeting: type hi and a name", TParameterMode::Optional},
+      {"thx", u"Thank you for your message.", u"Thanks", TParameterMode::None},
   };
   return actions;
 }
@@ -24,7 +24,7 @@ void AddSampleActions(TActionList& list) {
     action->NewIdentity();
     action->SetCommand(sample.Command);
     action->SetText(sample.Text);
-    action->SetDescription(sample.Text);
+    action->SetDescription(sample.Description);
     action->SetParameterMode(sample.Parameters);
     action->MarkModified();
     list.Add(std::move(action));

@@ -11,6 +11,8 @@ namespace quillora {
 struct TSampleAction {
   const char* Command;
   const char16_t* Text;
+  // One line for the action list (the texts span lines).
+  const char16_t* Description;
   TParameterMode Parameters;
 };
 

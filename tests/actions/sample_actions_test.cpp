@@ -40,12 +40,13 @@ TEST(SampleActions, AreNewTextActionsAppendedToTheList) {
   const struct {
     const char* command;
     const char16_t* text;
+    const char16_t* description;
     TParameterMode parameters;
   } expected[] = {
-      {"sig", u"Best regards,\r\nAnn Example", TParameterMode::None},
-      {"addr", u"Ann Example\r\n1 Main Street\r\nSpringfield", TParameterMode::None},
-      {"hi", u"Hello %1, nice to hear from you!", TParameterMode::Optional},
-      {"thx", u"Thank you for your message.", TParameterMode::None},
+      {"sig", u"Best regards,\r\nAnn Example", u"Signature", TParameterMode::None},
+      {"addr", u"Ann Example\r\n1 Main Street\r\nSpringfield", u"Postal address", TParameterMode::None},
+      {"hi", u"Hello %1, nice to hear from you!", u"Greeting: type hi and a name", TParameterMode::Optional},
+      {"thx", u"Thank you for your message.", u"Thanks", TParameterMode::None},
   };
   std::set<std::string> identities;
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -54,6 +55,7 @@ TEST(SampleActions, AreNewTextActionsAppendedToTheList) {
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->Command(), expected[i].command);
     EXPECT_EQ(action->Text(), expected[i].text);
+    EXPECT_EQ(action->Description(), expected[i].description);
     EXPECT_EQ(action->ParameterMode(), expected[i].parameters);
     EXPECT_TRUE(action->IsModified()) << "so that the first save stores it";
     EXPECT_FALSE(action->Identity().IsNull());
