@@ -37,6 +37,8 @@ OutFile "${OUTFILE}"
 BrandingText "Quillora ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
+; Drawn at the system's DPI instead of scaled up blurred.
+ManifestDPIAware true
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -63,6 +65,8 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) ${PUBLISHER}"
 !include Sections.nsh
 
 !define MUI_ABORTWARNING
+; The description under the list, which then has room for the components' names.
+!define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quillora.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Quillora now"
 !insertmacro MUI_PAGE_WELCOME
