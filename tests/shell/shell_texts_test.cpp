@@ -44,8 +44,7 @@ TEST(SampleActionsHint, TellsWhatToTypeAndTheShortcutThatRunsIt) {
   };
   for (const auto& c : cases) {
     const WideString hint = SampleActionsHint(c.main, c.secondary);
-    EXPECT_EQ(hint.find(u"type sig and " + c.press + u"."), hint.find(u"type sig")) << WideToUtf8(hint);
-    EXPECT_NE(hint.find(u"type sig"), WideString::npos) << WideToUtf8(hint);
+    EXPECT_NE(hint.find(u"type sig and " + c.press + u"."), WideString::npos) << WideToUtf8(hint);
     EXPECT_NE(hint.find(u"\"hi Bob\""), WideString::npos) << WideToUtf8(hint);
     EXPECT_LE(hint.size(), 255u);
   }
