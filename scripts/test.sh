@@ -3,7 +3,8 @@
 #   - native (g++, AddressSanitizer and UndefinedBehaviorSanitizer): the platform-free code
 #     and its tests, in build/native;
 #   - Windows x86-64 (MinGW-w64): every program and test, run under Wine, in build/x86_64;
-#   - Windows i686: compiled and linked only (this machine can't execute 32-bit code).
+#   - Windows i686: compiled and linked only (this machine can't execute 32-bit code);
+#   - the fuzz targets (clang, libFuzzer), each run for a bounded time, in build/fuzz.
 # On a fresh Debian 12, as root, it first installs what it needs.
 set -euo pipefail
 
@@ -31,6 +32,10 @@ configure_and_build "$repo/build/i686" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolc
 
 echo "== testing natively under the sanitizers" >&2
 ctest --test-dir "$repo/build/native" --output-on-failure -j "$jobs"
+# Every reader of outside input under libFuzzer, 10 s each from its corpus, then the check
+# that a broken reader is found (build/fuzz; about two and a half minutes).
+echo "== fuzzing the readers of outside input" >&2
+bash "$repo/scripts/fuzz.sh" --all 10
 echo "== testing under Wine" >&2
 ctest --test-dir "$repo/build/x86_64" --output-on-failure -j "$jobs"
 echo "== all tests passed" >&2
