@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "action_database_support.h"
 #include "actions/action_database.h"
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
@@ -129,6 +130,18 @@ void ActionIndex() {
   TBinaryNameValueTree tree;
   root.SaveHeaders(tree, tree.GetRoot());
   Seed("action_index", "every_type.idx", tree.SaveToBytes());
+  // Each action's body record, behind the body target's type byte.
+  root.ForEach([](TAction& action) {
+    size_t type = 0;
+    while (type < kActionTypeCount && typeid(*MakeActionOfType(type)) != typeid(action)) ++type;
+    TBinaryNameValueTree body;
+    action.SaveBody(body, body.GetRoot());
+    TBytes seed{static_cast<uint8_t>(type)};
+    const TBytes bytes = body.SaveToBytes();
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    Seed("action_body", action.Command() + ".body", seed);
+    return true;
+  });
   TActionList one(nullptr, true);
   auto single = std::make_unique<TActionSubstituteText>();
   single->SetText(u"x");
