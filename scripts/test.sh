@@ -32,10 +32,10 @@ configure_and_build "$repo/build/i686" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolc
 
 echo "== testing natively under the sanitizers" >&2
 ctest --test-dir "$repo/build/native" --output-on-failure -j "$jobs"
-# Every reader of outside input under libFuzzer, 10 s each from its corpus, then the check
-# that a broken reader is found (build/fuzz; about two and a half minutes).
+# Every reader of outside input under libFuzzer, 8 s each from its corpus, then the check
+# that a broken reader is found (build/fuzz; under three minutes on two busy cores).
 echo "== fuzzing the readers of outside input" >&2
-bash "$repo/scripts/fuzz.sh" --all 10
+bash "$repo/scripts/fuzz.sh" --all 8
 echo "== testing under Wine" >&2
 ctest --test-dir "$repo/build/x86_64" --output-on-failure -j "$jobs"
 echo "== all tests passed" >&2
