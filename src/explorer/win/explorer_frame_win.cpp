@@ -198,6 +198,9 @@ void TFrameQAExplorer::RunCommand(TFocusView view, int tag) {
   if (view == TFocusView::None || !CommandEnabledIn(view, tag)) return;
   if (!ExplorerCommandVisible(view == TFocusView::Tree ? TExplorerView::Tree : TExplorerView::List, tag)) return;
   const bool list = view == TFocusView::List;
+  const TScopeExit told([this, tag] {
+    if (tag != ecnCopy && tag != ecnExecute && OnChanged) OnChanged();
+  });
   switch (tag) {
     case ecnNew: ListNew(); break;
     case ecnDelete: list ? ListDelete() : TreeDelete(); break;
@@ -668,7 +671,7 @@ void TFrameQAExplorer::PasteIntoSelectedNode(TActionList& actions) {
 bool TFrameQAExplorer::ConfirmDelete(const TAction& first, size_t count) const {
   if (deleteWithoutAsking_) return true;
   return TCustomizeMessageBox::ShowChoice(DeleteConfirmationText(first.IsContainer(), count), u"Confirm delete",
-                                          {u"Yes", u"No"}, 0, 1, TMessageIcon::Question, GetAncestor(Handle(), GA_ROOT)) == 0;
+                                          {u"Yes", u"No"}, 0, 1, TMessageIcon::None, GetAncestor(Handle(), GA_ROOT)) == 0;
 }
 
 bool TFrameQAExplorer::ClipboardHasActions() const { return clipFormat_ && IsClipboardFormatAvailable(clipFormat_); }

@@ -49,6 +49,8 @@ class TFrameQAExplorer : public TForm {
   void SetEditor(IActionEditor* editor) { editor_ = editor; }
   // Runs an action for Execute.
   void SetRunner(std::function<void(TAction&)> run) { run_ = std::move(run); }
+  // Told after a command changed the action tree.
+  std::function<void()> OnChanged;
 
   // The main window's commands, by number: they go to the view with the focus.
   bool IsCommandEnabled(int tag);
