@@ -356,6 +356,21 @@ bool TApplication::SaveDatabase() {
   return saved;
 }
 
+void TApplication::ReplaceDatabase(const std::function<void(const WideString& databasePath)>& replace) {
+  if (busy_ || !storage_) throw Exception(u"The user database can't be replaced now.");
+  SaveDatabase();
+  storage_->Close();
+  std::exception_ptr error;
+  try {
+    replace(DatabasePath());
+  } catch (...) {
+    error = std::current_exception();
+  }
+  storage_->Open(false);
+  LoadActions();
+  if (error) std::rethrow_exception(error);
+}
+
 TAutoCorrectManager& TApplication::AutoCorrectList() {
   if (!autoCorrect_) {
     autoCorrect_ = std::make_unique<TAutoCorrectManager>();

@@ -7,6 +7,8 @@
 // backup.
 #include <windows.h>
 
+#include "actions/action_editor.h"
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -77,6 +79,13 @@ class TApplication : public IManagerWindows {
   bool SaveDatabase();
   // This start found no database and made the sample actions (to tell the user about).
   bool MadeSampleActions() const { return madeSampleActions_; }
+  // The user database while it is open.
+  TActionDatabase* Database() { return storage_ && storage_->IsOpen() ? storage_.get() : nullptr; }
+  // Saves, closes the database and lets the function replace its file, then opens and loads
+  // it again whatever happened; the function's error is raised after that.
+  void ReplaceDatabase(const std::function<void(const WideString& databasePath)>& replace);
+  // The editor the action explorer calls for new and changed actions; none yet.
+  IActionEditor* ActionEditor() { return nullptr; }
 
   // The auto-correct list, created and loaded from "autocorrect.dat" on the first call. A
   // file that can't be read raises its error on that call only; the list stays empty then.
