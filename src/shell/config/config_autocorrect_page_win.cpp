@@ -126,7 +126,17 @@ class TAutoCorrectPage : public TConfigPageWin {
   }
 
   void TypeAhead() {
-    SelectRow(AutoCorrectTypeAhead(working_.Items(), word->Text()));
+    const std::optional<size_t> found = AutoCorrectTypeAhead(working_.Items(), word->Text());
+    SelectRow(found);
+    // A whole word typed shows its entry, so Replace waits for a change of it.
+    if (found && AutoCorrectButtonState(working_.Items(), Input()).Mode == TAutoCorrectButton::TMode::Replace) {
+      const TAutoCorrectItem& item = working_.Items().Item(*found);
+      const bool lines = item.Replacement().find(u'\n') != WideString::npos;
+      multiLineBox->SetChecked(lines);
+      SwitchMultiLine(lines);
+      (lines ? static_cast<TControl*>(multiLine) : static_cast<TControl*>(replacement))->SetText(item.Replacement());
+      caseSensitive->SetChecked(item.CaseSensitive());
+    }
     UpdateButtons();
   }
 
