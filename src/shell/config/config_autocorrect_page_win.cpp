@@ -38,7 +38,7 @@ class TAutoCorrectPage : public TConfigPageWin {
     multiLine->Hint = u"The word to replace with.";
     multiLine->SetVisible(false);
     multiLineBox = &Add<TCheckBox>({158, 44, 150, 20}, u"&Multiple lines");
-    caseSensitive = &Add<TCheckBox>({0, 44, 150, 20}, u"Match &case");
+    caseSensitive = &Add<TCheckBox>({0, 44, 150, 20}, u"Case &sensitive");
     caseSensitive->Hint = u"Specify whether the match is case sensitive.";
     list = &Add<TReportList>({0, 70, 460, 272}, u"");
     list->AddColumn(u"Replace", 150);

@@ -79,7 +79,7 @@ class TFormatsPage : public TConfigPageWin {
     formats = &Add<TCheckList>({192, 18, 268, 326}, u"");
     formats->Hint = u"Enable/disable the clipboard formats here.";
     selectAll = &Add<TButton>({192, 350, 90, 24}, u"&Select all");
-    clear = &Add<TButton>({288, 350, 90, 24}, u"&Clear");
+    clear = &Add<TButton>({288, 350, 90, 24}, u"Clea&r");
 
     programs->OnSelect = [this] {
       const int row = programs->ItemIndex();

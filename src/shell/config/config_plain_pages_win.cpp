@@ -33,7 +33,7 @@ class TGeneralPage : public TConfigPageWin {
     editButton->Hint = u"Edit the selected shortcut key.";
     editButton->OnClick = [this] { EditShortcut(); };
 
-    enableCommand = &Add<TCheckBox>({0, 142, 440, 20}, u"Enable &command recognition");
+    enableCommand = &Add<TCheckBox>({0, 142, 440, 20}, u"Enable co&mmand recognition");
     enableCommand->Hint =
         u"If it is enabled, Quillora will treat the letters you entered as command and execute after the trigger "
         u"shortcut key pressed. Even it is disabled, you can always execute any action from the action selector.";
