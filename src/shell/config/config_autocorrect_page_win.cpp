@@ -80,7 +80,8 @@ class TAutoCorrectPage : public TConfigPageWin {
     if (first) {
       HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
       const TScopeExit restore([old] { SetCursor(old); });
-      working_.Assign(targets_.AutoCorrect());
+      // The entries alone: the working copy needs no lookup tables.
+      working_.Items().CopyFrom(targets_.AutoCorrect().Items());
       // A copy is no change of the user's: only edits make OK save the list.
       working_.Items().SetModified(false);
       Refresh();
@@ -104,10 +105,10 @@ class TAutoCorrectPage : public TConfigPageWin {
   TButton *addButton = nullptr, *deleteButton = nullptr, *importButton = nullptr;
 
  private:
+  // The selected row as last set or reported: asking the list view each time costs a walk
+  // over its rows, too slow at every keystroke in a long list.
   std::optional<size_t> Selected() const {
-    const std::vector<int> rows = list->Selected();
-    if (rows.empty() || static_cast<size_t>(rows.front()) >= working_.Items().Count()) return std::nullopt;
-    return static_cast<size_t>(rows.front());
+    return selected_ && *selected_ < working_.Items().Count() ? selected_ : std::nullopt;
   }
   WideString ReplacementText() const { return multi_ ? multiLine->Text() : replacement->Text(); }
   TAutoCorrectInput Input() const { return {word->Text(), Selected(), ReplacementText(), caseSensitive->Checked()}; }
@@ -118,11 +119,19 @@ class TAutoCorrectPage : public TConfigPageWin {
     InvalidateRect(list->Handle(), nullptr, TRUE);
   }
 
+  // Moves the selection from the row selected before (not from every row, which a long
+  // list would make slow); not reported as the user's.
   void SelectRow(std::optional<size_t> row) {
     const auto guard = list->Guard();
-    list->Select(row ? std::vector<int>{static_cast<int>(*row)} : std::vector<int>{},
-                 row ? std::optional<int>(static_cast<int>(*row)) : std::nullopt);
-    if (row) SendMessageW(list->Handle(), LVM_ENSUREVISIBLE, *row, FALSE);
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    if (selected_ && selected_ != row)
+      SendMessageW(list->Handle(), LVM_SETITEMSTATE, *selected_, reinterpret_cast<LPARAM>(&state));
+    selected_ = row;
+    if (!row) return;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list->Handle(), LVM_SETITEMSTATE, *row, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list->Handle(), LVM_ENSUREVISIBLE, *row, FALSE);
   }
 
   void TypeAhead() {
@@ -141,6 +150,8 @@ class TAutoCorrectPage : public TConfigPageWin {
   }
 
   void RowSelected() {
+    const std::vector<int> rows = list->Selected();
+    selected_ = rows.empty() ? std::nullopt : std::optional<size_t>(rows.front());
     if (const std::optional<size_t> row = Selected()) {
       const TAutoCorrectItem& item = working_.Items().Item(*row);
       showing_ = true;
@@ -196,7 +207,8 @@ class TAutoCorrectPage : public TConfigPageWin {
     if (!row) return;
     working_.Items().Delete(*row);
     Refresh();
-    if (working_.Items().Count() > 0) SelectRow(std::min(*row, working_.Items().Count() - 1));
+    SelectRow(working_.Items().Count() > 0 ? std::optional<size_t>(std::min(*row, working_.Items().Count() - 1))
+                                           : std::nullopt);
     RowSelected();
   }
 
@@ -218,6 +230,7 @@ class TAutoCorrectPage : public TConfigPageWin {
   TAutoCorrectManager working_;
   bool showing_ = false;
   bool multi_ = false;  // the replacement has several lines
+  std::optional<size_t> selected_;
 };
 
 }  // namespace
