@@ -13,6 +13,9 @@
 #include "triggering/hook_pumper.h"
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
+#include "autocorrect/autocorrect_importer_word_win.h"
+#include "shell/config/about_win.h"
+#include "shell/config/config_dialog_win.h"
 #include "shell/shell_texts.h"
 #include "shell/single_instance_win.h"
 #include "ui/message_box_win.h"
@@ -160,7 +163,7 @@ void TFormMain::BuildMenus() {
   mainMenu_ = CreateMenu();
   HMENU file = CreatePopupMenu();
   // The dialogs behind these entries are not part of the program yet.
-  AppendItem(file, kMMPreference, L"&Preferences...", false);
+  AppendItem(file, kMMPreference, L"&Preferences...");
   AppendItem(file, kActionDatabaseManager, L"&Database manager...");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendItem(file, kActionImport, L"&Import actions...");
@@ -431,6 +434,7 @@ void TFormMain::ShowTrayMenu() {
   AppendItem(menu, kPMShowHide, visible ? L"&Hide" : L"&Show");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendItem(menu, kPMActionselector, L"Action &selector");
+  AppendItem(menu, kMMPreference, L"&Preferences...");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendItem(menu, kPMEnableCommand, L"Enable &command recognition");
   AppendItem(menu, kPMEnableApp, L"&Enable Quillora");
@@ -450,6 +454,38 @@ void TFormMain::ShowTrayMenu() {
 }
 
 // ---- commands ----
+
+namespace {
+
+// The preferences dialog on the program's settings, lists and actions.
+void ShowPreferences(TApplication& application, TGlobalContext& context, HWND owner) {
+  TConfigTargets targets;
+  targets.Preferences = &context.Preferences();
+  targets.Profiles = &context.Profiles();
+  targets.FormatProfiles = &context.ClipboardFormatProfiles();
+  targets.AutoCorrect = [&application]() -> TAutoCorrectManager& { return application.AutoCorrectList(); };
+  targets.SaveAutoCorrect = [&application] { application.SaveAutoCorrectList(); };
+  targets.Apply = [&application] { application.ApplyPreferences(); };
+  targets.ActionUsingShortcut = [&application](uint32_t code) {
+    WideString user;
+    application.Manager().Actions().ForEach([&](TAction& action) {
+      if (action.Shortcut() != code) return true;
+      user = u"the action \"" + Utf8ToWide(action.Command()) + u"\"";
+      return false;
+    });
+    return user;
+  };
+  targets.ImportFromWordProcessor = [](TAutoCorrectItemList& items) {
+    TAutoCorrectImporterWord importer;
+    importer.Run(items, true);
+    return importer.Statistics();
+  };
+  TFormListedConfig dialog(std::move(targets), owner);
+  dialog.ShowModal();
+}
+
+}  // namespace
+
 
 void TFormMain::HandleCommand(UINT id) {
   TPreferences& preferences = context_.Preferences();
@@ -501,9 +537,14 @@ void TFormMain::HandleCommand(UINT id) {
                                          TMessageIcon::Warning);
       break;
     }
-    case kMMAbout:
-      TCustomizeMessageBox::ShowChoice(u"Marnwick Quillora\r\nVersion " QUILLORA_VERSION_TEXT, u"About Quillora", {u"OK"}, 0, 0,
-                                       TMessageIcon::Information);
+    case kMMAbout: {
+      TFormAbout about(Handle());
+      about.SetProductTitle(u"Marnwick Quillora");
+      about.ShowModal();
+      break;
+    }
+    case kMMPreference:
+      ShowPreferences(application_, context_, Handle());
       break;
     default:
       if (id >= kExplorerCommand && id < kExplorerCommand + kExplorerCommandCount) {

@@ -112,6 +112,7 @@ class TForm : public TWindow {
 
  private:
   void CreateTopLevel(HWND owner);
+  friend class TFormPart;  // adds its controls to its host
   void AddControl(std::unique_ptr<TControl> control, const TLayoutRect& layout, const WideString& text);
   TControl* ControlOf(HWND window) const;
   TControl* ControlWithId(int id) const;
