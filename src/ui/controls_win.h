@@ -133,6 +133,21 @@ class TCheckBox : public TControl {
   }
 };
 
+// A radio button whose check its owner sets (no automatic group): each one is a tab stop,
+// and Space or a click on it gives OnClick.
+class TRadioButton : public TControl {
+ public:
+  TRadioButton() : TControl({L"BUTTON", WS_TABSTOP | BS_RADIOBUTTON}) {}
+  bool Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  void SetChecked(bool checked) { SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+  std::function<void()> OnClick;
+
+ protected:
+  void Command(WORD code) override {
+    if (code == BN_CLICKED) Raise(OnClick);
+  }
+};
+
 // A list of texts: a drop-down list (TComboBox) or an open one (TListBox).
 class TComboBox : public TControl {
  public:

@@ -106,6 +106,7 @@ class TForm : public TWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  friend class TFormPart;  // adds its controls to its host
   void AddControl(std::unique_ptr<TControl> control, const TLayoutRect& layout, const WideString& text);
   TControl* ControlOf(HWND window) const;
   TControl* ControlWithId(int id) const;
