@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "actions/action_editor.h"
 #include "triggering/win/action_runtime_win.h"
 #include "triggering/win/monitor_window_win.h"
 #include "autocorrect/autocorrect.h"
@@ -89,6 +90,9 @@ class TApplication : public IManagerWindows {
   void StartClipboardCapture(TClipboardCaptureFeedback feedback);
   void StopClipboardCapture();
 
+  // The action editor, made on first use.
+  IActionEditor& Editor();
+
   // Actions ran or changed since the last save.
   bool HasUnsavedChanges() const;
 
@@ -160,6 +164,8 @@ class TApplication : public IManagerWindows {
   // never reads the action tree while the worker writes it.
   bool busy_ = false;
   bool hooksStarted_ = false;
+  // Last: it goes first, with its windows.
+  std::unique_ptr<IActionEditor> editor_;
 };
 
 }  // namespace quillora

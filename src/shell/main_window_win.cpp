@@ -29,6 +29,9 @@ enum : UINT {
   kActionExport,
   kMMExit,
   kActionRefresh = 110,
+  kActionNew = 111,
+  kActionNewCategory,
+  kActionEdit,
   kActionToolbar = 120,
   kActionStatusPane,
   kMMHelpContent = 130,
@@ -178,6 +181,10 @@ void TFormMain::BuildMenus() {
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendItem(file, kMMExit, L"E&xit");
   HMENU edit = CreatePopupMenu();
+  AppendItem(edit, kActionNew, L"&New action...\tCtrl+N");
+  AppendItem(edit, kActionNewCategory, L"New c&ategory...");
+  AppendItem(edit, kActionEdit, L"&Edit...\tF4");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendItem(edit, kActionRefresh, L"&Refresh");
   viewMenu_ = CreatePopupMenu();
   AppendItem(viewMenu_, kActionToolbar, L"&Toolbar");
@@ -490,6 +497,12 @@ void TFormMain::HandleCommand(UINT id) {
     case kActionRefresh:
       RefreshActionList();
       break;
+    case kActionNew:
+    case kActionNewCategory:
+    case kActionEdit:
+      RunEditor(id == kActionNew ? TEditorCommand::NewAction
+                : id == kActionNewCategory ? TEditorCommand::NewCategory : TEditorCommand::Edit);
+      break;
     case kActionToolbar:
       preferences.ViewToolbar = !preferences.ViewToolbar;
       preferences.MarkChanged();
@@ -514,6 +527,49 @@ void TFormMain::HandleCommand(UINT id) {
     default:
       break;
   }
+}
+
+void TFormMain::RunEditor(TEditorCommand command) {
+  IActionEditor& editor = application_.Editor();
+  TActionList& root = application_.Manager().Actions();
+  std::unique_ptr<TAction> made;
+  switch (command) {
+    case TEditorCommand::NewAction:
+      made = editor.NewAction();
+      break;
+    case TEditorCommand::NewCategory:
+      made = editor.NewCategory();
+      break;
+    case TEditorCommand::Edit: {
+      const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+      if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+      if (editor.EditAction(*rows_[static_cast<size_t>(row)].action)) RefreshActionList();
+      return;
+    }
+  }
+  if (!made) return;
+  TAction& added = root.Add(std::move(made));
+  RefreshActionList();
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].action != &added) continue;
+    ListView_SetItemState(list_, static_cast<int>(i), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list_, static_cast<int>(i), FALSE);
+  }
+}
+
+bool TFormMain::FilterEditorKeys(const MSG& message) {
+  if (message.message != WM_KEYDOWN || !Handle() || (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)))
+    return false;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (ctrl && message.wParam == 'N') {
+    HandleCommand(kActionNew);
+    return true;
+  }
+  if (!ctrl && message.wParam == VK_F4) {
+    HandleCommand(kActionEdit);
+    return true;
+  }
+  return false;
 }
 
 void TFormMain::RequestExit() {
@@ -591,6 +647,7 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       CreateChildren();
       BuildMenus();
+      editorKeys_.emplace([this](MSG& message) { return FilterEditorKeys(message); });
       return 0;
     case WM_SIZE:
       Layout();

@@ -7,9 +7,11 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/wide_string.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/window_win.h"
 #include "shell/application_win.h"
 #include "shell/global_context_win.h"
@@ -73,6 +75,11 @@ class TFormMain : public TWindow {
   void SaveSettings();
   HICON LoadNamedIcon(const wchar_t* name, int size) const;
   void FillRowText(NMLVDISPINFOW& info);
+  // New action, new category and edit of the selected row, through the action editor.
+  enum class TEditorCommand { NewAction, NewCategory, Edit };
+  void RunEditor(TEditorCommand command);
+  // Ctrl+N and F4 in the window.
+  bool FilterEditorKeys(const MSG& message);
 
   HINSTANCE instance_;
   TApplication& application_;
@@ -99,6 +106,7 @@ class TFormMain : public TWindow {
   bool balloonTimerRunning_ = false;
   bool hintShownThisRun_ = false;
   bool maximizedAtStart_ = false;
+  std::optional<TThreadMessageFilter> editorKeys_;
 };
 
 }  // namespace quillora
