@@ -112,8 +112,13 @@ wizard_shown 'Add a new action' || e2e_fail "the wizard closed after the error"
 wizard_keys Escape
 wizard_gone 'Add a new action'
 
-e2e_log "the other type pages"
-for page in 3:document 4:folder 5:website 6:mail 7:clipboard 8:multiple_clipboard; do
+if [[ -n ${E2E_SHOTS:-} ]]; then
+  e2e_log "the other type pages, for the screenshots"
+  pages=(3:document 4:folder 5:website 6:mail 7:clipboard 8:multiple_clipboard)
+else
+  pages=()
+fi
+for page in "${pages[@]}"; do
   new_action
   wizard_keys "alt+${page%%:*}" alt+n
   shot "${page#*:}_page"
@@ -153,6 +158,32 @@ type_text 'http://www.Other.org/'
 wizard_keys alt+f
 wizard_gone 'Edit the selected action'
 
+e2e_log "an edit of an action with a shortcut leaves no shortcut to the next new action"
+new_action
+wizard_keys alt+1 alt+n
+type_text 'with key'
+wizard_keys alt+n
+type_text 'wk'
+wizard_keys alt+h Tab Tab ctrl+shift+k
+shot option_page_shortcut
+# Out of the shortcut box, which takes every key chord (Alt too).
+wizard_keys Tab alt+f
+wizard_gone 'Add a new action'
+focus_window TFormMain
+press_keys F4
+wintool wait-window 'Edit the selected action' $((E2E_TIMEOUT * 1000)) || e2e_fail "F4 opened no editor"
+sleep 0.3
+wizard_keys Escape
+wizard_gone 'Edit the selected action'
+new_action
+wizard_keys alt+1 alt+n
+type_text 'no key'
+wizard_keys alt+n
+shot option_page_after_edit
+type_text 'nk'
+wizard_keys alt+f
+wizard_gone 'Add a new action'
+
 e2e_log "a new category"
 focus_window TFormMain
 press_keys alt+e a
@@ -174,14 +205,26 @@ expect_line $'example\tBrowse website\tBrowse: Other.org'
 expect_line $'grp\tCategory\tCategory'
 [[ $(grep -c 'Auto Correct' <<<"$list") == 1 ]] || e2e_fail "not one auto-correct action: $list"
 grep -q '^a b' <<<"$list" && e2e_fail "the refused command was added: $list"
-[[ $(grep -c 'used [0-9]' <<<"$list") == 7 ]] || e2e_fail "not seven actions: $list"
+[[ $(grep -c 'used [0-9]' <<<"$list") == 9 ]] || e2e_fail "not nine actions: $list"
+qdbtool export "$database_win" 'C:\actions.xml' --format xml >"$E2E_DIR/export.log" 2>&1 ||
+  e2e_fail "qdbtool export failed: $(cat "$E2E_DIR/export.log")"
+cp "$WINEPREFIX/drive_c/actions.xml" "$E2E_DIR/actions.xml"
 
 e2e_log "after a restart the text action runs from notepad"
 start_quillora
 program=$E2E_STARTED_PID
 start_notepad
-focus_window Notepad
-type_text 'hello'
-press_keys F12
-wait_for_output 'Hello wonderful world' window_text Notepad Edit || e2e_fail "notepad shows '$E2E_LAST_OUTPUT'"
+# The hooks may start after the window shows: the first tries can stay unanswered.
+for try in 1 2 3 4; do
+  # shellcheck disable=SC2046
+  xdotool mousemove $(wintool window-centre Notepad) click 1
+  focus_window Notepad
+  press_keys ctrl+a Delete
+  type_text 'hello'
+  press_keys F12
+  wait_for_output -t 5 'Hello wonderful world' window_text Notepad Edit && break
+  ((try < 4)) || e2e_fail "notepad shows '$E2E_LAST_OUTPUT'"
+done
+grep -q 'cmd_="wk"[^>]* sc_="[1-9]' "$E2E_DIR/actions.xml" || e2e_fail "the action made with a shortcut has none"
+grep -q 'cmd_="nk"[^>]* sc_="0"' "$E2E_DIR/actions.xml" || e2e_fail "the new action after the edit has a shortcut"
 exit_and_wait "$program"
