@@ -17,12 +17,14 @@ constexpr int kPageHeight = 280;
 constexpr int kLeft = 16;  // the pages' left margin, as the hint line's
 constexpr int kRight = kPageWidth - 16;
 
-// A multi-line edit field.
+// A multi-line edit field. Lines are not wrapped: wrapping a long text costs the system's edit
+// control time that grows with the square of its length.
 class TMemo : public TControl {
  public:
   TMemo()
-      : TControl({L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE}) {
-  }
+      : TControl({L"EDIT",
+                  WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                  WS_EX_CLIENTEDGE}) {}
   void SetLimit(size_t characters) { SendMessageW(Handle(), EM_SETLIMITTEXT, characters, 0); }
   std::function<void()> OnChange;
 
