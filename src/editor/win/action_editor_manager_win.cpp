@@ -366,6 +366,10 @@ void TActionEditorManager::Build() {
         p.clipExplorer->OnClick = [this] {
           if (session_.EditedAction() && context_.OpenClipExplorer) wizard_->Close(kClipExplorerResult);
         };
+        // The category editor frame (capture and purge rules of the store's first category)
+        // belongs below the buttons, from y = 68 to the page's bottom: created here, loaded
+        // in the session's LoadFromAction, written in SaveToAction and checked in
+        // ValidateStorePath (the multiple-clipboard cases of action_editor_session.cpp).
         page.OnEnter = [this](TWizardNavigation) {
           pages_->storePath->SetReadOnly(!session_.Creating());
           pages_->storeBrowse->SetEnabled(session_.Creating());
