@@ -5,6 +5,7 @@
 
 #include "actions/action_types.h"
 #include "actions/sample_actions.h"
+#include "editor/win/action_editor_manager_win.h"
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/scope_guard.h"
@@ -410,6 +411,22 @@ void TApplication::RunFromMonitor(const WideString& command) {
 
 std::optional<WideString> TApplication::PromptForParameters(TAction& action) {
   return quillora::PromptForParameters(action);
+}
+
+IActionEditor& TApplication::Editor() {
+  if (!editor_) {
+    const TEnvironmentForms& forms = context_.EnvironmentForms();
+    TActionEditorContext editor;
+    editor.Tree = [this] { return &manager_.Actions(); };
+    editor.SystemFolderForm = forms.SystemFolder;
+    editor.SystemRootForm = forms.SystemRoot;
+    editor.ProgramFilesForm = forms.ProgramFiles;
+    editor.UserProfileForm = forms.UserProfile;
+    editor.InternetExplorerInstalled = !context_.InstalledProgramPath(TInstalledProgram::InternetExplorer).empty();
+    editor.FirefoxInstalled = !context_.InstalledProgramPath(TInstalledProgram::Firefox).empty();
+    editor_ = std::make_unique<TActionEditorManager>(std::move(editor));
+  }
+  return *editor_;
 }
 
 }  // namespace quillora

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "actions/action_editor.h"
 #include "triggering/win/action_runtime_win.h"
 #include "triggering/win/monitor_window_win.h"
 #include "autocorrect/autocorrect.h"
@@ -84,8 +85,8 @@ class TApplication : public IManagerWindows {
   // Saves, closes the database and lets the function replace its file, then opens and loads
   // it again whatever happened; the function's error is raised after that.
   void ReplaceDatabase(const std::function<void(const WideString& databasePath)>& replace);
-  // The editor the action explorer calls for new and changed actions; none yet.
-  IActionEditor* ActionEditor() { return nullptr; }
+  // The editor the action explorer calls for new and changed actions.
+  IActionEditor* ActionEditor() { return &Editor(); }
 
   // The auto-correct list, created and loaded from "autocorrect.dat" on the first call. A
   // file that can't be read raises its error on that call only; the list stays empty then.
@@ -99,6 +100,9 @@ class TApplication : public IManagerWindows {
   // nothing.
   void StartClipboardCapture(TClipboardCaptureFeedback feedback);
   void StopClipboardCapture();
+
+  // The action editor, made on first use.
+  IActionEditor& Editor();
 
   // Actions ran or changed since the last save.
   bool HasUnsavedChanges() const;
@@ -174,6 +178,8 @@ class TApplication : public IManagerWindows {
   bool busy_ = false;
   bool hooksStarted_ = false;
   bool madeSampleActions_ = false;
+  // Last: it goes first, with its windows.
+  std::unique_ptr<IActionEditor> editor_;
 };
 
 }  // namespace quillora

@@ -101,6 +101,7 @@ class TFormMain : public TWindow {
   bool balloonTimerRunning_ = false;
   bool hintShownThisRun_ = false;
   bool maximizedAtStart_ = false;
+  std::optional<TThreadMessageFilter> editorKeys_;
 };
 
 }  // namespace quillora

@@ -98,6 +98,11 @@ void TFormWizard::TakeControl(const TWizardPage& page, TControl& control, const 
     SetWindowPos(button->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void TFormWizard::AdoptPageControl(const TWizardPage& page, TControl& control) {
+  const TLayoutRect& at = control.Layout();
+  TakeControl(page, control, {at.Left, at.Top - pageTop_, at.Width, at.Height});
+}
+
 TFormWizard::TPageControl* TFormWizard::Find(const TControl& control) {
   for (TPageControl& entry : pageControls_)
     if (entry.Control == &control) return &entry;

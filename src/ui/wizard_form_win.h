@@ -38,6 +38,9 @@ class TFormWizard : public TForm, private IWizardView {
     TakeControl(page, control, place);
     return control;
   }
+  // Makes a control the form has already (placed in the client area, such as one of a form
+  // part) a control of the page, keeping its place.
+  void AdoptPageControl(const TWizardPage& page, TControl& control);
   // Whether the page's control shows while its page is current.
   void SetPageControlVisible(TControl& control, bool visible);
   bool PageControlVisible(const TControl& control) const;
