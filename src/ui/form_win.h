@@ -106,6 +106,8 @@ class TForm : public TWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // A frame adds its controls to the form it is placed on.
+  friend class TFrame;
   void AddControl(std::unique_ptr<TControl> control, const TLayoutRect& layout, const WideString& text);
   TControl* ControlOf(HWND window) const;
   TControl* ControlWithId(int id) const;
