@@ -89,8 +89,9 @@ wait_for selector_gone || e2e_fail "losing the activation did not close the sele
 open_selector
 press_keys ctrl+Tab
 sleep 0.3
-newest=$(nvtree clips "$store_win" | tr -d '\r' | grep -F '"Text: third text"' | grep -oE '[A-Za-z]+_[0-9_]+\.clipdata')
-[[ -n $newest ]] || e2e_fail "no file for the newest clip: $(nvtree clips "$store_win")"
+# The index is written with every fourth capture only: the newest clip's file is the last made.
+newest=$(cd "$store" && ls -t -- *.clipdata | head -1)
+[[ -n $newest ]] || e2e_fail "no clip files in $store"
 press_keys Delete
 sleep 0.5
 press_keys Escape

@@ -21,6 +21,7 @@ constexpr DWORD kCanonicalUrlCapacity = 10240;
 // As before the parameter prompt: a moment for the erasing keys, then until they are taken.
 constexpr int kSelectorDelayMilliseconds = 30;
 constexpr int kInputTakenMaxMilliseconds = 1000;
+constexpr int kSelectorInputRounds = 200;
 
 const wchar_t* OrNull(const WideString& text) { return text.empty() ? nullptr : AsWin(text); }
 
@@ -116,6 +117,9 @@ TMultiClipboard* TActionRuntimeWin::ChooseClip(TMultiClipboardFilter& store) {
   // The erased command's keys reach the user's program before the selector takes the front.
   output_.Wait(kSelectorDelayMilliseconds);
   output_.WaitUntilInputTaken(kInputTakenMaxMilliseconds);
+  // The count of keys sent may be unknown here: a generous number of rounds costs little
+  // once the program's queue is empty (each round is answered at once then).
+  TKeystrokeSender::WaitUntilForegroundTookInput(kSelectorInputRounds, kInputTakenMaxMilliseconds);
   {
     // The user's program gets its focus back before anything is pasted, also after an error.
     const TFocusRestorer focus;

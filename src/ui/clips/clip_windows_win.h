@@ -38,11 +38,12 @@ WideString ClipColumnText(TMultiClipboard& item, int column);
 class TFormMultiClipbrdSelector : public TForm {
  public:
   static constexpr int kResultClipExplorer = 199;
-  static constexpr int kCommandOk = 1;
-  static constexpr int kCommandDelete = 2;
-  static constexpr int kCommandCopyContent = 3;
-  static constexpr int kCommandNextPage = 4;
-  static constexpr int kCommandPreviousPage = 5;
+  // Not 1 and 2: those are the form's own Enter and Esc.
+  static constexpr int kCommandOk = 101;
+  static constexpr int kCommandDelete = 102;
+  static constexpr int kCommandCopyContent = 103;
+  static constexpr int kCommandNextPage = 104;
+  static constexpr int kCommandPreviousPage = 105;
 
   TFormMultiClipbrdSelector();
   ~TFormMultiClipbrdSelector() override;
@@ -97,9 +98,10 @@ class TFormMultiClipbrdEditor : public TForm {
     kMoveUp = 1101,
     kMoveDown = 1102,
     kCopyContent = 1103,
-    kCopy = 2,
-    kCut = 3,
-    kPaste = 4,
+    // The views' copy, cut and paste (2, 3, 4), kept clear of the form's Enter and Esc.
+    kCopy = 2002,
+    kCut = 2003,
+    kPaste = 2004,
     kPreview = 1200,
     kClose = 1201,
   };
