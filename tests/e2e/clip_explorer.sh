@@ -91,7 +91,7 @@ y=$((bottom - 40 - (bottom - top - 60) * 45 / 200))
 pixel=$(convert "$E2E_DIR/preview_picture.png" -crop "1x1+$x+$y" -depth 8 txt:- | grep -oE '#[0-9A-F]{6}' | head -1)
 assert_equals '#FF0000' "$pixel" "the preview's pixel at $x,$y"
 press_keys Down
-wait_for_output 'plain words|' preview_text "$selector" || e2e_fail "the text clip's preview shows '$E2E_LAST_OUTPUT'"
+wait_for_output 'plain words' preview_text "$selector" || e2e_fail "the text clip's preview shows '$E2E_LAST_OUTPUT'"
 # The HTML category is the last node; its clip is inside it.
 press_keys End Right Down
 wait_for -t 5 "preview_text '$selector' | grep -q 'Bold words'" || e2e_fail "the HTML clip's preview shows '$(preview_text "$selector")'"
