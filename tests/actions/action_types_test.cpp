@@ -970,9 +970,9 @@ TEST_F(ActionTypes, InertTypesAskNothingOfTheSystem) {
   auto& mail = Add<TActionSendMail>();
   mail.SetMailClientType(TMailClientType::mctOutlook);
   mail.SetRecipients(u"tom");
-  auto& multiple = Add<TActionMultipleClipboard>();
   auto& autoCorrect = Add<TActionAutoCorrect>();
-  for (TAction* action : std::initializer_list<TAction*>{&mail, &multiple, &autoCorrect}) {
+  // (The multiple clipboard asks for a clip: see its own test.)
+  for (TAction* action : std::initializer_list<TAction*>{&mail, &autoCorrect}) {
     action->Execute(Run());
     EXPECT_EQ(action->HandleEvent(1, 0, 0), 0);
   }
