@@ -15,6 +15,7 @@
 #include "input/application_profiles_win.h"
 #include "input/hook_library_win.h"
 #include "shell/autorun_win.h"
+#include "ui/clips/clip_windows_win.h"
 #include "ui/message_box_win.h"
 #include "ui/parameter_prompt_win.h"
 #include "ui/progress_window_win.h"
@@ -139,6 +140,7 @@ TApplication::TApplication(WideString dataFolder)
     hooks_.SharedBlock().SetHoldAfterWordEnd(on);
   });
   manager_.SetActionRuntime(&runtime_);
+  runtime_.SetClipChooser([](TMultiClipboardFilter& store) { return ShowClipSelector(store); });
   clipStores_.SetFormatProfiles(&context_.ClipboardFormatProfiles());
 }
 
