@@ -426,6 +426,7 @@ IActionEditor& TApplication::Editor() {
     editor.UserProfileForm = forms.UserProfile;
     editor.InternetExplorerInstalled = !context_.InstalledProgramPath(TInstalledProgram::InternetExplorer).empty();
     editor.FirefoxInstalled = !context_.InstalledProgramPath(TInstalledProgram::Firefox).empty();
+    editor.OpenClipExplorer = [](TActionMultipleClipboard& action) { ShowClipExplorer(action.Store()); };
     editor_ = std::make_unique<TActionEditorManager>(std::move(editor));
   }
   return *editor_;

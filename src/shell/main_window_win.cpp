@@ -651,7 +651,6 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       CreateChildren();
       BuildMenus();
-      editorKeys_.emplace([this](MSG& message) { return FilterEditorKeys(message); });
       return 0;
     case WM_SIZE:
       Layout();

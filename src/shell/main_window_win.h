@@ -101,7 +101,6 @@ class TFormMain : public TWindow {
   bool balloonTimerRunning_ = false;
   bool hintShownThisRun_ = false;
   bool maximizedAtStart_ = false;
-  std::optional<TThreadMessageFilter> editorKeys_;
 };
 
 }  // namespace quillora

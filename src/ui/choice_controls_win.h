@@ -1,7 +1,6 @@
 #pragma once
-// Controls that choose among several things or filter what is typed: radio buttons, page
-// tabs, a combo box whose text can also be typed, and an edit that drops typed characters a
-// rule refuses.
+// Controls that choose among several things or filter what is typed: page tabs, a combo
+// box whose text can also be typed, and an edit that drops typed characters a rule refuses.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,21 +11,6 @@
 #include "ui/controls_win.h"
 
 namespace quillora {
-
-// An automatic radio button; the first of a group starts it (and is its tab stop).
-class TRadioButton : public TControl {
- public:
-  explicit TRadioButton(bool firstOfGroup = false)
-      : TControl({L"BUTTON", static_cast<DWORD>(BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP | WS_TABSTOP : 0))}) {}
-  bool Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  void SetChecked(bool checked) { SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
-  std::function<void()> OnClick;
-
- protected:
-  void Command(WORD code) override {
-    if (code == BN_CLICKED) Raise(OnClick);
-  }
-};
 
 // Page tabs; the owner shows the page's controls when the selection changes. The left and
 // right arrows switch pages while the tabs have the focus.

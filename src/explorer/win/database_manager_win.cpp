@@ -17,21 +17,6 @@
 namespace quillora {
 namespace {
 
-// One of the operations; the first of the group starts it.
-class TRadioButton : public TControl {
- public:
-  explicit TRadioButton(bool first)
-      : TControl({L"BUTTON", static_cast<DWORD>(BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0))}) {}
-  bool Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  void SetChecked(bool checked) { SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
-  std::function<void()> OnClick;
-
- protected:
-  void Command(WORD code) override {
-    if (code == BN_CLICKED) Raise(OnClick);
-  }
-};
-
 class TMemo : public TControl {
  public:
   // Out of the tab order: a multi-line edit would take Enter from the wizard's buttons.

@@ -111,11 +111,11 @@ TFrameMultiClipbrdCategoryEditor::TFrameMultiClipbrdCategoryEditor(TForm& form, 
   GroupBoxPurge = &Add<TGroupBox>({kPageLeft, purgeTop, kPageWidth, 126}, u"Purging");
   RadioBtnPurgeByCount = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 18, 140, 20}, u"By &count", true);
   RadioBtnPurgeByCount->Hint = Texts::PurgeByCountHint;
-  RadioBtnPurgeByAge = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 44, 140, 20}, u"By a&ge");
+  RadioBtnPurgeByAge = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 44, 140, 20}, u"By a&ge", false);
   RadioBtnPurgeByAge->Hint = Texts::PurgeByAgeHint;
-  RadioBtnPurgeByDiskUsage = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 70, 140, 20}, u"By &disk usage");
+  RadioBtnPurgeByDiskUsage = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 70, 140, 20}, u"By &disk usage", false);
   RadioBtnPurgeByDiskUsage->Hint = Texts::PurgeByDiskUsageHint;
-  RadioBtnPurgeDisable = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 96, 140, 20}, u"&Never purge");
+  RadioBtnPurgeDisable = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 96, 140, 20}, u"&Never purge", false);
   RadioBtnPurgeDisable->Hint = Texts::PurgeDisableHint;
   for (TRadioButton* radio : {RadioBtnPurgeByCount, RadioBtnPurgeByAge, RadioBtnPurgeByDiskUsage, RadioBtnPurgeDisable})
     radio->OnClick = [this] { UpdateVisibility(); };
