@@ -50,7 +50,9 @@ run_target() {
   local status=0
   TIMEFORMAT='%U %S'
   local cpu
-  cpu=$( { time ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  # A small quarantine: freed blocks kept by ASan would otherwise count against the 256 MB
+  # limit, which is meant for what the reader itself holds.
+  cpu=$( { time ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=32 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$program" "${options[@]}" "$work" "$seeds" >"$log" 2>&1 || echo "status $?" >"$runs/status"; } 2>&1 )
   [[ -f $runs/status ]] && status=$(awk '{print $2}' "$runs/status")
   local execs rate coverage features
