@@ -97,7 +97,8 @@ expect_line $'gba\tType text\tText: Goodbye all'
 expect_line $'my\tLauch application\tRun: my-app.beta.exe'
 expect_line $'running\tLauch application\tRun: '
 grep -q '^a b' <<<"$list" && e2e_fail "the refused command was added: $list"
-[[ $(grep -c 'used [0-9]' <<<"$list") == 4 ]] || e2e_fail "not four actions: $list"
+# The first start made the four sample actions; four more were made here.
+[[ $(grep -c 'used [0-9]' <<<"$list") == 8 ]] || e2e_fail "not the four samples and four new actions: $list"
 
 e2e_log "after a restart the text action runs from notepad"
 start_quillora

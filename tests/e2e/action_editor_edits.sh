@@ -87,7 +87,8 @@ expect_line() { grep -qF -- "$1" <<<"$list" || e2e_fail "the database lacks '$1'
 expect_line $'example\tBrowse website\tBrowse: Other.org'
 expect_line $'grp\tCategory\tCategory'
 [[ $(grep -c 'Auto Correct' <<<"$list") == 1 ]] || e2e_fail "not one auto-correct action: $list"
-[[ $(grep -c 'used [0-9]' <<<"$list") == 5 ]] || e2e_fail "not five actions: $list"
+# The first start made the four sample actions; five more were made here.
+[[ $(grep -c 'used [0-9]' <<<"$list") == 9 ]] || e2e_fail "not the four samples and five new actions: $list"
 qdbtool export "$database_win" 'C:\actions.xml' --format xml >"$E2E_DIR/export.log" 2>&1 ||
   e2e_fail "qdbtool export failed: $(cat "$E2E_DIR/export.log")"
 grep -q 'cmd_="wk"[^>]* sc_="[1-9]' "$WINEPREFIX/drive_c/actions.xml" || e2e_fail "the action made with a shortcut has none"
