@@ -33,6 +33,7 @@ constexpr Command kCommands[] = {
     {L"window-centre", 1, 1, wintool::PrintWindowCentre},
     {L"window-rect", 1, 1, wintool::PrintWindowRect},
     {L"windows", 0, 0, wintool::ListWindows},
+    {L"watch", 1, 1, wintool::WatchWindows},
     {L"focus", 0, 0, wintool::PrintFocus},
     {L"hold-desktop", 0, 0, wintool::HoldDesktop},
     {L"deaf-window", 1, 1, wintool::DeafWindow},
@@ -57,6 +58,7 @@ constexpr wchar_t kUsage[] =
     L"  window-centre WINDOW        print the screen centre \"x y\" of the window\n"
     L"  window-rect WINDOW          print the screen rectangle \"left top right bottom\" of the window\n"
     L"  windows                     list the top-level windows\n"
+    L"  watch MS                    print changes of the foreground and the visible windows for MS ms\n"
     L"  focus                       print the foreground's focused control class and caret \"CLASS X Y\"\n"
     L"  hold-desktop                stay in the desktop until killed or closed\n"
     L"  deaf-window CAPTION         show a window that ignores keys and the clipboard until closed\n"

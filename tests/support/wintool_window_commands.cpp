@@ -307,6 +307,46 @@ int PrintFocus(const Arguments&) {
   return WriteOut(line + "\n") ? 0 : 1;
 }
 
+// The input state of the thread that owns the window: "active CLASS focus CLASS ...".
+std::wstring ThreadInputState(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!window || !GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return L"(no thread state)";
+  const auto name = [](HWND of) { return of ? ClassOf(of) : std::wstring(L"-"); };
+  return L"flags " + std::to_wstring(info.flags) + L" active " + name(info.hwndActive) + L" focus " +
+         name(info.hwndFocus) + L" capture " + name(info.hwndCapture) + L" menu " + name(info.hwndMenuOwner);
+}
+
+BOOL CALLBACK DescribeVisibleWindow(HWND window, LPARAM context) {
+  if (!IsWindowVisible(window)) return TRUE;
+  auto& listing = *reinterpret_cast<std::wstring*>(context);
+  DescribeWindow(window, context);
+  listing.insert(listing.size() - 1, L"\t[" + ThreadInputState(window) + L"]");
+  return TRUE;
+}
+
+// watch MS: print each change of the foreground window, of its thread's input state and of
+// the visible top-level windows for MS milliseconds, for diagnosing a scenario whose keys
+// do not arrive.
+int WatchWindows(const Arguments& args) {
+  const ULONGLONG start = GetTickCount64();
+  const ULONGLONG end = start + std::stoul(args[0]);
+  std::wstring lastForeground, lastListing;
+  while (GetTickCount64() < end) {
+    const HWND window = GetForegroundWindow();
+    const std::wstring foreground = (window ? ClassOf(window) : L"(none)") + L" " + ThreadInputState(window);
+    std::wstring listing;
+    EnumWindows(DescribeVisibleWindow, reinterpret_cast<LPARAM>(&listing));
+    const std::wstring stamp = std::to_wstring(GetTickCount64() - start) + L" ms: ";
+    if (foreground != lastForeground) WriteOut(ToUtf8(stamp + L"foreground " + foreground + L"\n"));
+    if (listing != lastListing) WriteOut(ToUtf8(stamp + L"visible windows:\n" + listing));
+    lastForeground = foreground;
+    lastListing = listing;
+    Sleep(5);
+  }
+  return 0;
+}
+
 // windows: one line per top-level window, for diagnosing a failed scenario.
 int ListWindows(const Arguments&) {
   std::wstring listing;

@@ -20,6 +20,7 @@ int PrintTrayIconCentre(const Arguments& args);
 int PrintWindowCentre(const Arguments& args);
 int PrintWindowRect(const Arguments& args);
 int ListWindows(const Arguments& args);
+int WatchWindows(const Arguments& args);
 int PrintFocus(const Arguments& args);
 int HoldDesktop(const Arguments& args);
 int DeafWindow(const Arguments& args);
