@@ -285,7 +285,9 @@ bool TApplication::HasBackup() const {
 void TApplication::LoadDatabase() {
   if (busy_) return;
   // Decided before opening, which creates the file: only the very first start gets them.
-  const bool firstStart = ShouldMakeSampleActions(FileExists(DatabasePath()), FileExists(BackupPath()));
+  const bool databaseExists = FileExists(DatabasePath()), backupExists = FileExists(BackupPath());
+  const bool firstStart = ShouldMakeSampleActions(databaseExists, backupExists);
+  if (!databaseExists && backupExists && OfferBackupForMissingDatabase()) return;
   std::exception_ptr error = TryOpenAndLoad();
   if (!error) {
     if (firstStart) return MakeSampleActions();
@@ -329,6 +331,20 @@ bool TApplication::OfferBackupForMissingBodies() {
   CopyFileAtomically(BackupPath(), AsideNameFor(BackupPath(), [](const WideString& name) { return FileExists(name); },
                                                 u".kept-"));
   return true;
+}
+
+bool TApplication::OfferBackupForMissingDatabase() {
+  const WideString text = u"Can not find database file\r\n" + DatabasePath() +
+                          u"\r\nbut its backup file is there.\r\n"
+                          u"Do you want to recover it from the backup file?\r\n\r\n";
+  if (TCustomizeMessageBox::ShowChoice(text, u"Error", {u"&Yes, recover it", u"&No, start empty"}, 0, 1,
+                                       TMessageIcon::Warning) == 0 &&
+      RecoverAndLoad())
+    return true;
+  // The first save would back the empty database up over the user's actions.
+  CopyFileAtomically(BackupPath(), AsideNameFor(BackupPath(), [](const WideString& name) { return FileExists(name); },
+                                                u".kept-"));
+  return false;
 }
 
 bool TApplication::SaveDatabase() {

@@ -136,6 +136,9 @@ class TApplication : public IManagerWindows {
   // Some actions lost their body records: recover from the backup or keep the file as it is
   // (the backup then kept aside); false when the recovery failed.
   bool OfferBackupForMissingBodies();
+  // The database file is gone but its backup is there: offers the backup; false when the user
+  // starts with an empty database instead (the backup is kept aside first).
+  bool OfferBackupForMissingDatabase();
   // The first start: the sample actions go into the new database, which is saved.
   void MakeSampleActions();
   // A clicked line of the monitor window: its command runs as if typed.

@@ -79,6 +79,24 @@ answer_dialog QuilloraChoiceBox Escape
 finish "$refused" 1 "refusing the recovery"
 assert_equals 'damaged again' "$(cat "$data/user.qdb")" "the database after refusing"
 
+e2e_log "a lost database is recovered from its backup, or the backup is kept aside"
+rm "$data/user.qdb"
+wine_start quillora "$program"
+lost=$E2E_STARTED_PID
+answer_dialog QuilloraChoiceBox Return
+wintool wait-window TFormMain $((E2E_TIMEOUT * 1000)) || e2e_fail "the program did not start after recovering"
+close_program "$lost"
+qdbtool list "$database_win" >"$E2E_DIR/list.txt" 2>&1 || e2e_fail "qdbtool list failed: $(cat "$E2E_DIR/list.txt")"
+grep -q 'sig' "$E2E_DIR/list.txt" || e2e_fail "the database recovered after its loss lacks the action: $(cat "$E2E_DIR/list.txt")"
+cp "$data/user.qdb.bak" "$E2E_DIR/backup-before"
+rm "$data/user.qdb"
+wine_start quillora "$program"
+lost=$E2E_STARTED_PID
+answer_dialog QuilloraChoiceBox Escape
+wintool wait-window TFormMain $((E2E_TIMEOUT * 1000)) || e2e_fail "the program did not start empty"
+close_program "$lost"
+cmp -s "$E2E_DIR/backup-before" "$data/user.qdb.bak.kept-1" || e2e_fail "the backup of a lost database was not kept aside"
+
 e2e_log "a missing hook library is reported and ends the program with status 2"
 mkdir -p "$E2E_DIR/nohook"
 cp "$program" "$E2E_DIR/nohook/quillora.exe"
