@@ -6,11 +6,11 @@ namespace quillora {
 
 namespace {
 
-TVariant ConvertArgument(const TVariantData& value, uint32_t declared, size_t position) {
+TScriptVariant ConvertArgument(const TVariantData& value, uint32_t declared, size_t position) {
   const auto base = static_cast<TVarType>(declared & kVtTypeMask);
   try {
-    if (base == kVtEmpty || base == kVtVariant) return TVariant::CopyOf(value);
-    return TVariant::CopyOf(value).ConvertedTo(base);
+    if (base == kVtEmpty || base == kVtVariant) return TScriptVariant::CopyOf(value);
+    return TScriptVariant::CopyOf(value).ConvertedTo(base);
   } catch (const ETypeMismatch&) {
     throw ETypeMismatch("Parameter Mismatch of " + std::to_string(position) + "\r\nRequire " +
                         VariantTypeName(static_cast<TVarType>(declared)) + " but found " +
@@ -24,7 +24,7 @@ bool IsMissingArgument(const TVariantData& value) {
   return value.vt == kVtError && value.scode == kDispEParamNotFound;
 }
 
-const TVariant& TCallFrame::Arg(size_t index) const {
+const TScriptVariant& TCallFrame::Arg(size_t index) const {
   if (index >= args_.size()) throw Exception("The call has no argument " + std::to_string(index) + ".");
   return args_[index];
 }
@@ -39,7 +39,7 @@ THResult TCallFrame::Build(const TTypeInfoParameted& member, const TDispParams& 
   const size_t fixed = member.FixedCount();
   const uint32_t named = useNamed ? params.cNamedArgs : 0;
   const uint32_t positional = params.cArgs - named;
-  std::vector<TVariant> slots(fixed);
+  std::vector<TScriptVariant> slots(fixed);
   std::vector<bool> filled(fixed, false);
 
   for (uint32_t j = 0; j < positional; ++j) {

@@ -23,17 +23,17 @@ class TCallFrame {
 
   // The fixed parameters' values, in declaration order.
   size_t Count() const { return args_.size(); }
-  const TVariant& Arg(size_t index) const;
+  const TScriptVariant& Arg(size_t index) const;
   // The rest parameter's values in call order, each of its element type.
-  const std::vector<TVariant>& Rest() const { return rest_; }
+  const std::vector<TScriptVariant>& Rest() const { return rest_; }
   // The last index of the rest values: -1 when there are none.
   int RestHigh() const { return static_cast<int>(rest_.size()) - 1; }
   // A property's assigned value, after its index arguments.
-  void AppendValue(TVariant value) { args_.push_back(std::move(value)); }
+  void AppendValue(TScriptVariant value) { args_.push_back(std::move(value)); }
 
  private:
-  std::vector<TVariant> args_;
-  std::vector<TVariant> rest_;
+  std::vector<TScriptVariant> args_;
+  std::vector<TScriptVariant> rest_;
 };
 
 // A positional argument the script left out (VBScript's f(1, , 3)).

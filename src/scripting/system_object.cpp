@@ -25,9 +25,9 @@ void CheckStopped() {
   if (TScriptContext* context = TScriptContext::Current()) context->Cancel().Check();
 }
 
-WideString JoinValues(const std::vector<TVariant>& values, bool includeType) {
+WideString JoinValues(const std::vector<TScriptVariant>& values, bool includeType) {
   WideString joined;
-  for (const TVariant& value : values) {
+  for (const TScriptVariant& value : values) {
     if (!joined.empty()) joined += u' ';
     joined += VariantToString(value, includeType);
   }
@@ -37,7 +37,7 @@ WideString JoinValues(const std::vector<TVariant>& values, bool includeType) {
 void AddMember(TTypeInfoObject& object, const char* name, uint32_t flags, uint32_t type,
                std::vector<TTypeInfoParam*>* params, TMemberRoutine routine,
                std::initializer_list<std::tuple<const char*, uint32_t, uint32_t>> paramList) {
-  auto& function = object.AddFunction(name, type, flags, [routine = std::move(routine)](void* self, const TCallFrame& frame, TVariant& result) {
+  auto& function = object.AddFunction(name, type, flags, [routine = std::move(routine)](void* self, const TCallFrame& frame, TScriptVariant& result) {
     CheckStopped();
     routine(self, frame, result);
   });
@@ -47,14 +47,14 @@ void AddMember(TTypeInfoObject& object, const char* name, uint32_t flags, uint32
   }
 }
 
-TVariant DllCall(TScriptingObjectSystem& system, const TCallFrame& frame) {
+TScriptVariant DllCall(TScriptingObjectSystem& system, const TCallFrame& frame) {
   const std::string functionSpec = WideToAnsi(frame.Arg(0).AsText());
   const std::vector<std::string> parts = SplitDelimited(functionSpec, '@');
   if (parts.size() != 2) throw EScriptService("DllFunction must be function@dllname.");
   const std::vector<std::string> typeNames = SplitDelimited(WideToAnsi(frame.Arg(2).AsText()), ';');
-  const std::vector<TVariant>& given = frame.Rest();
+  const std::vector<TScriptVariant>& given = frame.Rest();
   if (given.size() < typeNames.size()) throw EScriptService("Parameter count mismatch.");
-  std::vector<TVariant> arguments;
+  std::vector<TScriptVariant> arguments;
   for (size_t i = 0; i < typeNames.size(); ++i) {
     const TVarType type = DllCallTypeOf(typeNames[i]);
     if (type == 0xFFFF) throw EScriptService("Parameter " + std::to_string(i) + " type mismatch.");
@@ -76,7 +76,7 @@ TVariant DllCall(TScriptingObjectSystem& system, const TCallFrame& frame) {
 }  // namespace
 
 WideString VariantToString(const TVariantData& source, bool includeType) {
-  const TVariant value = TVariant::CopyOf(source);
+  const TScriptVariant value = TScriptVariant::CopyOf(source);
   WideString text;
   switch (value.vt) {
     case kVtI2: case kVtI4: case kVtBool: case kVtI1: case kVtUI1: case kVtUI2: case kVtUI4: case kVtI8:
@@ -158,57 +158,57 @@ const TTypeInfoObject& TScriptingObjectSystem::RegisterTypeInfo(TTypeInfoLib& li
   object->InstanceClassName = kClass.name;
   TTypeInfoObject& o = *object;
 
-  AddMember(o, "Test", kTiMainThread, kVtI4, nullptr, [](void* self, const TCallFrame&, TVariant& result) {
-    result = TVariant::Int(static_cast<int32_t>(Self(self).Services().TickCount()));
+  AddMember(o, "Test", kTiMainThread, kVtI4, nullptr, [](void* self, const TCallFrame&, TScriptVariant& result) {
+    result = TScriptVariant::Int(static_cast<int32_t>(Self(self).Services().TickCount()));
   }, {});
   std::vector<TTypeInfoParam*> sendParams;
-  AddMember(o, "SendText", kTiCallLock, 0, &sendParams, [](void* self, const TCallFrame& frame, TVariant&) {
+  AddMember(o, "SendText", kTiCallLock, 0, &sendParams, [](void* self, const TCallFrame& frame, TScriptVariant&) {
     Self(self).Services().SendText(frame.Arg(0).AsText());
   }, {{"Text", kVtBStr, kParamFlag8}});
   o.Functions.back()->Help = u"Send text string by simulate keyboard pressing.";
   sendParams[0]->Help = u"The text string is to be sent.";
-  AddMember(o, "SendKey", kTiCallLock, 0, nullptr, [](void* self, const TCallFrame& frame, TVariant&) {
+  AddMember(o, "SendKey", kTiCallLock, 0, nullptr, [](void* self, const TCallFrame& frame, TScriptVariant&) {
     TSendKeyParser parser;
     if (!parser.Parse(frame.Arg(0).AsText())) throw Exception(parser.ErrorMessage());
     parser.SendAll(Self(self).Services().Keys());
   }, {{"Keys", kVtBStr, kParamFlag8}});
-  AddMember(o, "DebugPrint", kTiCallLock, 0, nullptr, [](void* self, const TCallFrame& frame, TVariant&) {
+  AddMember(o, "DebugPrint", kTiCallLock, 0, nullptr, [](void* self, const TCallFrame& frame, TScriptVariant&) {
     Self(self).Services().DebugOutput(JoinValues(frame.Rest(), true));
   }, {{"Msgs", kVtVariant, kTiRest}});
-  AddMember(o, "Println", kTiCallLock, 0, nullptr, [](void*, const TCallFrame& frame, TVariant&) {
+  AddMember(o, "Println", kTiCallLock, 0, nullptr, [](void*, const TCallFrame& frame, TScriptVariant&) {
     CurrentScript().Errors().Add(JoinValues(frame.Rest(), false), -1, -1, TScriptErrorKind::Message);
   }, {{"Msgs", kVtVariant, kTiRest}});
-  AddMember(o, "VariantToString", 0, kVtBStr, nullptr, [](void*, const TCallFrame& frame, TVariant& result) {
-    result = TVariant::Text(VariantToString(frame.Arg(0), frame.Arg(1).AsBool()));
+  AddMember(o, "VariantToString", 0, kVtBStr, nullptr, [](void*, const TCallFrame& frame, TScriptVariant& result) {
+    result = TScriptVariant::Text(VariantToString(frame.Arg(0), frame.Arg(1).AsBool()));
   }, {{"V", kVtVariant, 0}, {"IncludeType", kVtBool, kTiOptional}});
-  o.Functions.back()->Params[1]->DefaultValue = TVariant::Bool(false);
-  AddMember(o, "Include", kTiCallLock, 0, nullptr, [](void* self, const TCallFrame& frame, TVariant&) {
+  o.Functions.back()->Params[1]->DefaultValue = TScriptVariant::Bool(false);
+  AddMember(o, "Include", kTiCallLock, 0, nullptr, [](void* self, const TCallFrame& frame, TScriptVariant&) {
     TScriptContext& script = CurrentScript();
     if (!script.evaluate) return;  // an engine that can't run more text ignores it
     const WideString path = IncludePath(script.folder, frame.Arg(0).AsText());
     script.evaluate(Self(self).Services().ReadScriptFile(path));
   }, {{"AFileName", kVtBStr, kParamFlag8}});
-  AddMember(o, "Sleep", kTiCallLock, 0, nullptr, [](void*, const TCallFrame& frame, TVariant&) {
+  AddMember(o, "Sleep", kTiCallLock, 0, nullptr, [](void*, const TCallFrame& frame, TScriptVariant&) {
     TScriptCancel& cancel = CurrentScript().Cancel();
     // Other scripts go on while this one sleeps; a stop request ends the sleep at once.
     TCallLockReleased released;
     cancel.Sleep(frame.Arg(0).AsInt());
   }, {{"Milliseconds", kVtI4, 0}});
-  AddMember(o, "DllCall", kTiCallLock, kVtVariant, nullptr, [](void* self, const TCallFrame& frame, TVariant& result) {
+  AddMember(o, "DllCall", kTiCallLock, kVtVariant, nullptr, [](void* self, const TCallFrame& frame, TScriptVariant& result) {
     result = DllCall(Self(self), frame);
   }, {{"AFunction", kVtBStr, 0}, {"AReturnType", kVtBStr, 0}, {"ATypes", kVtBStr, 0}, {"AParams", kVtVariant, kTiRest}});
 
   auto params = std::make_unique<TTypeInfoProperty>("Params", kVtBStr, kTiMainThread);
-  TVariant minusOne;
+  TScriptVariant minusOne;
   minusOne.vt = kVtI1;
   minusOne.cVal = -1;
   params->AddParam("Index", kVtI4, kTiOptional, std::move(minusOne));
   params->ReadKind = TTypeInfoProperty::TAccess::Routine;
-  params->Getter = [](void*, const TCallFrame& frame, TVariant& result) {
+  params->Getter = [](void*, const TCallFrame& frame, TScriptVariant& result) {
     CheckStopped();
     TScriptContext* script = TScriptContext::Current();
     if (!script) throw Exception("Params works only for a running script.");
-    result = TVariant::Text(script->Param(frame.Arg(0).AsInt()));
+    result = TScriptVariant::Text(script->Param(frame.Arg(0).AsInt()));
   };
   o.AddProperty(std::move(params));
   return lib.AddObject(std::move(object));

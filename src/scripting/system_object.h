@@ -23,8 +23,8 @@ class TSystemServices {
   virtual WideString ReadScriptFile(const WideString& path) = 0;
   // Calls function of library with the arguments already of their declared types; the
   // library stays loaded until the current script ends.
-  virtual TVariant CallLibrary(const std::string& library, const std::string& function,
-                               const std::vector<TVariant>& arguments, TVarType resultType) = 0;
+  virtual TScriptVariant CallLibrary(const std::string& library, const std::string& function,
+                               const std::vector<TScriptVariant>& arguments, TVarType resultType) = 0;
 };
 
 // Raised by DllCall for the script.

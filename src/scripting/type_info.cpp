@@ -66,7 +66,7 @@ void TTypeInfoParam::LoadFromNode(INameValueTree& tree, const INameValueNodePtr&
   }
 }
 
-TTypeInfoParam& TTypeInfoParameted::AddParam(std::string name, uint32_t type, uint32_t flags, TVariant defaultValue) {
+TTypeInfoParam& TTypeInfoParameted::AddParam(std::string name, uint32_t type, uint32_t flags, TScriptVariant defaultValue) {
   auto param = std::make_unique<TTypeInfoParam>(std::move(name), type, flags);
   param->DefaultValue = std::move(defaultValue);
   param->Owner = Owner;
@@ -110,7 +110,7 @@ THResult TTypeInfoFunction::Invoke(const TInvocation& call) const {
   const THResult built = TCallFrame::Build(*this, call.params ? *call.params : kNoArguments, true, frame, call.argErr);
   if (built != kSOk) return built;
   if (!Routine) throw Exception("The function " + Name + " has no routine.");
-  TVariant result;
+  TScriptVariant result;
   Routine(call.instance, frame, result);
   if (call.result) {
     const auto base = static_cast<TVarType>(Type & kVtTypeMask);
@@ -123,7 +123,7 @@ THResult TTypeInfoProperty::Invoke(const TInvocation& call) const {
   static const TDispParams kNoArguments{nullptr, nullptr, 0, 0};
   const TDispParams& params = call.params ? *call.params : kNoArguments;
   TCallFrame frame;
-  TVariant result;
+  TScriptVariant result;
   if (call.flags & (kDispatchPropertyPut | kDispatchPropertyPutRef)) {
     if (WriteKind == TAccess::None || !Setter) throw Exception("Propery " + Name + " is read only.");
     // The assigned value comes first in the list (named DISPID_PROPERTYPUT or the last positional).
@@ -132,7 +132,7 @@ THResult TTypeInfoProperty::Invoke(const TInvocation& call) const {
     const THResult built = TCallFrame::Build(*this, indexes, false, frame, call.argErr);
     if (built != kSOk) return built;
     const auto base = static_cast<TVarType>(Type & kVtTypeMask);
-    TVariant value = TVariant::CopyOf(params.rgvarg[0]);
+    TScriptVariant value = TScriptVariant::CopyOf(params.rgvarg[0]);
     frame.AppendValue(base == kVtEmpty || base == kVtVariant ? std::move(value) : value.ConvertedTo(base));
     Setter(call.instance, frame, result);
     return kSOk;

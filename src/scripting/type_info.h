@@ -67,13 +67,13 @@ class TTypeInfoParam : public TTypeInfo {
   // A damaged "defvalue" leaves DefaultValue as it was.
   void LoadFromNode(INameValueTree& tree, const INameValueNodePtr& node) override;
 
-  TVariant DefaultValue;
+  TScriptVariant DefaultValue;
 };
 
 class TTypeInfoParameted : public TTypeInfo {
  public:
   using TTypeInfo::TTypeInfo;
-  TTypeInfoParam& AddParam(std::string name, uint32_t type, uint32_t flags = 0, TVariant defaultValue = {});
+  TTypeInfoParam& AddParam(std::string name, uint32_t type, uint32_t flags = 0, TScriptVariant defaultValue = {});
   // The zero-based index of the last parameter of that name, or -1.
   int FindParam(std::string_view name) const;
   size_t ParamCount() const { return Params.size(); }
@@ -94,7 +94,7 @@ struct TInvocation {
   void* instance = nullptr;
   uint16_t flags = kDispatchMethod;
   const TDispParams* params = nullptr;
-  TVariant* result = nullptr;
+  TScriptVariant* result = nullptr;
   uint32_t* argErr = nullptr;
 };
 
@@ -108,7 +108,7 @@ class TTypeInfoMember : public TTypeInfoParameted {
 };
 
 // The C++ routine behind a function: the instance, the checked frame, the result to set.
-using TMemberRoutine = std::function<void(void* instance, const TCallFrame& frame, TVariant& result)>;
+using TMemberRoutine = std::function<void(void* instance, const TCallFrame& frame, TScriptVariant& result)>;
 
 class TTypeInfoFunction : public TTypeInfoMember {
  public:

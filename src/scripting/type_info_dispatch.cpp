@@ -104,7 +104,7 @@ THResult CallMember(const TTypeInfoMember& member, const TInvocation& call) {
   return InvokeHere(member, call);
 }
 
-THResult TTypeInfoDispatch::Invoke(int32_t id, uint16_t flags, const TDispParams* params, TVariant* result,
+THResult TTypeInfoDispatch::Invoke(int32_t id, uint16_t flags, const TDispParams* params, TScriptVariant* result,
                                    TExceptionText* exception, uint32_t* argErr) {
   WideString message;
   try {

@@ -52,7 +52,7 @@ class TTypeInfoDispatch {
   // names[0] a member, further names its parameters; each name is a zero-ended UTF-16 text.
   THResult GetIDsOfNames(const char16_t* const* names, uint32_t count, int32_t* ids);
   // Errors of the member come back as DISP_E_EXCEPTION with the text in exception.
-  THResult Invoke(int32_t id, uint16_t flags, const TDispParams* params, TVariant* result, TExceptionText* exception,
+  THResult Invoke(int32_t id, uint16_t flags, const TDispParams* params, TScriptVariant* result, TExceptionText* exception,
                   uint32_t* argErr);
 
   const TTypeInfoObject& Description() const { return description_; }

@@ -44,12 +44,12 @@ class TRecordReader {
     return length;
   }
 
-  TVariant Record(int depth) {
+  TScriptVariant Record(int depth) {
     if (depth > 8) throw EReadError("The stored value is damaged: it nests too deeply.");
     const auto type = Get<TVarType>();
     if (type & kVtArray) throw EReadError("Stored arrays are not supported.");
     const TVarType base = type & kVtTypeMask;
-    TVariant value;
+    TScriptVariant value;
     switch (base) {
       case kVtEmpty: case kVtNull:
         value.vt = base;
@@ -58,13 +58,13 @@ class TRecordReader {
         const size_t length = Length(sizeof(char16_t));
         WideString text(length, u'\0');
         Take(text.data(), length * sizeof(char16_t));
-        return TVariant::Text(text);
+        return TScriptVariant::Text(text);
       }
       case kVtAnsiString: {
         const size_t length = Length(1);
         std::string text(length, '\0');
         Take(text.data(), length);
-        return TVariant::Ansi(text);
+        return TScriptVariant::Ansi(text);
       }
       case kVtVariant:
         // The writer follows references: what is stored is a complete value of its own.
@@ -91,7 +91,7 @@ void WriteVariantRecord(const TVariantData& source, std::vector<uint8_t>& out) {
   const TVariantData& value = Dereferenced(source);
   if (value.vt & kVtByRef) {
     // Written through the reference: the referenced value's own record.
-    WriteVariantRecord(TVariant::CopyOf(value), out);
+    WriteVariantRecord(TScriptVariant::CopyOf(value), out);
     return;
   }
   if (value.vt & kVtArray) UnknownType(value.vt);
@@ -121,6 +121,6 @@ void WriteVariantRecord(const TVariantData& source, std::vector<uint8_t>& out) {
   }
 }
 
-TVariant ReadVariantRecord(const uint8_t* data, size_t size) { return TRecordReader(data, size).Record(0); }
+TScriptVariant ReadVariantRecord(const uint8_t* data, size_t size) { return TRecordReader(data, size).Record(0); }
 
 }  // namespace quillora

@@ -12,6 +12,6 @@ namespace quillora {
 // the failing part stays in out.
 void WriteVariantRecord(const TVariantData& value, std::vector<uint8_t>& out);
 // Reads one record from the bytes; never reads past them. Raises on a damaged record.
-TVariant ReadVariantRecord(const uint8_t* data, size_t size);
+TScriptVariant ReadVariantRecord(const uint8_t* data, size_t size);
 
 }  // namespace quillora

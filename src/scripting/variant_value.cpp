@@ -106,9 +106,9 @@ const TVariantData& Dereferenced(const TVariantData& data) {
   return *v;
 }
 
-TVariant TVariant::CopyOf(const TVariantData& source) {
+TScriptVariant TScriptVariant::CopyOf(const TVariantData& source) {
   const TVariantData& data = Dereferenced(source);
-  TVariant result;
+  TScriptVariant result;
   if (!(data.vt & kVtByRef)) {
     if (data.vt & kVtArray) throw ETypeMismatch("Arrays are not supported here");
     result.vt = data.vt;
@@ -138,16 +138,16 @@ TVariant TVariant::CopyOf(const TVariantData& source) {
   return CopyOf(plain);
 }
 
-TVariant::TVariant(const TVariant& other) : TVariantData{} { *this = CopyOf(other); }
+TScriptVariant::TScriptVariant(const TScriptVariant& other) : TVariantData{} { *this = CopyOf(other); }
 
-TVariant::TVariant(TVariant&& other) noexcept : TVariantData(other) { static_cast<TVariantData&>(other) = {}; }
+TScriptVariant::TScriptVariant(TScriptVariant&& other) noexcept : TVariantData(other) { static_cast<TVariantData&>(other) = {}; }
 
-TVariant& TVariant::operator=(const TVariant& other) {
+TScriptVariant& TScriptVariant::operator=(const TScriptVariant& other) {
   if (this != &other) *this = CopyOf(other);
   return *this;
 }
 
-TVariant& TVariant::operator=(TVariant&& other) noexcept {
+TScriptVariant& TScriptVariant::operator=(TScriptVariant&& other) noexcept {
   if (this != &other) {
     Clear();
     static_cast<TVariantData&>(*this) = other;
@@ -156,55 +156,55 @@ TVariant& TVariant::operator=(TVariant&& other) noexcept {
   return *this;
 }
 
-void TVariant::Clear() {
+void TScriptVariant::Clear() {
   if (vt == kVtBStr) FreeBStr(bstrVal);
   if (vt == kVtAnsiString) std::free(ansiVal);
   static_cast<TVariantData&>(*this) = {};
 }
 
-TVariantData TVariant::Release() {
+TVariantData TScriptVariant::Release() {
   TVariantData data = *this;
   static_cast<TVariantData&>(*this) = {};
   return data;
 }
 
-TVariant TVariant::Int(int32_t value) {
-  TVariant v;
+TScriptVariant TScriptVariant::Int(int32_t value) {
+  TScriptVariant v;
   v.vt = kVtI4;
   v.lVal = value;
   return v;
 }
 
-TVariant TVariant::Int64(int64_t value) {
-  TVariant v;
+TScriptVariant TScriptVariant::Int64(int64_t value) {
+  TScriptVariant v;
   v.vt = kVtI8;
   v.llVal = value;
   return v;
 }
 
-TVariant TVariant::Double(double value) {
-  TVariant v;
+TScriptVariant TScriptVariant::Double(double value) {
+  TScriptVariant v;
   v.vt = kVtR8;
   v.dblVal = value;
   return v;
 }
 
-TVariant TVariant::Bool(bool value) {
-  TVariant v;
+TScriptVariant TScriptVariant::Bool(bool value) {
+  TScriptVariant v;
   v.vt = kVtBool;
   v.boolVal = value ? -1 : 0;
   return v;
 }
 
-TVariant TVariant::Text(WideStringView value) {
-  TVariant v;
+TScriptVariant TScriptVariant::Text(WideStringView value) {
+  TScriptVariant v;
   v.bstrVal = AllocBStr(value.data(), value.size());
   v.vt = kVtBStr;
   return v;
 }
 
-TVariant TVariant::Ansi(std::string_view value) {
-  TVariant v;
+TScriptVariant TScriptVariant::Ansi(std::string_view value) {
+  TScriptVariant v;
   v.ansiVal = static_cast<char*>(std::malloc(value.size() + 1));
   if (!v.ansiVal) throw std::bad_alloc();
   std::memcpy(v.ansiVal, value.data(), value.size());
@@ -213,27 +213,27 @@ TVariant TVariant::Ansi(std::string_view value) {
   return v;
 }
 
-TVariant TVariant::Error(int32_t scode) {
-  TVariant v;
+TScriptVariant TScriptVariant::Error(int32_t scode) {
+  TScriptVariant v;
   v.vt = kVtError;
   v.scode = scode;
   return v;
 }
 
-TVariant TVariant::OfType(TVarType type) {
+TScriptVariant TScriptVariant::OfType(TVarType type) {
   if (type == kVtBStr) return Text(u"");
   if (type == kVtAnsiString) return Ansi("");
-  TVariant v;
+  TScriptVariant v;
   v.vt = type;
   return v;
 }
 
-TVariant TVariant::ConvertedTo(TVarType type) const {
+TScriptVariant TScriptVariant::ConvertedTo(TVarType type) const {
   const TVariantData& source = Dereferenced(*this);
   if (source.vt & kVtByRef) return CopyOf(source).ConvertedTo(type);
   if (source.vt & kVtArray) throw ETypeMismatch("Type mismatch");
   if (type == kVtVariant || type == source.vt) return CopyOf(source);
-  TVariant result;
+  TScriptVariant result;
   switch (type) {
     case kVtEmpty: return result;
     case kVtNull: result.vt = kVtNull; return result;
@@ -281,12 +281,12 @@ TVariant TVariant::ConvertedTo(TVarType type) const {
   }
 }
 
-WideString TVariant::AsText() const {
-  TVariant text = ConvertedTo(kVtBStr);
+WideString TScriptVariant::AsText() const {
+  TScriptVariant text = ConvertedTo(kVtBStr);
   return TextOf(text);
 }
 
-bool TVariant::operator==(const TVariant& other) const {
+bool TScriptVariant::operator==(const TScriptVariant& other) const {
   if (vt != other.vt) return false;
   if (vt == kVtBStr || vt == kVtAnsiString) return TextOf(*this) == TextOf(other);
   const size_t size = VariantValueSize(vt);

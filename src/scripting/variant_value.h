@@ -89,32 +89,32 @@ class ETypeMismatch : public Exception {
 };
 
 // A variant that owns its string (the 8-bit string of type 256 too) and frees it.
-class TVariant : public TVariantData {
+class TScriptVariant : public TVariantData {
  public:
-  TVariant() : TVariantData{} {}
-  TVariant(const TVariant& other);
-  TVariant(TVariant&& other) noexcept;
-  TVariant& operator=(const TVariant& other);
-  TVariant& operator=(TVariant&& other) noexcept;
-  ~TVariant() { Clear(); }
+  TScriptVariant() : TVariantData{} {}
+  TScriptVariant(const TScriptVariant& other);
+  TScriptVariant(TScriptVariant&& other) noexcept;
+  TScriptVariant& operator=(const TScriptVariant& other);
+  TScriptVariant& operator=(TScriptVariant&& other) noexcept;
+  ~TScriptVariant() { Clear(); }
 
-  static TVariant Int(int32_t value);
-  static TVariant Int64(int64_t value);
-  static TVariant Double(double value);
-  static TVariant Bool(bool value);
-  static TVariant Text(WideStringView value);
-  static TVariant Ansi(std::string_view value);
-  static TVariant Error(int32_t scode);
-  static TVariant OfType(TVarType type);  // a zero value of a plain type
+  static TScriptVariant Int(int32_t value);
+  static TScriptVariant Int64(int64_t value);
+  static TScriptVariant Double(double value);
+  static TScriptVariant Bool(bool value);
+  static TScriptVariant Text(WideStringView value);
+  static TScriptVariant Ansi(std::string_view value);
+  static TScriptVariant Error(int32_t scode);
+  static TScriptVariant OfType(TVarType type);  // a zero value of a plain type
   // A copy of data owned by someone else (a script engine's argument), reference followed.
-  static TVariant CopyOf(const TVariantData& data);
+  static TScriptVariant CopyOf(const TVariantData& data);
 
   void Clear();
   TVarType Type() const { return vt; }
   bool IsEmpty() const { return vt == kVtEmpty; }
   // The value converted to the plain base type (byref followed, 12 keeps the value);
   // raises ETypeMismatch when it can't be.
-  TVariant ConvertedTo(TVarType type) const;
+  TScriptVariant ConvertedTo(TVarType type) const;
 
   int64_t AsInt64() const { return ConvertedTo(kVtI8).llVal; }
   int32_t AsInt() const { return ConvertedTo(kVtI4).lVal; }
@@ -124,9 +124,9 @@ class TVariant : public TVariantData {
   // Hands the data over to a caller that will own it (the caller frees the string).
   TVariantData Release();
 
-  bool operator==(const TVariant& other) const;
+  bool operator==(const TScriptVariant& other) const;
 };
-static_assert(sizeof(TVariant) == sizeof(TVariantData));
+static_assert(sizeof(TScriptVariant) == sizeof(TVariantData));
 
 // The value a variant refers to: itself, or the variant or value behind its reference.
 const TVariantData& Dereferenced(const TVariantData& data);

@@ -10,7 +10,7 @@ namespace quillora::test {
 
 struct TCallArgs {
   // positional in call order; named as (parameter index, value) pairs
-  explicit TCallArgs(std::vector<TVariant> positional, std::vector<std::pair<int32_t, TVariant>> named = {}) {
+  explicit TCallArgs(std::vector<TScriptVariant> positional, std::vector<std::pair<int32_t, TScriptVariant>> named = {}) {
     for (auto& [id, value] : named) {
       ids.push_back(id);
       values.push_back(std::move(value));
@@ -21,7 +21,7 @@ struct TCallArgs {
   }
   TCallArgs(const TCallArgs&) = delete;
 
-  std::vector<TVariant> values;
+  std::vector<TScriptVariant> values;
   std::vector<int32_t> ids;
   TDispParams params;
 };

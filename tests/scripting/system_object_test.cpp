@@ -25,17 +25,17 @@ struct TFakeServices : TSystemServices, IKeySender {
     read.push_back(path);
     return u"function f() {}";
   }
-  TVariant CallLibrary(const std::string& library, const std::string& function, const std::vector<TVariant>& arguments,
+  TScriptVariant CallLibrary(const std::string& library, const std::string& function, const std::vector<TScriptVariant>& arguments,
                        TVarType resultType) override {
     calls.push_back(function + "@" + library);
     passed = arguments;
-    return TVariant::Int(40).ConvertedTo(resultType == kVtEmpty ? TVarType{kVtI4} : resultType);
+    return TScriptVariant::Int(40).ConvertedTo(resultType == kVtEmpty ? TVarType{kVtI4} : resultType);
   }
 
   std::vector<WideString> typed, debug, read;
   std::vector<int> keys;
   std::vector<std::string> calls;
-  std::vector<TVariant> passed;
+  std::vector<TScriptVariant> passed;
 };
 
 class SystemObject : public ::testing::Test {
@@ -59,7 +59,7 @@ class SystemObject : public ::testing::Test {
   } hop_;
 
   // Calls a member as an engine does; the exception text, if any, lands in error_.
-  THResult Call(const char16_t* name, std::vector<TVariant> args, TVariant* result = nullptr,
+  THResult Call(const char16_t* name, std::vector<TScriptVariant> args, TScriptVariant* result = nullptr,
                 uint16_t flags = kDispatchMethod) {
     int32_t id = 0;
     EXPECT_EQ(dispatch_->GetIDsOfNames(&name, 1, &id), kSOk) << WideToUtf8(name);
@@ -94,20 +94,20 @@ TEST_F(SystemObject, HasEveryMemberInOrder) {
 }
 
 TEST_F(SystemObject, PrintsValuesAsTextWithAndWithoutTheirTypes) {
-  TVariant five = TVariant::Int(5);
-  TVariant byRef;  // a VBScript variable arrives by reference
+  TScriptVariant five = TScriptVariant::Int(5);
+  TScriptVariant byRef;  // a VBScript variable arrives by reference
   byRef.vt = kVtByRef | kVtVariant;
   byRef.pvarVal = &five;
   struct TCase {
-    std::vector<TVariant> values;
+    std::vector<TScriptVariant> values;
     WideString debug;
     WideString printed;
   };
   std::vector<TCase> cases;
-  cases.push_back({{TVariant::Int(1), TVariant::Text(u"a")}, u"Integer:1 OleStr:a", u"1 a"});
-  cases.push_back({{TVariant::Text(u""), TVariant::Text(u"b")}, u"OleStr: OleStr:b", u"b"});
-  cases.push_back({{byRef, TVariant::Text(u"b")}, u"Integer:5 OleStr:b", u"5 b"});
-  cases.push_back({{TVariant::Bool(true), TVariant::Double(2.5), TVariant::Int64(-7)}, u"Boolean:-1 Double:2.5 Int64:-7",
+  cases.push_back({{TScriptVariant::Int(1), TScriptVariant::Text(u"a")}, u"Integer:1 OleStr:a", u"1 a"});
+  cases.push_back({{TScriptVariant::Text(u""), TScriptVariant::Text(u"b")}, u"OleStr: OleStr:b", u"b"});
+  cases.push_back({{byRef, TScriptVariant::Text(u"b")}, u"Integer:5 OleStr:b", u"5 b"});
+  cases.push_back({{TScriptVariant::Bool(true), TScriptVariant::Double(2.5), TScriptVariant::Int64(-7)}, u"Boolean:-1 Double:2.5 Int64:-7",
                    u"-1 2.5 -7"});
   for (auto& c : cases) {
     errors_.Clear();
@@ -122,15 +122,15 @@ TEST_F(SystemObject, PrintsValuesAsTextWithAndWithoutTheirTypes) {
 }
 
 TEST_F(SystemObject, SendsTextAndKeysAndRefusesABadKeySequence) {
-  ASSERT_EQ(Call(u"sendtext", {TVariant::Text(u"x\r\ny")}), kSOk);
+  ASSERT_EQ(Call(u"sendtext", {TScriptVariant::Text(u"x\r\ny")}), kSOk);
   EXPECT_EQ(services_.typed, std::vector<WideString>{u"x\r\ny"});
-  ASSERT_EQ(Call(u"SendKey", {TVariant::Text(u"+shift 'ab' -shift")}), kSOk);
+  ASSERT_EQ(Call(u"SendKey", {TScriptVariant::Text(u"+shift 'ab' -shift")}), kSOk);
   EXPECT_FALSE(services_.keys.empty());
   services_.keys.clear();
-  EXPECT_EQ(Call(u"SendKey", {TVariant::Text(u"\"abc")}), kDispEException);
+  EXPECT_EQ(Call(u"SendKey", {TScriptVariant::Text(u"\"abc")}), kDispEException);
   EXPECT_EQ(error_.substr(0, 6), u"Quote ");
   EXPECT_TRUE(services_.keys.empty());
-  TCallArgs put({}, {{kDispIdPropertyPut, TVariant::Int(5)}});
+  TCallArgs put({}, {{kDispIdPropertyPut, TScriptVariant::Int(5)}});
   const char16_t* name = u"SendText";
   int32_t id = 0;
   ASSERT_EQ(dispatch_->GetIDsOfNames(&name, 1, &id), kSOk);
@@ -153,25 +153,25 @@ TEST_F(SystemObject, DllCallChecksItsArgumentsBeforeCalling) {
       {u"a@b@c", u"int", 1, u"DllFunction must be function@dllname."},
   };
   for (const auto& c : cases) {
-    std::vector<TVariant> args{TVariant::Text(c.function), TVariant::Text(u"int"), TVariant::Text(c.types)};
-    for (size_t i = 0; i < c.argumentCount; ++i) args.push_back(TVariant::Int(static_cast<int32_t>(i)));
+    std::vector<TScriptVariant> args{TScriptVariant::Text(c.function), TScriptVariant::Text(u"int"), TScriptVariant::Text(c.types)};
+    for (size_t i = 0; i < c.argumentCount; ++i) args.push_back(TScriptVariant::Int(static_cast<int32_t>(i)));
     services_.calls.clear();
-    TVariant result;
+    TScriptVariant result;
     const THResult hr = Call(u"DllCall", args, &result);
     if (!c.error) {
       ASSERT_EQ(hr, kSOk) << WideToUtf8(error_);
       EXPECT_EQ(services_.calls, std::vector<std::string>{"MessageBoxA@user32.dll"});
       ASSERT_EQ(services_.passed.size(), 4u);
       EXPECT_EQ(services_.passed[1].vt, kVtAnsiString);
-      EXPECT_EQ(result, TVariant::Int(40));
+      EXPECT_EQ(result, TScriptVariant::Int(40));
     } else {
       EXPECT_EQ(hr, kDispEException);
       EXPECT_EQ(error_, c.error);
       EXPECT_TRUE(services_.calls.empty());
     }
   }
-  TVariant result;
-  EXPECT_EQ(Call(u"DllCall", {TVariant::Text(u"f@k"), TVariant::Text(u"intt"), TVariant::Text(u"")}, &result),
+  TScriptVariant result;
+  EXPECT_EQ(Call(u"DllCall", {TScriptVariant::Text(u"f@k"), TScriptVariant::Text(u"intt"), TScriptVariant::Text(u"")}, &result),
             kDispEException);
   EXPECT_EQ(error_, u"Result type mismatch.");
 }
@@ -179,30 +179,30 @@ TEST_F(SystemObject, DllCallChecksItsArgumentsBeforeCalling) {
 TEST_F(SystemObject, ParamsGivesTheTextOrItsTokens) {
   context_.SetParamText(u"  one \"two words\" three ");
   struct TCase {
-    std::vector<TVariant> index;
+    std::vector<TScriptVariant> index;
     WideString expected;
   };
   std::vector<TCase> cases;
   cases.push_back({{}, u"one \"two words\" three"});
-  cases.push_back({{TVariant::Int(0)}, u"one"});
-  cases.push_back({{TVariant::Int(1)}, u"two words"});
-  cases.push_back({{TVariant::Int(3)}, u""});
+  cases.push_back({{TScriptVariant::Int(0)}, u"one"});
+  cases.push_back({{TScriptVariant::Int(1)}, u"two words"});
+  cases.push_back({{TScriptVariant::Int(3)}, u""});
   for (auto& c : cases) {
-    TVariant result;
+    TScriptVariant result;
     ASSERT_EQ(Call(u"Params", c.index, &result, kDispatchPropertyGet), kSOk) << WideToUtf8(error_);
     EXPECT_EQ(result.AsText(), c.expected);
   }
   context_.SetParamText(u"");
-  TVariant result;
-  ASSERT_EQ(Call(u"Params", {TVariant::Int(0)}, &result, kDispatchPropertyGet), kSOk);
+  TScriptVariant result;
+  ASSERT_EQ(Call(u"Params", {TScriptVariant::Int(0)}, &result, kDispatchPropertyGet), kSOk);
   EXPECT_EQ(result.AsText(), u"");
   EXPECT_EQ(Call(u"Params", {}, &result, kDispatchPropertyPut), kDispEException);
   EXPECT_EQ(error_, u"Propery Params is read only.");
 }
 
 TEST_F(SystemObject, IncludeRunsTheFileFromTheScriptsFolder) {
-  ASSERT_EQ(Call(u"Include", {TVariant::Text(u"lib.js")}), kSOk);
-  ASSERT_EQ(Call(u"Include", {TVariant::Text(u"D:\\other\\lib.vbs")}), kSOk);
+  ASSERT_EQ(Call(u"Include", {TScriptVariant::Text(u"lib.js")}), kSOk);
+  ASSERT_EQ(Call(u"Include", {TScriptVariant::Text(u"D:\\other\\lib.vbs")}), kSOk);
   EXPECT_EQ(services_.read, (std::vector<WideString>{u"C:\\scripts\\lib.js", u"D:\\other\\lib.vbs"}));
   EXPECT_EQ(evaluated_, (std::vector<WideString>{u"function f() {}", u"function f() {}"}));
 }
@@ -210,7 +210,7 @@ TEST_F(SystemObject, IncludeRunsTheFileFromTheScriptsFolder) {
 TEST_F(SystemObject, AStoppedScriptFailsAtItsNextMemberCall) {
   cancel_.Cancel();
   for (const char16_t* member : {u"Println", u"SendText", u"VariantToString"}) {
-    EXPECT_EQ(Call(member, {TVariant::Text(u"x")}), kDispEException) << WideToUtf8(member);
+    EXPECT_EQ(Call(member, {TScriptVariant::Text(u"x")}), kDispEException) << WideToUtf8(member);
     EXPECT_EQ(error_, u"Script stopped");
   }
   EXPECT_TRUE(services_.typed.empty());
@@ -221,7 +221,7 @@ TEST_F(SystemObject, SleepEndsWhenStoppedAndLetsOtherScriptsCallMeanwhile) {
   WideString sleepError;
   std::thread sleeper([&] {
     TScriptContextScope scope(&context_);
-    slept = Call(u"Sleep", {TVariant::Int(600000)});
+    slept = Call(u"Sleep", {TScriptVariant::Int(600000)});
     sleepError = error_;
   });
   // Another script prints while the first sleeps: it would wait for ever if the sleep
@@ -234,7 +234,7 @@ TEST_F(SystemObject, SleepEndsWhenStoppedAndLetsOtherScriptsCallMeanwhile) {
     const char16_t* name = u"Println";
     int32_t id = 0;
     dispatch_->GetIDsOfNames(&name, 1, &id);
-    TCallArgs args({TVariant::Text(u"meanwhile")});
+    TCallArgs args({TScriptVariant::Text(u"meanwhile")});
     dispatch_->Invoke(id, kDispatchMethod, &args.params, nullptr, nullptr, nullptr);
   });
   printer.join();

@@ -26,20 +26,20 @@ class TypeInfoDispatch : public ::testing::Test {
   TypeInfoDispatch() {
     auto object = std::make_unique<TTypeInfoObject>("TSample", 0, 0);
     object->InstanceClassName = "TSample";
-    auto& send = object->AddFunction("SendText", 0, kTiCallLock, [](void* self, const TCallFrame& frame, TVariant&) {
+    auto& send = object->AddFunction("SendText", 0, kTiCallLock, [](void* self, const TCallFrame& frame, TScriptVariant&) {
       static_cast<TSample*>(self)->sent.push_back(frame.Arg(0).AsText());
     });
     send.AddParam("Text", kVtBStr, 8);
-    auto& add = object->AddFunction("Add", kVtI4, 0, [](void*, const TCallFrame& frame, TVariant& result) {
-      result = TVariant::Int(frame.Arg(0).AsInt() + frame.Arg(1).AsInt());
+    auto& add = object->AddFunction("Add", kVtI4, 0, [](void*, const TCallFrame& frame, TScriptVariant& result) {
+      result = TScriptVariant::Int(frame.Arg(0).AsInt() + frame.Arg(1).AsInt());
     });
     add.AddParam("a", kVtI4);
-    add.AddParam("b", kVtI4, kTiOptional, TVariant::Int(5));
+    add.AddParam("b", kVtI4, kTiOptional, TScriptVariant::Int(5));
     auto params = std::make_unique<TTypeInfoProperty>("Params", kVtBStr, 0);
-    params->AddParam("Index", kVtI4, kTiOptional, TVariant::Int(-1));
+    params->AddParam("Index", kVtI4, kTiOptional, TScriptVariant::Int(-1));
     params->ReadKind = TTypeInfoProperty::TAccess::Routine;
-    params->Getter = [](void*, const TCallFrame& frame, TVariant& result) {
-      result = TVariant::Text(u"param " + frame.Arg(0).AsText());
+    params->Getter = [](void*, const TCallFrame& frame, TScriptVariant& result) {
+      result = TScriptVariant::Text(u"param " + frame.Arg(0).AsText());
     };
     object->AddProperty(std::move(params));
     object_ = &lib_.AddObject(std::move(object));
@@ -90,12 +90,12 @@ TEST_F(TypeInfoDispatch, ANameWithACharacterBeyondEightBitsIsUnknown) {
 TEST_F(TypeInfoDispatch, AFunctionAssignedAsAPropertyIsRefusedAndNothingRuns) {
   const int32_t id = IdOf(u"SendText");
   for (uint16_t flags : {kDispatchPropertyPut, kDispatchPropertyPutRef}) {
-    TCallArgs args({}, {{kDispIdPropertyPut, TVariant::Int(5)}});
-    TVariant result;
+    TCallArgs args({}, {{kDispIdPropertyPut, TScriptVariant::Int(5)}});
+    TScriptVariant result;
     EXPECT_EQ(Dispatch().Invoke(id, flags, &args.params, &result, nullptr, nullptr), kDispEMemberNotFound);
   }
   EXPECT_TRUE(sample_.sent.empty());
-  TCallArgs call({TVariant::Text(u"x")});
+  TCallArgs call({TScriptVariant::Text(u"x")});
   EXPECT_EQ(Dispatch().Invoke(id, kDispatchMethod, &call.params, nullptr, nullptr, nullptr), kSOk);
   EXPECT_EQ(sample_.sent, std::vector<WideString>{u"x"});
 }
@@ -103,44 +103,44 @@ TEST_F(TypeInfoDispatch, AFunctionAssignedAsAPropertyIsRefusedAndNothingRuns) {
 TEST_F(TypeInfoDispatch, CallsWithResultsDefaultsAndNamedArguments) {
   const int32_t add = IdOf(u"Add");
   struct TCase {
-    std::vector<TVariant> positional;
-    std::vector<std::pair<int32_t, TVariant>> named;
+    std::vector<TScriptVariant> positional;
+    std::vector<std::pair<int32_t, TScriptVariant>> named;
     THResult result;
     int32_t sum;
   };
   std::vector<TCase> cases;
-  cases.push_back({{TVariant::Int(1)}, {}, kSOk, 6});
-  cases.push_back({{TVariant::Int(1), TVariant::Int(2)}, {}, kSOk, 3});
-  cases.push_back({{}, {{1, TVariant::Int(2)}, {0, TVariant::Int(10)}}, kSOk, 12});
+  cases.push_back({{TScriptVariant::Int(1)}, {}, kSOk, 6});
+  cases.push_back({{TScriptVariant::Int(1), TScriptVariant::Int(2)}, {}, kSOk, 3});
+  cases.push_back({{}, {{1, TScriptVariant::Int(2)}, {0, TScriptVariant::Int(10)}}, kSOk, 12});
   cases.push_back({{}, {}, kDispEBadParamCount, 0});
-  cases.push_back({{TVariant::Int(1)}, {{7, TVariant::Int(2)}}, kDispEParamNotFound, 0});
+  cases.push_back({{TScriptVariant::Int(1)}, {{7, TScriptVariant::Int(2)}}, kDispEParamNotFound, 0});
   for (auto& c : cases) {
     TCallArgs args(std::move(c.positional), std::move(c.named));
-    TVariant result;
+    TScriptVariant result;
     ASSERT_EQ(Dispatch().Invoke(add, kDispatchMethod | kDispatchPropertyGet, &args.params, &result, nullptr, nullptr), c.result);
     if (c.result == kSOk) {
-      EXPECT_EQ(result, TVariant::Int(c.sum));
+      EXPECT_EQ(result, TScriptVariant::Int(c.sum));
     }
   }
 }
 
 TEST_F(TypeInfoDispatch, ErrorsBecomeTheScriptsExceptionText) {
   const int32_t params = IdOf(u"Params");
-  TCallArgs put({}, {{kDispIdPropertyPut, TVariant::Text(u"x")}});
+  TCallArgs put({}, {{kDispIdPropertyPut, TScriptVariant::Text(u"x")}});
   TExceptionText text;
   EXPECT_EQ(Dispatch().Invoke(params, kDispatchPropertyPut, &put.params, nullptr, &text, nullptr), kDispEException);
   EXPECT_EQ(text.description, u"Propery Params is read only.");
   EXPECT_EQ(text.source, "TSample");
 
-  TCallArgs get({TVariant::Int(2)});
-  TVariant result;
+  TCallArgs get({TScriptVariant::Int(2)});
+  TScriptVariant result;
   ASSERT_EQ(Dispatch().Invoke(params, kDispatchPropertyGet, &get.params, &result, nullptr, nullptr), kSOk);
-  EXPECT_EQ(result, TVariant::Text(u"param 2"));
+  EXPECT_EQ(result, TScriptVariant::Text(u"param 2"));
   TCallArgs none({});
   ASSERT_EQ(Dispatch().Invoke(params, kDispatchPropertyGet, &none.params, &result, nullptr, nullptr), kSOk);
-  EXPECT_EQ(result, TVariant::Text(u"param -1"));
+  EXPECT_EQ(result, TScriptVariant::Text(u"param -1"));
 
-  TCallArgs mismatch({TVariant::Text(u"many")});
+  TCallArgs mismatch({TScriptVariant::Text(u"many")});
   EXPECT_EQ(Dispatch().Invoke(IdOf(u"Add"), kDispatchMethod, &mismatch.params, &result, &text, nullptr), kDispEException);
   EXPECT_EQ(text.description, u"Parameter Mismatch of 0\r\nRequire Integer but found OleStr");
   EXPECT_EQ(Dispatch().Invoke(77, kDispatchMethod, &none.params, &result, &text, nullptr), kDispEException);
@@ -149,8 +149,8 @@ TEST_F(TypeInfoDispatch, ErrorsBecomeTheScriptsExceptionText) {
 TEST_F(TypeInfoDispatch, AMainThreadMemberFromAThreadThatCannotHandOverIsNotFound) {
   object_->Functions[1]->Flags |= kTiMainThread;  // Add
   SetMainThreadHop(nullptr);
-  TCallArgs args({TVariant::Int(1)});
-  TVariant result;
+  TCallArgs args({TScriptVariant::Int(1)});
+  TScriptVariant result;
   EXPECT_EQ(Dispatch().Invoke(IdOf(u"Add"), kDispatchMethod, &args.params, &result, nullptr, nullptr), kDispEMemberNotFound);
 
   struct THop : IMainThreadHop {
@@ -166,7 +166,7 @@ TEST_F(TypeInfoDispatch, AMainThreadMemberFromAThreadThatCannotHandOverIsNotFoun
   EXPECT_EQ(Dispatch().Invoke(IdOf(u"Add"), kDispatchMethod, &args.params, &result, nullptr, nullptr), kSOk);
   SetMainThreadHop(nullptr);
   EXPECT_EQ(hop.hops, 1);
-  EXPECT_EQ(result, TVariant::Int(6));
+  EXPECT_EQ(result, TScriptVariant::Int(6));
 }
 
 TEST_F(TypeInfoDispatch, TwoThreadsCallingAtOnceKeepTheirOwnArguments) {
@@ -174,8 +174,8 @@ TEST_F(TypeInfoDispatch, TwoThreadsCallingAtOnceKeepTheirOwnArguments) {
   std::atomic<int> wrong{0};
   auto caller = [&](int32_t base) {
     for (int32_t i = 0; i < 2000; ++i) {
-      TCallArgs args({TVariant::Int(base + i), TVariant::Int(i)});
-      TVariant result;
+      TCallArgs args({TScriptVariant::Int(base + i), TScriptVariant::Int(i)});
+      TScriptVariant result;
       if (Dispatch().Invoke(add, kDispatchMethod, &args.params, &result, nullptr, nullptr) != kSOk ||
           result.AsInt() != base + 2 * i)
         ++wrong;

@@ -19,7 +19,7 @@ std::unique_ptr<TTypeInfoObject> SampleObject() {
   auto& print = object->AddFunction("Println", 0, 256, nullptr);
   print.AddParam("Msgs", kVtVariant, kTiRest);
   auto params = std::make_unique<TTypeInfoProperty>("Params", kVtBStr, 64);
-  params->AddParam("Index", kVtI4, kTiOptional, TVariant::Int(-1));
+  params->AddParam("Index", kVtI4, kTiOptional, TScriptVariant::Int(-1));
   object->AddProperty(std::move(params));
   return object;
 }
@@ -51,12 +51,12 @@ TEST(TypeInfoPersistence, ADescriptionReadsBackAsWritten) {
   EXPECT_TRUE(object.Members[1]->HasRest());
   EXPECT_EQ(object.Members[2]->MemberKind(), 2);
   EXPECT_EQ(object.Members[2]->Type, static_cast<uint32_t>(kVtBStr));
-  EXPECT_EQ(object.Members[2]->Param(0).DefaultValue, TVariant::Int(-1));
+  EXPECT_EQ(object.Members[2]->Param(0).DefaultValue, TScriptVariant::Int(-1));
 }
 
 TEST(TypeInfoPersistence, TheDefaultIsStoredInItsOwnNode) {
   TTypeInfoParam param("Index", kVtI4, kTiOptional);
-  param.DefaultValue = TVariant::Int(-1);
+  param.DefaultValue = TScriptVariant::Int(-1);
   TBinaryNameValueTree tree;
   param.SaveToNode(tree, tree.GetRoot());
   const INameValueNodePtr stored = tree.GetRoot()->FindNode("defvalue");
@@ -75,10 +75,10 @@ TEST(TypeInfoPersistence, ADamagedDefaultKeepsTheOneThereWas) {
   stored->SetData(damaged, sizeof damaged);
   node->AddNode(stored);
   TTypeInfoParam param;
-  param.DefaultValue = TVariant::Int(3);
+  param.DefaultValue = TScriptVariant::Int(3);
   param.LoadFromNode(tree, node);
   EXPECT_EQ(param.Name, "Index");
-  EXPECT_EQ(param.DefaultValue, TVariant::Int(3));
+  EXPECT_EQ(param.DefaultValue, TScriptVariant::Int(3));
 }
 
 TEST(TypeInfoPersistence, MissingPairsReadAsEmptyOrUnchanged) {

@@ -9,45 +9,45 @@ namespace {
 
 TEST(VariantValue, ConvertsBetweenTheScriptTypes) {
   struct TCase {
-    TVariant from;
+    TScriptVariant from;
     TVarType to;
-    TVariant expected;
+    TScriptVariant expected;
   };
   const TCase cases[] = {
-      {TVariant::Int(5), kVtBStr, TVariant::Text(u"5")},
-      {TVariant::Text(u" 42 "), kVtI4, TVariant::Int(42)},
-      {TVariant::Double(2.5), kVtI4, TVariant::Int(2)},  // half to even
-      {TVariant::Double(3.5), kVtI4, TVariant::Int(4)},
-      {TVariant::Bool(true), kVtI4, TVariant::Int(-1)},
-      {TVariant::Bool(false), kVtBStr, TVariant::Text(u"False")},
-      {TVariant::Double(0.1), kVtBStr, TVariant::Text(u"0.1")},
-      {TVariant::Text(u"1e3"), kVtR8, TVariant::Double(1000)},
-      {TVariant::Int(0), kVtBool, TVariant::Bool(false)},
-      {TVariant(), kVtBStr, TVariant::Text(u"")},
-      {TVariant::Text(u"true"), kVtBool, TVariant::Bool(true)},
+      {TScriptVariant::Int(5), kVtBStr, TScriptVariant::Text(u"5")},
+      {TScriptVariant::Text(u" 42 "), kVtI4, TScriptVariant::Int(42)},
+      {TScriptVariant::Double(2.5), kVtI4, TScriptVariant::Int(2)},  // half to even
+      {TScriptVariant::Double(3.5), kVtI4, TScriptVariant::Int(4)},
+      {TScriptVariant::Bool(true), kVtI4, TScriptVariant::Int(-1)},
+      {TScriptVariant::Bool(false), kVtBStr, TScriptVariant::Text(u"False")},
+      {TScriptVariant::Double(0.1), kVtBStr, TScriptVariant::Text(u"0.1")},
+      {TScriptVariant::Text(u"1e3"), kVtR8, TScriptVariant::Double(1000)},
+      {TScriptVariant::Int(0), kVtBool, TScriptVariant::Bool(false)},
+      {TScriptVariant(), kVtBStr, TScriptVariant::Text(u"")},
+      {TScriptVariant::Text(u"true"), kVtBool, TScriptVariant::Bool(true)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.from.ConvertedTo(c.to), c.expected) << VariantTypeName(c.from.vt);
 }
 
 TEST(VariantValue, RefusesWhatCannotConvert) {
-  EXPECT_THROW(TVariant::Text(u"abc").ConvertedTo(kVtI4), ETypeMismatch);
-  EXPECT_THROW(TVariant::Text(u"0x10").ConvertedTo(kVtI4), ETypeMismatch);
-  EXPECT_THROW(TVariant::Int(70000).ConvertedTo(kVtI2), ETypeMismatch);
-  EXPECT_THROW(TVariant::Int(-1).ConvertedTo(kVtUI1), ETypeMismatch);
+  EXPECT_THROW(TScriptVariant::Text(u"abc").ConvertedTo(kVtI4), ETypeMismatch);
+  EXPECT_THROW(TScriptVariant::Text(u"0x10").ConvertedTo(kVtI4), ETypeMismatch);
+  EXPECT_THROW(TScriptVariant::Int(70000).ConvertedTo(kVtI2), ETypeMismatch);
+  EXPECT_THROW(TScriptVariant::Int(-1).ConvertedTo(kVtUI1), ETypeMismatch);
 }
 
 TEST(VariantValue, FollowsReferencesAsVBScriptPassesVariables) {
-  TVariant inner = TVariant::Int(5);
-  TVariant ref;
+  TScriptVariant inner = TScriptVariant::Int(5);
+  TScriptVariant ref;
   ref.vt = kVtByRef | kVtVariant;
   ref.pvarVal = &inner;
   EXPECT_EQ(ref.AsText(), u"5");
-  TVariant copy = TVariant::CopyOf(ref);
+  TScriptVariant copy = TScriptVariant::CopyOf(ref);
   EXPECT_EQ(copy.vt, kVtI4);
   ref.vt = kVtEmpty;  // borrowed: nothing to free
 
   int32_t raw = 7;
-  TVariant intRef;
+  TScriptVariant intRef;
   intRef.vt = kVtByRef | kVtI4;
   intRef.byref = &raw;
   EXPECT_EQ(intRef.AsInt(), 7);
@@ -64,15 +64,15 @@ TEST(VariantValue, TypeNamesAreTheVariantLibrarys) {
 
 TEST(VariantStream, WritesTheStoredForm) {
   struct TCase {
-    TVariant value;
+    TScriptVariant value;
     std::vector<uint8_t> bytes;
   };
   const TCase cases[] = {
-      {TVariant::Int(-1), {0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
-      {TVariant::Bool(false), {0x0B, 0x00, 0x00, 0x00}},
-      {TVariant::Text(u"ab"), {0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 'a', 0, 'b', 0}},
-      {TVariant::Ansi("x"), {0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 'x'}},
-      {TVariant(), {0x00, 0x00}},
+      {TScriptVariant::Int(-1), {0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {TScriptVariant::Bool(false), {0x0B, 0x00, 0x00, 0x00}},
+      {TScriptVariant::Text(u"ab"), {0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 'a', 0, 'b', 0}},
+      {TScriptVariant::Ansi("x"), {0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 'x'}},
+      {TScriptVariant(), {0x00, 0x00}},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> out;
@@ -97,7 +97,7 @@ TEST(VariantStream, ReadsNoFurtherThanTheRecord) {
 }
 
 TEST(VariantStream, AnInterfaceHasNoStoredForm) {
-  TVariant dispatch;
+  TScriptVariant dispatch;
   dispatch.vt = kVtDispatch;
   std::vector<uint8_t> out;
   try {
