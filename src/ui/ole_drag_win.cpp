@@ -187,14 +187,14 @@ class TDropTarget::TSink final : public IDropTarget {
     *effect = DROPEFFECT_NONE;
     if (!held || !callbacks_.OnOver || !callbacks_.OnDrop) return S_OK;
     const TDragOver over{*held, ClientPoint(point), keyState};
-    // An error of the drop itself is the user's to see; the drag's source learns "none".
+    // An error of the drop itself is the user's to see, and the source learns "none": a
+    // source that moves must not delete what never arrived.
     GuardedHandling(
         [&] {
           const TDropEffect chosen = Permitted(callbacks_.OnOver(over), allowed);
           if (chosen != TDropEffect::None) {
-            // Answered before the drop's work: a source that moves deletes only on Move.
-            *effect = ToDropEffectMask(chosen);
             callbacks_.OnDrop(over, chosen);
+            *effect = ToDropEffectMask(chosen);
           }
           return LRESULT(0);
         },

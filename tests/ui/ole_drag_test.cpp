@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,8 @@ struct TDragCase {
   TEnd end;
   TDropEffect sourceSees;
   bool dropped;
+  // The target's drop raises an error (a bad block): the user sees it, the source gets none.
+  bool dropFails = false;
 };
 
 class OleDragTest : public ::testing::TestWithParam<TDragCase> {
@@ -112,6 +115,11 @@ TEST_P(OleDragTest, ADragFromOneWindowToAnotherDeliversTheBlockOrNothing) {
   TDropEffect arrivedAs = TDropEffect::None;
   POINT arrivedAt{};
   bool offeredOnEntry = false;
+  std::vector<std::string> errors;
+  SetWindowErrorSink([&](const std::exception& error) { errors.push_back(error.what()); });
+  struct TSinkRestore {
+    ~TSinkRestore() { SetWindowErrorSink({}); }
+  } restore;
   TDropTarget target(targetWindow.Handle(),
                      {[&](const TDragOver& over) {
                         offeredOnEntry = OffersBlock(over.Data, BlockFormat());
@@ -122,6 +130,7 @@ TEST_P(OleDragTest, ADragFromOneWindowToAnotherDeliversTheBlockOrNothing) {
                         arrived = ReadBlock(over.Data, BlockFormat()).value_or(std::vector<uint8_t>{});
                         arrivedAs = effect;
                         arrivedAt = over.Point;
+                        if (drag.dropFails) throw std::runtime_error("the block is bad");
                       },
                       [&] { ++leaves; }});
 
@@ -170,9 +179,10 @@ TEST_P(OleDragTest, ADragFromOneWindowToAnotherDeliversTheBlockOrNothing) {
   EXPECT_EQ(*source.result, drag.sourceSees);
   EXPECT_TRUE(offeredOnEntry);
   EXPECT_EQ(drops, drag.dropped ? 1 : 0);
+  EXPECT_EQ(errors, drag.dropFails ? std::vector<std::string>{"the block is bad"} : std::vector<std::string>{});
   if (drag.dropped) {
     EXPECT_EQ(arrived, kBlock);
-    EXPECT_EQ(arrivedAs, drag.sourceSees);
+    if (!drag.dropFails) EXPECT_EQ(arrivedAs, drag.sourceSees);
     // The point is in the target's client area, near its middle.
     EXPECT_NEAR(arrivedAt.x, 100, 10);
     EXPECT_NEAR(arrivedAt.y, 100, 10);
@@ -186,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDragCase{"Move", TDropEffect::Move, TEnd::Release, TDropEffect::Move, true},
                       TDragCase{"Copy", TDropEffect::Copy, TEnd::Release, TDropEffect::Copy, true},
                       TDragCase{"EscapeCancels", TDropEffect::Move, TEnd::Escape, TDropEffect::None, false},
-                      TDragCase{"RefusingTarget", TDropEffect::None, TEnd::Release, TDropEffect::None, false}),
+                      TDragCase{"RefusingTarget", TDropEffect::None, TEnd::Release, TDropEffect::None, false},
+                      TDragCase{"FailingDrop", TDropEffect::Move, TEnd::Release, TDropEffect::None, true, true}),
     [](const ::testing::TestParamInfo<TDragCase>& info) { return std::string(info.param.name); });
 
 TEST(OleDragBlocks, TheDataObjectGivesEachBlockWholeAndNothingItDoesNotHold) {
