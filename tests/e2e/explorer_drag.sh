@@ -1,8 +1,9 @@
 #!/bin/bash
 # Drags in the action explorer as a user makes them with the mouse: an action dragged from the
 # list onto another category with Shift held is copied there, dragged again without Shift it
-# moves; the database afterwards holds exactly that. Then a damaged block of the explorer's
-# format on the clipboard, pasted with Ctrl+V, gives the error and changes nothing.
+# moves. Then a damaged block of the explorer's format put on the clipboard by another
+# program, pasted with Ctrl+V, gives the error; the database afterwards holds exactly the
+# drags' result.
 #
 #   tests/e2e/explorer_drag.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -74,6 +75,21 @@ click_at $(node_point 1)
 # shellcheck disable=SC2046
 drag $(row_point 0) $(node_point 2)
 shot after-move
+
+e2e_log "a damaged block of the explorer's format pasted gives the error and nothing else"
+# A count of about two thousand million actions in a block of twelve bytes.
+wintool clipboard-set-bytes _a_Item_List_clip_board FFFFFF7F0102030405060708 || e2e_fail "could not set the clipboard"
+# shellcheck disable=SC2046
+click_at $(node_point 2)
+press_keys ctrl+v
+wintool wait-window QuilloraChoiceBox $((E2E_TIMEOUT * 1000)) || e2e_fail "no error was shown for the damaged block"
+shot bad-block
+# The error box's first static is its icon: the text is among its children.
+wintool children QuilloraChoiceBox | tr -d '\r' >"$E2E_DIR/error-box.txt"
+grep -qx $'Static\tBad binary tree format.' "$E2E_DIR/error-box.txt" ||
+  e2e_fail "the paste's error is not 'Bad binary tree format.': $(cat "$E2E_DIR/error-box.txt")"
+press_keys Return
+wait_for "! wintool wait-window QuilloraChoiceBox 100" || e2e_fail "the error stayed"
 
 finish_program "$program"
 listed "$database_win" >"$E2E_DIR/after-drags.txt"
