@@ -182,7 +182,9 @@ TEST_P(OleDragTest, ADragFromOneWindowToAnotherDeliversTheBlockOrNothing) {
   EXPECT_EQ(errors, drag.dropFails ? std::vector<std::string>{"the block is bad"} : std::vector<std::string>{});
   if (drag.dropped) {
     EXPECT_EQ(arrived, kBlock);
-    if (!drag.dropFails) EXPECT_EQ(arrivedAs, drag.sourceSees);
+    if (!drag.dropFails) {
+      EXPECT_EQ(arrivedAs, drag.sourceSees);
+    }
     // The point is in the target's client area, near its middle.
     EXPECT_NEAR(arrivedAt.x, 100, 10);
     EXPECT_NEAR(arrivedAt.y, 100, 10);
