@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <string>
 
 #include "actions/action_item_list.h"
@@ -180,6 +181,35 @@ std::vector<TAction*> WithoutContained(const std::vector<TAction*>& selection) {
     result.push_back(action);
   }
   return result;
+}
+
+TExplorerDrop ExplorerDropEffect(const TDropSpot& spot, bool shift, bool control) {
+  if (!spot.OverNode || spot.NodeSelected || spot.InsideDragged) return TExplorerDrop::None;
+  return shift && !control ? TExplorerDrop::Copy : TExplorerDrop::Move;
+}
+
+namespace {
+
+void CollectLive(TActionList& list, std::unordered_map<const TAction*, TAction*>& live) {
+  for (size_t i = 0; i < list.Count(); ++i) {
+    TAction& action = list[i];
+    live.emplace(&action, &action);
+    if (TActionList* children = action.ChildrenIfAny()) CollectLive(*children, live);
+  }
+}
+
+}  // namespace
+
+std::vector<TAction*> DraggedStillInTree(TActionList& root, const std::vector<const TAction*>& dragged) {
+  std::unordered_map<const TAction*, TAction*> live;
+  CollectLive(root, live);
+  std::vector<TAction*> found;
+  std::set<const TAction*> taken;
+  for (const TAction* action : dragged) {
+    const auto hit = live.find(action);
+    if (hit != live.end() && taken.insert(action).second) found.push_back(hit->second);
+  }
+  return found;
 }
 
 }  // namespace quillora

@@ -13,6 +13,7 @@
 namespace quillora {
 
 class TAction;
+class TActionList;
 
 // The command numbers; the main window's edit menu uses them too.
 enum TExplorerCommand : int {
@@ -104,5 +105,23 @@ WideString TreeNodeText(const WideString& caption);
 std::vector<TAction*> WithoutContained(const std::vector<TAction*>& selection);
 // Whether the action is the candidate or lies inside it (walking up through the owner lists).
 bool IsSelfOrInside(const TAction& action, const TAction* candidate);
+
+// Drops onto the category tree. What is under the pointer:
+struct TDropSpot {
+  bool OverNode = false;
+  // The node is selected in the tree: the dragged rows come from its list, or it is dragged.
+  bool NodeSelected = false;
+  // The node's category is one of the dragged actions or lies inside one.
+  bool InsideDragged = false;
+};
+enum class TExplorerDrop { None, Copy, Move };
+// Shift without Ctrl copies, anything else moves; a spot that is no node, a selected node or a
+// node inside what is dragged refuses.
+TExplorerDrop ExplorerDropEffect(const TDropSpot& spot, bool shift, bool control);
+
+// The dragged actions that still lie in the tree under `root`, each once, in the order given.
+// A move deletes these and nothing else, whatever is selected when the drag ends and whatever
+// went away while it ran; the dragged pointers are only compared with the live tree's.
+std::vector<TAction*> DraggedStillInTree(TActionList& root, const std::vector<const TAction*>& dragged);
 
 }  // namespace quillora

@@ -102,11 +102,27 @@ bool TTreeView::TreeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // The expand buttons and the space beside the items keep the control's own handling.
     if (!item || !(hit.flags & TVHT_ONITEM)) return false;
     SetFocus(Handle());
+    dragStart_ = hit.pt;
     MoveFocus(item);
     // The modifiers as the click had them (a posted click carries them too).
     Changed(selection_.Click(reinterpret_cast<TSelectableItem>(item),
                              {(wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0}));
     return true;
+  }
+  if (message == WM_LBUTTONUP) dragStart_.reset();
+  if (message == WM_MOUSEMOVE && dragStart_) {
+    if (!(wParam & MK_LBUTTON) || (wParam & MK_RBUTTON)) {
+      dragStart_.reset();
+      return false;
+    }
+    const int dx = static_cast<short>(LOWORD(lParam)) - dragStart_->x;
+    const int dy = static_cast<short>(HIWORD(lParam)) - dragStart_->y;
+    if (dx * dx + dy * dy > 17) {
+      dragStart_.reset();
+      Raise(OnBeginDrag);
+      return true;
+    }
+    return false;
   }
   if (message == WM_KEYDOWN && wParam == VK_SPACE && KeyDown(VK_CONTROL)) {
     const auto caret = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));

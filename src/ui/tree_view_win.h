@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/controls_win.h"
@@ -33,6 +34,9 @@ class TTreeView : public TControl {
   void SelectOnly(const std::vector<HTREEITEM>& items);
 
   std::function<void()> OnSelectionChanged;
+  // The user pressed the left button on an item and moved the mouse a few pixels with it
+  // held (the right one not): a drag of the selection begins.
+  std::function<void()> OnBeginDrag;
 
  protected:
   void Created() override;
@@ -51,6 +55,8 @@ class TTreeView : public TControl {
   TSelectionEvents events_;
   // While the wrapper moves the control's focus itself.
   bool movingFocus_ = false;
+  // Where a left button press on an item was, until it is released or a drag begins.
+  std::optional<POINT> dragStart_;
 };
 
 }  // namespace quillora

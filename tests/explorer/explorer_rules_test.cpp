@@ -171,5 +171,46 @@ TEST(ExplorerSelection, ACategoryAndWhatItHoldsAreTakenOnce) {
   EXPECT_FALSE(IsSelfOrInside(mail, &addr));
 }
 
+struct TDropCase {
+  const char* name;
+  TDropSpot spot;
+  bool shift;
+  bool control;
+  TExplorerDrop effect;
+};
+
+TEST(ExplorerDrop, ShiftCopiesAndTheTreeRefusesItselfAndWhatIsDragged) {
+  const TDropSpot free{true, false, false};
+  const TDropCase cases[] = {
+      {"plain moves", free, false, false, TExplorerDrop::Move},
+      {"Shift copies", free, true, false, TExplorerDrop::Copy},
+      {"Ctrl moves", free, false, true, TExplorerDrop::Move},
+      {"Shift with Ctrl moves", free, true, true, TExplorerDrop::Move},
+      {"beside the nodes", {false, false, false}, true, false, TExplorerDrop::None},
+      {"onto the selected node", {true, true, false}, false, false, TExplorerDrop::None},
+      {"onto itself or inside", {true, false, true}, true, false, TExplorerDrop::None},
+  };
+  for (const TDropCase& drop : cases)
+    EXPECT_EQ(ExplorerDropEffect(drop.spot, drop.shift, drop.control), drop.effect) << drop.name;
+}
+
+TEST(ExplorerDrop, AMoveDeletesOnlyTheDraggedActionsStillInTheTree) {
+  testing::TExplorerTree tree;
+  TAction& mail = tree.Category(tree.root, u"Mail");
+  TAction& addr = tree.Text(mail.Children(), "addr");
+  TAction& sig = tree.Text(tree.root, "sig");
+  TAction& gone = tree.Text(tree.root, "gone");
+  tree.Text(tree.root, "kept");
+  const TAction* goneAddress = &gone;
+  // An action deleted while the drag ran is not reached through its old address.
+  tree.root.DeleteAction(tree.root.IndexOf(gone));
+  // Nor one of another tree (another explorer's).
+  testing::TExplorerTree otherTree;
+  const TAction& stranger = otherTree.Text(otherTree.root, "sig");
+  EXPECT_EQ(DraggedStillInTree(tree.root, {&sig, goneAddress, &addr, &sig, &stranger}),
+            (std::vector<TAction*>{&sig, &addr}));
+  EXPECT_TRUE(DraggedStillInTree(tree.root, {}).empty());
+}
+
 }  // namespace
 }  // namespace quillora

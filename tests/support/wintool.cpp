@@ -39,6 +39,7 @@ constexpr Command kCommands[] = {
     {L"deaf-window", 1, 1, wintool::DeafWindow},
     {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
     {L"clipboard-set", 1, 1, wintool::SetClipboardText},
+    {L"clipboard-set-bytes", 2, 2, wintool::SetClipboardBytes},
     {L"clipboard-formats", 0, 0, wintool::PrintClipboardFormats},
     {L"file-version", 1, 1, wintool::PrintFileVersion},
 };
@@ -64,6 +65,7 @@ constexpr wchar_t kUsage[] =
     L"  deaf-window CAPTION         show a window that ignores keys and the clipboard until closed\n"
     L"  clipboard-get               print the clipboard's text as UTF-8\n"
     L"  clipboard-set TEXT          put TEXT on the clipboard\n"
+    L"  clipboard-set-bytes NAME HEX  put the bytes HEX in the registered format NAME on the clipboard\n"
     L"  clipboard-formats           list the clipboard's formats, one \"ID NAME\" per line\n"
     L"  file-version PATH           print a program file's version information, one NAME=VALUE a line\n"
     L"WINDOW is a window class or, failing that, an exact caption.\n"

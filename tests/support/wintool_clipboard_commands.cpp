@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "wintool_console.h"
 
@@ -73,6 +74,29 @@ int SetClipboardText(const Arguments& args) {
 
   OpenedClipboard clipboard;
   if (!clipboard || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, data)) {
+    GlobalFree(data);
+    WriteError(L"wintool: could not set the clipboard");
+    return 1;
+  }
+  return 0;
+}
+
+int SetClipboardBytes(const Arguments& args) {
+  const UINT format = RegisterClipboardFormatW(args.at(0).c_str());
+  const std::wstring& hex = args.at(1);
+  if (!format || hex.size() % 2 != 0 || hex.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos) {
+    WriteError(L"wintool: clipboard-set-bytes needs a format name and an even number of hex digits");
+    return 2;
+  }
+  const size_t bytes = hex.size() / 2;
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes ? bytes : 1);
+  if (!data) return 1;
+  auto* out = static_cast<unsigned char*>(GlobalLock(data));
+  for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  GlobalUnlock(data);
+
+  OpenedClipboard clipboard;
+  if (!clipboard || !EmptyClipboard() || !SetClipboardData(format, data)) {
     GlobalFree(data);
     WriteError(L"wintool: could not set the clipboard");
     return 1;

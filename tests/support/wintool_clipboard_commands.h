@@ -6,6 +6,9 @@ namespace wintool {
 
 int PrintClipboardText(const Arguments& args);
 int SetClipboardText(const Arguments& args);
+// clipboard-set-bytes FORMAT_NAME HEX: puts the bytes (hex digits) on the clipboard in the
+// registered format of that name, as another program could.
+int SetClipboardBytes(const Arguments& args);
 int PrintClipboardFormats(const Arguments& args);
 
 }  // namespace wintool

@@ -72,7 +72,13 @@ TFrameQAExplorer::TFrameQAExplorer(HWND parent, TExplorerSettings settings)
   list_->OnSelectionChanged = [this] { UpdateInfo(); };
   list_->OnDoubleClick = [this] { RunCommand(TFocusView::List, ecnEdit); };
   tree_->OnSelectionChanged = [this] { TreeSelectionChanged(); };
-  tree_->Hint = u"Categories";
+  tree_->Hint = u"Categories: drag actions onto one to move them (Shift: copy)";
+  list_->OnBeginDrag = [this] { StartDrag(TFocusView::List); };
+  tree_->OnBeginDrag = [this] { StartDrag(TFocusView::Tree); };
+  dropTarget_ = std::make_unique<TDropTarget>(
+      tree_->Handle(), TDropTarget::TCallbacks{[this](const TDragOver& over) { return DropEffectAt(over); },
+                                               [this](const TDragOver& over, TDropEffect) { DropOnto(over); },
+                                               [this] { ForgetReceived(); }});
 
   const auto& texts = ExplorerCommandTexts();
   for (int tag = 0; tag < kExplorerCommandCount; ++tag) {
@@ -107,7 +113,10 @@ TFrameQAExplorer::TFrameQAExplorer(HWND parent, TExplorerSettings settings)
   ApplyColumnWidths();
 }
 
-TFrameQAExplorer::~TFrameQAExplorer() = default;
+TFrameQAExplorer::~TFrameQAExplorer() {
+  // Revoked while the tree still exists.
+  dropTarget_.reset();
+}
 
 void TFrameQAExplorer::SetBounds(const RECT& bounds) {
   MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
@@ -736,6 +745,110 @@ void TFrameQAExplorer::Paste(TFocusView view) {
   else
     TreePaste(received);
   changed_ = true;
+}
+
+// ---- drag and drop ----
+
+void TFrameQAExplorer::StartDrag(TFocusView view) {
+  if (!root_) return;
+  if (view == TFocusView::Tree && tree_->IsSelected(RootNode())) return;
+  const std::vector<TAction*> actions = view == TFocusView::List ? SelectedRowActions() : SelectedNodeActions();
+  if (actions.empty()) return;
+  TActionList dragged(nullptr, false);
+  for (TAction* action : actions) dragged.AddReference(*action);
+  std::vector<uint8_t> block = EncodeActionListBlock(tokens_.Issue(actions), dragged);
+  const std::vector<const TAction*> identities(actions.begin(), actions.end());
+  const TDropEffect effect = RunDrag({TDragBlock{clipFormat_, std::move(block)}}, {TDropEffect::Copy, TDropEffect::Move});
+  ForgetReceived();
+  if (effect == TDropEffect::Move) DeleteMoved(identities);
+  if (effect != TDropEffect::None && OnChanged) OnChanged();
+}
+
+void TFrameQAExplorer::ForgetReceived() {
+  receivedRead_ = false;
+  received_.reset();
+  receivedTokens_.clear();
+  receivedError_ = nullptr;
+}
+
+HTREEITEM TFrameQAExplorer::NodeAt(POINT client) const {
+  TVHITTESTINFO hit{};
+  hit.pt = client;
+  const auto item =
+      reinterpret_cast<HTREEITEM>(SendMessageW(tree_->Handle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  return item && (hit.flags & TVHT_ONITEM) ? item : nullptr;
+}
+
+TDropEffect TFrameQAExplorer::DropEffectAt(const TDragOver& over) {
+  if (!root_ || !OffersBlock(over.Data, clipFormat_)) return TDropEffect::None;
+  if (!receivedRead_) {
+    // Read once per entry: the copies are made now, the tokens say what is dragged.
+    receivedRead_ = true;
+    auto received = std::make_unique<TActionList>(root_->Manager(), true);
+    try {
+      const std::optional<std::vector<uint8_t>> block = ReadBlock(over.Data, clipFormat_);
+      if (!block) return TDropEffect::None;
+      receivedTokens_ = DecodeActionListBlock(*block, *received);
+      received_ = std::move(received);
+    } catch (const std::exception&) {
+      // Told when it is dropped: a message box in the middle of a drag helps nobody.
+      receivedError_ = std::current_exception();
+    }
+  }
+  const HTREEITEM node = NodeAt(over.Point);
+  TDropSpot spot;
+  spot.OverNode = node != nullptr;
+  spot.NodeSelected = node && (tree_->IsSelected(node) || node == TreeCurrent());
+  const TAction* action = NodeAction(node);
+  spot.InsideDragged = action && tokens_.AnyInside(*action, receivedTokens_);
+  switch (ExplorerDropEffect(spot, over.Shift(), over.Control())) {
+    case TExplorerDrop::Copy: return TDropEffect::Copy;
+    case TExplorerDrop::Move: return TDropEffect::Move;
+    case TExplorerDrop::None: break;
+  }
+  return TDropEffect::None;
+}
+
+void TFrameQAExplorer::DropOnto(const TDragOver& over) {
+  const TScopeExit forget([this] { ForgetReceived(); });
+  if (receivedError_) std::rethrow_exception(receivedError_);
+  const HTREEITEM node = NodeAt(over.Point);
+  TActionList* list = NodeList(node);
+  if (!list || !received_) return;
+  const size_t first = list->Count();
+  list->BeginUpdate();
+  {
+    const TScopeExit endUpdate([list] { list->EndUpdate(); });
+    list->CopyFrom(*received_);
+  }
+  for (size_t i = first; i < list->Count(); ++i)
+    if ((*list)[i].IsContainer()) AddNode(node, (*list)[i]);
+  tree_->Expand(node);
+  ShowList(NodeList(TreeCurrent()));
+  // Copies are changes to save as much as a move's deletion is.
+  changed_ = true;
+  if (OnChanged) OnChanged();
+}
+
+void TFrameQAExplorer::DeleteMoved(const std::vector<const TAction*>& dragged) {
+  if (!root_) return;
+  const std::vector<TAction*> actions = WithoutContained(DraggedStillInTree(*root_, dragged));
+  if (actions.empty()) return;
+  // The list view must never show a list that is about to go; it shows the tree's choice after.
+  ShowList(nullptr);
+  {
+    root_->BeginUpdate();
+    const TScopeExit endUpdate([this] { root_->EndUpdate(); });
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action) {
+      if (const auto found = nodes_.find(*action); found != nodes_.end()) RemoveNode(found->second);
+      if (TActionList* owner = (*action)->OwnerList()) owner->DeleteAction(owner->IndexOf(**action));
+    }
+  }
+  changed_ = true;
+  if (tree_->Selected().empty()) {
+    if (const HTREEITEM current = TreeCurrent()) tree_->SelectOnly({current});
+  }
+  TreeSelectionChanged();
 }
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 // Copy and paste use the private action-list clipboard format.
 #include <windows.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "explorer/explorer_rules.h"
 #include "persistence/published_properties.h"
 #include "ui/form_win.h"
+#include "ui/ole_drag_win.h"
 #include "ui/report_list_win.h"
 #include "ui/tree_view_win.h"
 
@@ -122,6 +124,15 @@ class TFrameQAExplorer : public TForm {
   void Paste(TFocusView view);
   bool ClipboardHasActions() const;
 
+  // ---- drag and drop: both views drag, the tree takes drops ----
+  void StartDrag(TFocusView view);
+  TDropEffect DropEffectAt(const TDragOver& over);
+  void DropOnto(const TDragOver& over);
+  void ForgetReceived();
+  HTREEITEM NodeAt(POINT client) const;
+  // Deletes these actions (by identity, if still in the tree) without asking.
+  void DeleteMoved(const std::vector<const TAction*>& dragged);
+
   TExplorerSettings settings_;
   TTreeView* tree_ = nullptr;
   TExplorerListControl* list_ = nullptr;
@@ -133,6 +144,13 @@ class TFrameQAExplorer : public TForm {
   IActionEditor* editor_ = nullptr;
   std::function<void(TAction&)> run_;
   TActionTokens tokens_;
+  std::unique_ptr<TDropTarget> dropTarget_;
+  // What the drag over the tree carries, read once on its entry: the copies and their tokens,
+  // or the error a damaged block raised (shown if it is dropped).
+  bool receivedRead_ = false;
+  std::unique_ptr<TActionList> received_;
+  std::vector<uint32_t> receivedTokens_;
+  std::exception_ptr receivedError_;
   UINT clipFormat_ = 0;
   bool changed_ = false;
   bool deleteWithoutAsking_ = false;
