@@ -318,7 +318,9 @@ const WideString& TMultiClipboard::DataFileName() {
   const WideString base = Utf8ToWide(ContentTypeFilePrefix(contentType_) + "_" + stamp);
   WideString name = base + WideString(kClipFileExtension);
   // Another clip of the store may hold a name whose file is not written yet (copies).
-  for (int n = 1; store->Files().Exists(folder + name) || StoreHoldsDataFileName(*this, name); ++n)
+  for (int n = 1; store->Files().Exists(folder + name) || StoreHoldsDataFileName(*this, name) ||
+                  store->DataFileNameReserved(name);
+       ++n)
     name = base + u"_" + Utf8ToWide(std::to_string(n)) + WideString(kClipFileExtension);
   dataFileName_ = std::move(name);
   return dataFileName_;
@@ -364,6 +366,10 @@ void TMultiClipboard::SaveData() {
   if (path.empty()) throw Exception("The clip has no store folder to keep its data in.");
   IClipFiles& files = Store()->Files();
   if (!loaded_ && files.Exists(path)) LoadData();
+  SaveDataTo(files, path);
+}
+
+void TMultiClipboard::SaveDataTo(IClipFiles& files, const WideString& path) {
   const INameValueTreePtr tree = CreateNameValueTree("singlezip");
   TSystemClipboard::SaveToNode(*tree, tree->GetRoot());
   files.SaveTree(*tree, path);

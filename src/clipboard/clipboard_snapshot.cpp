@@ -72,7 +72,8 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
     // while it renders a format on request, and some systems count that rendering as a
     // change. So a moved number is a new copy only when the markers, the owner or the format
     // list say so; else the markers and the owner checked above are those of the data read.
-    if (source.SequenceNumber() != taken.SequenceNumber &&
+    taken.SequenceNumberAtClose = source.SequenceNumber();
+    if (taken.SequenceNumberAtClose != taken.SequenceNumber &&
         (source.MarkedPrivate() || source.Owner().File != taken.OwnerFile || source.FormatIds() != taken.FormatIds))
       return TSnapshotResult::Changed;
   }
@@ -80,19 +81,35 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
   return TSnapshotResult::Taken;
 }
 
-void AddBlockFormats(const std::vector<TClipboardBlock>& blocks, TSystemClipboard& target) {
+namespace {
+
+template <class Blocks, class Load>
+void AddBlocks(Blocks& blocks, TSystemClipboard& target, const Load& load) {
   const TClipboardFormatClassManager& classes = TClipboardFormatClassManager::Instance();
-  for (const TClipboardBlock& block : blocks) {
+  for (auto& block : blocks) {
     if (!target.AcceptFormat(block.Format)) continue;
     std::unique_ptr<TClipboardFormat> format = classes.CreateForFormat(block.Format);
     if (!format) format = std::make_unique<TClipboardFormatUnknow>(block.Format);
     try {
-      format->LoadFromMemory(block.Bytes.data(), block.Bytes.size());
+      load(*format, block);
     } catch (const std::exception&) {
       continue;  // data its class can't read leaves only that format out
     }
     target.Formats().Add(std::move(format));
   }
+}
+
+}  // namespace
+
+void AddBlockFormats(const std::vector<TClipboardBlock>& blocks, TSystemClipboard& target) {
+  AddBlocks(blocks, target, [](TClipboardFormat& format, const TClipboardBlock& block) {
+    format.LoadFromMemory(block.Bytes.data(), block.Bytes.size());
+  });
+}
+
+void AddBlockFormats(std::vector<TClipboardBlock>&& blocks, TSystemClipboard& target) {
+  AddBlocks(blocks, target,
+            [](TClipboardFormat& format, TClipboardBlock& block) { format.LoadFromBytes(std::move(block.Bytes)); });
 }
 
 }  // namespace quillora
