@@ -42,11 +42,15 @@ bool ServeUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
     MSG message;
+    // Sent messages (the clipboard's notices among them) are handled inside PeekMessage:
+    // a step is a look with what it handled and the message it returned.
+    auto start = Clock::now();
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      const auto start = Clock::now();
       DispatchMessageW(&message);
       longestStepMs = std::max(longestStepMs, MillisecondsSince(start));
+      start = Clock::now();
     }
+    longestStepMs = std::max(longestStepMs, MillisecondsSince(start));
     if (condition()) return true;
     if (GetTickCount64() > deadline) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
