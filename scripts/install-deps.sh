@@ -1,6 +1,8 @@
 #!/bin/bash
 # Installs what building and testing Quillora needs on Debian 12: the MinGW-w64 cross
-# compilers, zlib and GoogleTest sources, Wine, a virtual X server and the input tools.
+# compilers, zlib and GoogleTest sources, Wine, a virtual X server and the input tools, and
+# the setup program maker and zip (scripts/package.sh; 7-Zip looks into the setup programs),
+# clang with its runtime (libclang-rt-14-dev holds libFuzzer) for the fuzz targets.
 # Idempotent and quiet when everything is there already; installing needs root.
 set -euo pipefail
 
@@ -8,6 +10,8 @@ packages=(
   cmake ninja-build ccache g++ zlib1g-dev googletest
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-x86-64-dev mingw-w64-i686-dev libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool xclip procps
+  nsis zip unzip p7zip-full
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -22,7 +22,7 @@ fi
 export CCACHE_BASEDIR=$repo CCACHE_NOHASHDIR=true
 cmake -S "$repo" -B "$build_dir" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-cmake --build "$build_dir" --target quillora qdbtool
+cmake --build "$build_dir" --target quillora
 
 # A prefix of its own: the tests start every scenario from an empty data folder, and the
 # user's actions and clips must not go with it.
@@ -32,18 +32,7 @@ source "$repo/scripts/wine-session.sh"
 wine_env_init "$build_dir"
 ensure_prefix
 
-# The first run gets a few sample actions to try in notepad (type "sig", then press F12).
-data_dir="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Marnwick/Quillora"
-if [[ ! -e $data_dir/user.qdb ]]; then
-  mkdir -p "$data_dir"
-  database="C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora\\user.qdb"
-  qdbtool() { "$WINELOADER" "$build_dir/src/tools/qdbtool/qdbtool.exe" "$@" >/dev/null; }
-  qdbtool add-text "$database" sig $'Best regards,\r\nAnn Example'
-  qdbtool add-text "$database" addr $'Ann Example\r\n1 Main Street\r\nSpringfield'
-  qdbtool add-text "$database" hi 'Hello %1, nice to hear from you!' --parameters optional
-  qdbtool add-text "$database" thx 'Thank you for your message.'
-  echo "A sample database was made: in notepad type sig, addr, thx or \"hi Bob\", then press F12." >&2
-fi
+# The program's own first start makes a few sample actions there (type "sig", then press F12).
 
 if [[ -z ${DISPLAY:-} ]]; then
   echo "No \$DISPLAY: Quillora runs on a private X display until it ends." >&2

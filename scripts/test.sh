@@ -3,7 +3,9 @@
 #   - native (g++, AddressSanitizer and UndefinedBehaviorSanitizer): the platform-free code
 #     and its tests, in build/native;
 #   - Windows x86-64 (MinGW-w64): every program and test, run under Wine, in build/x86_64;
-#   - Windows i686: compiled and linked only (this machine can't execute 32-bit code).
+#   - Windows i686: compiled and linked only (this machine can't execute 32-bit code);
+#   - the setup programs and portable zips of both (scripts/package.sh, into build/packages).
+#   - the fuzz targets (clang, libFuzzer), each run for a bounded time, in build/fuzz.
 # On a fresh Debian 12, as root, it first installs what it needs.
 set -euo pipefail
 
@@ -29,8 +31,16 @@ configure_and_build "$repo/build/native"
 configure_and_build "$repo/build/x86_64" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake"
 configure_and_build "$repo/build/i686" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-i686-w64-mingw32.cmake"
 
+# The setup programs and portable zips (build/packages), which the installer scenario tests.
+echo "== packaging" >&2
+QUILLORA_JOBS=$jobs bash "$repo/scripts/package.sh" >/dev/null
+
 echo "== testing natively under the sanitizers" >&2
 ctest --test-dir "$repo/build/native" --output-on-failure -j "$jobs"
+# Every reader of outside input under libFuzzer, 8 s each from its corpus, then the check
+# that a broken reader is found (build/fuzz; under three minutes on two busy cores).
+echo "== fuzzing the readers of outside input" >&2
+bash "$repo/scripts/fuzz.sh" --all 8
 echo "== testing under Wine" >&2
 ctest --test-dir "$repo/build/x86_64" --output-on-failure -j "$jobs"
 echo "== all tests passed" >&2

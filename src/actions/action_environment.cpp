@@ -44,6 +44,10 @@ class TMissingActionRuntime final : public IActionRuntime {
 
 }  // namespace
 
+TMultiClipboard* IActionRuntime::ChooseClip(TMultiClipboardFilter&) {
+  throw Exception("The clip selector is not available here.");
+}
+
 IActionRuntime& MissingActionRuntime() {
   static TMissingActionRuntime missing;
   return missing;

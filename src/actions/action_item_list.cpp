@@ -69,6 +69,17 @@ std::unique_ptr<TAction> TActionList::Extract(size_t index) {
   return item;
 }
 
+void TActionList::Move(size_t from, size_t to) {
+  if (from >= items_.size() || to >= items_.size() || from == to) return;
+  if (from < to)
+    std::rotate(items_.begin() + static_cast<ptrdiff_t>(from), items_.begin() + static_cast<ptrdiff_t>(from) + 1,
+                items_.begin() + static_cast<ptrdiff_t>(to) + 1);
+  else
+    std::rotate(items_.begin() + static_cast<ptrdiff_t>(to), items_.begin() + static_cast<ptrdiff_t>(from),
+                items_.begin() + static_cast<ptrdiff_t>(from) + 1);
+  Changed();
+}
+
 void TActionList::Clear() {
   if (items_.empty()) return;
   // Freed from the end, so that what an action's removal notice looks at is still there.

@@ -34,6 +34,8 @@ class TActionList {
   void Remove(const TAction& item);
   // Takes the action out of an owning list and hands it over (for moving actions).
   std::unique_ptr<TAction> Extract(size_t index);
+  // Moves the action at `from` to the position `to` (both within the list).
+  void Move(size_t from, size_t to);
   void Clear();
 
   IActionManager* Manager() const;

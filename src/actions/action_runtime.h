@@ -12,6 +12,8 @@
 namespace quillora {
 
 class TSystemClipboard;
+class TMultiClipboard;
+class TMultiClipboardFilter;
 
 // A request to the system shell (verb "open").
 struct TShellExecuteRequest {
@@ -51,6 +53,10 @@ class IActionRuntime {
   // clipboard comes back afterwards unless leaveOnClipboard.
   virtual void PasteSnapshot(const TSystemClipboard& snapshot, const TMixHotkeyCombination& pasteKeys,
                              bool leaveOnClipboard) = 0;
+  // Shows the clip selector for the store over the user's program (their focus saved and
+  // given back) and answers the clip chosen; none when the user cancelled or a window of
+  // this program is in front afterwards. Where no selector exists it says so.
+  virtual TMultiClipboard* ChooseClip(TMultiClipboardFilter& store);
 
  protected:
   ~IActionRuntime() = default;

@@ -466,6 +466,21 @@ uint32_t TActionClipboardContent::BodySize() const {
 
 // ---- multiple clipboard ----
 
+void TActionMultipleClipboard::Execute(const TRunContext& context) {
+  IActionRuntime& runtime = context.Runtime;
+  TMultiClipboard* clip = runtime.ChooseClip(*store_);
+  if (!clip) return;
+  clip->EnsureDataLoaded();
+  // The paste is ours: no store takes it in.
+  TMultiClipboardManager* manager = store_->Manager();
+  const bool wasEnabled = manager && manager->Enabled();
+  if (manager) manager->SetEnabled(false);
+  const TScopeExit enable([manager, wasEnabled] {
+    if (manager) manager->SetEnabled(wasEnabled);
+  });
+  runtime.PasteSnapshot(*clip, ProfilePasteKeys(runtime.CurrentProfile()), false);
+}
+
 TActionMultipleClipboard::TActionMultipleClipboard()
     : filterSettings_(filterTree_.GetRoot()), store_(std::make_unique<TMultiClipboardFilter>()) {}
 

@@ -249,6 +249,9 @@ class TActionMultipleClipboard : public TAction {
   const INameValueNodePtr& FilterSettings() const { return filterSettings_; }
   TMultiClipboardFilter& Store() { return *store_; }
 
+  // Opens the clip selector over the user's program and pastes the chosen clip there, the
+  // user's clipboard given back afterwards; the store captures nothing meanwhile.
+  void Execute(const TRunContext& context) override;
   void SaveHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
   void LoadHeader(INameValueTree& tree, const INameValueNodePtr& node) override;
   int32_t HandleEvent(int32_t event, int32_t a, int32_t b) override;

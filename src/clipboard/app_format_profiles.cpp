@@ -71,6 +71,11 @@ TAppClipboardFormatProfile& TAppClipboardFormatProfileManager::ProfileFor(const 
   return *found;
 }
 
+void TAppClipboardFormatProfileManager::RemoveProfile(size_t index) {
+  profiles_.erase(profiles_.begin() + static_cast<std::ptrdiff_t>(index));
+  changed_ = true;
+}
+
 void TAppClipboardFormatProfileManager::Assign(const TAppClipboardFormatProfileManager& source) {
   if (&source == this) return;
   profiles_.clear();

@@ -62,6 +62,8 @@ class TAppClipboardFormatProfileManager {
   // takes the path given. A lookup, whatever it creates or learns, is no change of the
   // user's (see Changed).
   TAppClipboardFormatProfile& ProfileFor(const WideString& programFile);
+  // Removes (and frees) the profile at the index; a change of the user's.
+  void RemoveProfile(size_t index);
   // Replaces every profile by a copy of the other manager's.
   void Assign(const TAppClipboardFormatProfileManager& source);
 

@@ -14,6 +14,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14, the fuzz build).
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void SaveObject(const TObjectReference& reference, INameValueTree& tree, const INameValueNodePtr& child) {
   std::visit(Overloaded{

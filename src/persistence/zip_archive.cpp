@@ -22,6 +22,8 @@ constexpr uint16_t kVersion = 20;  // 2.0: deflate
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 constexpr uint16_t kFlagEncrypted = 1;
+// The most a deflate stream can expand to per compressed byte (zlib's figure).
+constexpr uint64_t kMaxDeflateRatio = 1032;
 // The entry's date: the zip epoch, 1980-01-01 00:00, so that equal trees give equal files.
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (1 << 5) | 1;
@@ -160,6 +162,11 @@ std::vector<uint8_t> ReadFirstZipEntry(const uint8_t* archive, size_t size, uint
   if (unpackedSize > maxBytes)
     Fail("the entry would unpack to " + std::to_string(unpackedSize) + " bytes, more than the limit of " +
          std::to_string(maxBytes));
+  // The output is allocated at the recorded size before inflating: a few damaged bytes must
+  // not cost hundreds of megabytes. Deflate packs at most 1032 bytes into one.
+  if (method == kMethodDeflated && unpackedSize > uint64_t{packedSize} * kMaxDeflateRatio + 64)
+    Fail("the entry's recorded size of " + std::to_string(unpackedSize) + " bytes is more than its " +
+         std::to_string(packedSize) + " compressed bytes can hold");
 
   if (localOffset > directoryOffset || directoryOffset - localOffset < kLocalHeaderSize) Fail("an entry is out of place");
   const uint8_t* local = archive + localOffset;

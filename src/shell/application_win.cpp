@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "actions/action_types.h"
+#include "actions/sample_actions.h"
+#include "editor/win/action_editor_manager_win.h"
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/scope_guard.h"
@@ -13,6 +15,7 @@
 #include "input/application_profiles_win.h"
 #include "input/hook_library_win.h"
 #include "shell/autorun_win.h"
+#include "ui/clips/clip_windows_win.h"
 #include "ui/message_box_win.h"
 #include "ui/parameter_prompt_win.h"
 #include "ui/progress_window_win.h"
@@ -137,6 +140,7 @@ TApplication::TApplication(WideString dataFolder)
     hooks_.SharedBlock().SetHoldAfterWordEnd(on);
   });
   manager_.SetActionRuntime(&runtime_);
+  runtime_.SetClipChooser([](TMultiClipboardFilter& store) { return ShowClipSelector(store); });
   clipStores_.SetFormatProfiles(&context_.ClipboardFormatProfiles());
 }
 
@@ -280,8 +284,11 @@ bool TApplication::HasBackup() const {
 
 void TApplication::LoadDatabase() {
   if (busy_) return;
+  // Decided before opening, which creates the file: only the very first start gets them.
+  const bool firstStart = ShouldMakeSampleActions(FileExists(DatabasePath()), FileExists(BackupPath()));
   std::exception_ptr error = TryOpenAndLoad();
   if (!error) {
+    if (firstStart) return MakeSampleActions();
     if (!storage_->MissingBodies() || !HasBackup() || OfferBackupForMissingBodies()) return;
   } else {
     // A file another program holds, or one we may not read, is not damaged: never replace it.
@@ -301,6 +308,13 @@ void TApplication::LoadDatabase() {
   } catch (const std::exception&) {
     Fatal(u"Can not create the new database file.", u"Fatal error", 1);
   }
+}
+
+void TApplication::MakeSampleActions() {
+  AddSampleActions(manager_.Actions());
+  // Saved at once: the next start finds a database and never makes them again.
+  SaveDatabase();
+  madeSampleActions_ = true;
 }
 
 bool TApplication::OfferBackupForMissingBodies() {
@@ -345,6 +359,21 @@ bool TApplication::SaveDatabase() {
   return saved;
 }
 
+void TApplication::ReplaceDatabase(const std::function<void(const WideString& databasePath)>& replace) {
+  if (busy_ || !storage_) throw Exception(u"The user database can't be replaced now.");
+  SaveDatabase();
+  storage_->Close();
+  std::exception_ptr error;
+  try {
+    replace(DatabasePath());
+  } catch (...) {
+    error = std::current_exception();
+  }
+  storage_->Open(false);
+  LoadActions();
+  if (error) std::rethrow_exception(error);
+}
+
 TAutoCorrectManager& TApplication::AutoCorrectList() {
   if (!autoCorrect_) {
     autoCorrect_ = std::make_unique<TAutoCorrectManager>();
@@ -384,6 +413,23 @@ void TApplication::RunFromMonitor(const WideString& command) {
 
 std::optional<WideString> TApplication::PromptForParameters(TAction& action) {
   return quillora::PromptForParameters(action);
+}
+
+IActionEditor& TApplication::Editor() {
+  if (!editor_) {
+    const TEnvironmentForms& forms = context_.EnvironmentForms();
+    TActionEditorContext editor;
+    editor.Tree = [this] { return &manager_.Actions(); };
+    editor.SystemFolderForm = forms.SystemFolder;
+    editor.SystemRootForm = forms.SystemRoot;
+    editor.ProgramFilesForm = forms.ProgramFiles;
+    editor.UserProfileForm = forms.UserProfile;
+    editor.InternetExplorerInstalled = !context_.InstalledProgramPath(TInstalledProgram::InternetExplorer).empty();
+    editor.FirefoxInstalled = !context_.InstalledProgramPath(TInstalledProgram::Firefox).empty();
+    editor.OpenClipExplorer = [](TActionMultipleClipboard& action) { ShowClipExplorer(action.Store()); };
+    editor_ = std::make_unique<TActionEditorManager>(std::move(editor));
+  }
+  return *editor_;
 }
 
 }  // namespace quillora

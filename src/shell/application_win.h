@@ -7,10 +7,13 @@
 // backup.
 #include <windows.h>
 
+#include "actions/action_editor.h"
+
 #include <exception>
 #include <functional>
 #include <memory>
 
+#include "actions/action_editor.h"
 #include "triggering/win/action_runtime_win.h"
 #include "triggering/win/monitor_window_win.h"
 #include "autocorrect/autocorrect.h"
@@ -75,6 +78,15 @@ class TApplication : public IManagerWindows {
   void LoadDatabase();
   // Backs the database up and saves the actions; false when no save could run.
   bool SaveDatabase();
+  // This start found no database and made the sample actions (to tell the user about).
+  bool MadeSampleActions() const { return madeSampleActions_; }
+  // The user database while it is open.
+  TActionDatabase* Database() { return storage_ && storage_->IsOpen() ? storage_.get() : nullptr; }
+  // Saves, closes the database and lets the function replace its file, then opens and loads
+  // it again whatever happened; the function's error is raised after that.
+  void ReplaceDatabase(const std::function<void(const WideString& databasePath)>& replace);
+  // The editor the action explorer calls for new and changed actions.
+  IActionEditor* ActionEditor() { return &Editor(); }
 
   // The auto-correct list, created and loaded from "autocorrect.dat" on the first call. A
   // file that can't be read raises its error on that call only; the list stays empty then.
@@ -88,6 +100,9 @@ class TApplication : public IManagerWindows {
   // nothing.
   void StartClipboardCapture(TClipboardCaptureFeedback feedback);
   void StopClipboardCapture();
+
+  // The action editor, made on first use.
+  IActionEditor& Editor();
 
   // Actions ran or changed since the last save.
   bool HasUnsavedChanges() const;
@@ -121,6 +136,8 @@ class TApplication : public IManagerWindows {
   // Some actions lost their body records: recover from the backup or keep the file as it is
   // (the backup then kept aside); false when the recovery failed.
   bool OfferBackupForMissingBodies();
+  // The first start: the sample actions go into the new database, which is saved.
+  void MakeSampleActions();
   // A clicked line of the monitor window: its command runs as if typed.
   void RunFromMonitor(const WideString& command);
   // Every multiple clipboard action of the tree hands its store to the clip stores.
@@ -160,6 +177,9 @@ class TApplication : public IManagerWindows {
   // never reads the action tree while the worker writes it.
   bool busy_ = false;
   bool hooksStarted_ = false;
+  bool madeSampleActions_ = false;
+  // Last: it goes first, with its windows.
+  std::unique_ptr<IActionEditor> editor_;
 };
 
 }  // namespace quillora

@@ -54,4 +54,11 @@ WideString StoredAutoRunCommand() {
   return FromWin(value.data());
 }
 
+bool AutoRunStartsProgram(const WideString& programPath) {
+  const WideString stored = StoredAutoRunCommand();
+  const WideString expected = AutoRunCommand(programPath);
+  return !stored.empty() && CompareStringOrdinal(AsWin(stored), static_cast<int>(stored.size()), AsWin(expected),
+                                                 static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace quillora

@@ -15,4 +15,8 @@ void ApplyAutoRun(bool on, const WideString& programPath);
 // The Run value as stored; empty when there is none.
 WideString StoredAutoRunCommand();
 
+// Whether the stored Run value starts this program (as the setup program's "start with
+// Windows" option or an earlier run wrote it); paths compare without regard to case.
+bool AutoRunStartsProgram(const WideString& programPath);
+
 }  // namespace quillora

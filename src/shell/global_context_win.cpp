@@ -10,8 +10,10 @@
 #include "triggering/win/action_runtime_win.h"
 #include "clipboard/multi_clipboard_store.h"
 #include "framework/exception.h"
+#include "framework/file_stream.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
+#include "shell/autorun_win.h"
 
 namespace quillora {
 
@@ -101,7 +103,11 @@ TGlobalContext::TGlobalContext(WideString dataFolder)
 }
 
 void TGlobalContext::LoadSettings() {
+  const bool firstStart = !FileExists(PreferencesPath());
   preferences_.LoadPreferences(PreferencesPath());
+  // Without preferences yet, starting with Windows is as the setup program left it: the
+  // preference would otherwise remove the value its option wrote at the first start.
+  if (firstStart) preferences_.AutoRun = AutoRunStartsProgram(ProgramPath());
   UseSystemEnvironmentExpander(Profiles());
   Profiles().LoadProfiles(ApplicationProfilesPath());
   clipboardFormatProfiles_.LoadFromFile(ClipboardFormatProfilesPath());

@@ -13,7 +13,11 @@
 #include "triggering/hook_pumper.h"
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
+#include "autocorrect/autocorrect_importer_word_win.h"
+#include "shell/config/about_win.h"
+#include "shell/config/config_dialog_win.h"
 #include "shell/shell_texts.h"
+#include "shell/single_instance_win.h"
 #include "ui/message_box_win.h"
 
 namespace quillora {
@@ -29,6 +33,8 @@ enum : UINT {
   kActionExport,
   kMMExit,
   kActionRefresh = 110,
+  // The explorer's commands: the command number plus this.
+  kExplorerCommand = 140,
   kActionToolbar = 120,
   kActionStatusPane,
   kMMHelpContent = 130,
@@ -49,7 +55,6 @@ constexpr UINT kBalloonShowMilliseconds = 10000;
 constexpr int kDefaultWidth = 720;
 constexpr int kDefaultHeight = 480;
 
-enum TListColumn { kColumnCommand, kColumnDescription, kColumnType, kColumnShortcut, kColumnUsed };
 
 RECT WorkArea() {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -142,42 +147,41 @@ void TFormMain::CreateChildren() {
   statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | SBARS_SIZEGRIP, 0, 0, 0, 0, Handle(), nullptr,
                                instance_, nullptr);
 
-  list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
-                          WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0,
-                          0, 0, Handle(),
-                          nullptr, instance_, nullptr);
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
-  const struct {
-    const wchar_t* caption;
-    int width;
-    int format;
-  } columns[] = {{L"Command", 110, LVCFMT_LEFT},
-                 {L"Description", 250, LVCFMT_LEFT},
-                 {L"Type", 130, LVCFMT_LEFT},
-                 {L"Shortcut", 90, LVCFMT_LEFT},
-                 {L"Used", 60, LVCFMT_RIGHT}};
-  for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    column.pszText = const_cast<wchar_t*>(columns[i].caption);
-    column.cx = columns[i].width;
-    column.fmt = columns[i].format;
-    ListView_InsertColumn(list_, i, &column);
-  }
+  TPreferences& preferences = context_.Preferences();
+  TExplorerSettings settings;
+  settings.LeftPanelWidth = &preferences.LeftPanelWidth;
+  settings.ItemInfoHeight = &preferences.ItemInfoHeight;
+  settings.ColumnWidth = &preferences.ExplorerListViewConfig().ColumnWidth;
+  settings.MarkChanged = [&preferences] { preferences.MarkChanged(); };
+  explorer_ = std::make_unique<TFrameQAExplorer>(Handle(), std::move(settings));
+  explorer_->SetEditor(application_.ActionEditor());
+  explorer_->SetRunner([this](TAction& action) { application_.Manager().Run(action, TRunOrigin::Explorer); });
+  explorer_->OnChanged = [this] { UpdateStatus(); };
 }
 
 void TFormMain::BuildMenus() {
   mainMenu_ = CreateMenu();
   HMENU file = CreatePopupMenu();
   // The dialogs behind these entries are not part of the program yet.
-  AppendItem(file, kMMPreference, L"&Preferences...", false);
-  AppendItem(file, kActionDatabaseManager, L"&Database manager...", false);
+  AppendItem(file, kMMPreference, L"&Preferences...");
+  AppendItem(file, kActionDatabaseManager, L"&Database manager...");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  AppendItem(file, kActionImport, L"&Import actions...", false);
-  AppendItem(file, kActionExport, L"&Export actions...", false);
+  AppendItem(file, kActionImport, L"&Import actions...");
+  AppendItem(file, kActionExport, L"&Export actions...");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendItem(file, kMMExit, L"E&xit");
   HMENU edit = CreatePopupMenu();
+  editMenu_ = edit;
+  // The explorer's commands in its list view's order; their states are asked when it opens.
+  for (const uint8_t entry : ExplorerMenuLayout(TExplorerView::List)) {
+    if (entry == kMenuSeparator) {
+      AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const WideString text = explorer_->Commands().MenuText(100 + entry);
+    AppendMenuW(edit, MF_STRING, kExplorerCommand + entry, AsWin(text));
+  }
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
   AppendItem(edit, kActionRefresh, L"&Refresh");
   viewMenu_ = CreatePopupMenu();
   AppendItem(viewMenu_, kActionToolbar, L"&Toolbar");
@@ -206,6 +210,11 @@ void TFormMain::Start(bool autorun, int showCommand) {
   RefreshActionList();
   StartCapture();
   if (!autorun) ShowMainWindow();
+  if (application_.MadeSampleActions()) {
+    const TPreferences& preferences = context_.Preferences();
+    tray_->ShowBalloon(u"Welcome to Quillora", SampleActionsHint(preferences.MainHotkey, preferences.SecondaryHotkey),
+                       kBalloonShowMilliseconds);
+  }
 }
 
 void TFormMain::StartCapture() {
@@ -276,7 +285,7 @@ void TFormMain::ApplyViewOptions() {
 }
 
 void TFormMain::Layout() {
-  if (!list_) return;
+  if (!explorer_) return;
   RECT client;
   GetClientRect(Handle(), &client);
   int top = 0, bottom = client.bottom;
@@ -292,7 +301,7 @@ void TFormMain::Layout() {
     GetWindowRect(statusBar_, &r);
     bottom -= r.bottom - r.top;
   }
-  MoveWindow(list_, 0, top, client.right, std::max(0, bottom - top), TRUE);
+  explorer_->SetBounds(RECT{0, top, client.right, std::max(top, bottom)});
 }
 
 // ---- the state shown ----
@@ -335,42 +344,21 @@ void TFormMain::CaptureEnded() {
 }
 
 void TFormMain::RefreshActionList() {
-  if (!list_) return;
-  // The list asks for the texts of the rows it shows (thousands of actions cost no memory
-  // of their own); usage counts are read live.
-  rows_.clear();
-  std::function<void(TActionList&, int)> addAll = [&](TActionList& actions, int depth) {
-    for (size_t i = 0; i < actions.Count(); ++i) {
-      rows_.push_back({&actions[i], depth});
-      if (TActionList* children = actions[i].ChildrenIfAny()) addAll(*children, depth + 1);
-    }
-  };
-  addAll(application_.Manager().Actions(), 0);
-  ListView_SetItemCountEx(list_, static_cast<int>(rows_.size()), LVSICF_NOSCROLL);
-  InvalidateRect(list_, nullptr, FALSE);
-  const WideString status = Number(rows_.size()) + (rows_.size() == 1 ? u" action" : u" actions");
+  if (!explorer_) return;
+  explorer_->SetManager(&application_.Manager().Actions());
+  UpdateStatus();
+}
+
+void TFormMain::UpdateStatus() {
+  const size_t count = application_.Manager().Actions().CountAll();
+  const WideString status = Number(count) + (count == 1 ? u" action" : u" actions");
   SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(AsWin(status)));
 }
 
-void TFormMain::FillRowText(NMLVDISPINFOW& info) {
-  LVITEMW& item = info.item;
-  if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= rows_.size()) return;
-  const TActionRow& row = rows_[static_cast<size_t>(item.iItem)];
-  if (item.mask & LVIF_INDENT) item.iIndent = row.depth;
-  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
-  const TAction& action = *row.action;
-  WideString text;
-  switch (item.iSubItem) {
-    case kColumnCommand: text = AnsiToWide(action.Command()); break;
-    case kColumnDescription: text = action.ShortDescription(); break;
-    case kColumnType: text = AnsiToWide(action.TypeName()); break;
-    case kColumnShortcut: text = action.Shortcut() ? ShortcutText(action.Shortcut()) : WideString(); break;
-    case kColumnUsed: text = action.IsContainer() ? WideString() : Number(action.UsageCount()); break;
-    default: break;
-  }
-  const size_t length = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-  std::copy_n(AsWin(text), length, item.pszText);
-  item.pszText[length] = L'\0';
+void TFormMain::UpdateEditMenu() {
+  for (int tag = 0; tag < kExplorerCommandCount; ++tag)
+    EnableMenuItem(editMenu_, kExplorerCommand + tag,
+                   MF_BYCOMMAND | (explorer_->IsCommandEnabled(tag) ? MF_ENABLED : MF_GRAYED));
 }
 
 // ---- showing and hiding ----
@@ -381,7 +369,7 @@ void TFormMain::ShowMainWindow() {
   ShowWindow(Handle(), wasVisible ? SW_SHOW : (maximizedAtStart_ ? SW_SHOWMAXIMIZED : SW_SHOW));
   maximizedAtStart_ = false;
   // Usage counts may have changed while the window was hidden.
-  if (!wasVisible && list_) InvalidateRect(list_, nullptr, FALSE);
+  if (!wasVisible && explorer_) InvalidateRect(explorer_->Handle(), nullptr, FALSE);
   TKeystrokeSender::ForceForegroundWindow(Handle());
 }
 
@@ -446,6 +434,7 @@ void TFormMain::ShowTrayMenu() {
   AppendItem(menu, kPMShowHide, visible ? L"&Hide" : L"&Show");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendItem(menu, kPMActionselector, L"Action &selector");
+  AppendItem(menu, kMMPreference, L"&Preferences...");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendItem(menu, kPMEnableCommand, L"Enable &command recognition");
   AppendItem(menu, kPMEnableApp, L"&Enable Quillora");
@@ -465,6 +454,38 @@ void TFormMain::ShowTrayMenu() {
 }
 
 // ---- commands ----
+
+namespace {
+
+// The preferences dialog on the program's settings, lists and actions.
+void ShowPreferences(TApplication& application, TGlobalContext& context, HWND owner) {
+  TConfigTargets targets;
+  targets.Preferences = &context.Preferences();
+  targets.Profiles = &context.Profiles();
+  targets.FormatProfiles = &context.ClipboardFormatProfiles();
+  targets.AutoCorrect = [&application]() -> TAutoCorrectManager& { return application.AutoCorrectList(); };
+  targets.SaveAutoCorrect = [&application] { application.SaveAutoCorrectList(); };
+  targets.Apply = [&application] { application.ApplyPreferences(); };
+  targets.ActionUsingShortcut = [&application](uint32_t code) {
+    WideString user;
+    application.Manager().Actions().ForEach([&](TAction& action) {
+      if (action.Shortcut() != code) return true;
+      user = u"the action \"" + Utf8ToWide(action.Command()) + u"\"";
+      return false;
+    });
+    return user;
+  };
+  targets.ImportFromWordProcessor = [](TAutoCorrectItemList& items) {
+    TAutoCorrectImporterWord importer;
+    importer.Run(items, true);
+    return importer.Statistics();
+  };
+  TFormListedConfig dialog(std::move(targets), owner);
+  dialog.ShowModal();
+}
+
+}  // namespace
+
 
 void TFormMain::HandleCommand(UINT id) {
   TPreferences& preferences = context_.Preferences();
@@ -490,6 +511,15 @@ void TFormMain::HandleCommand(UINT id) {
     case kActionRefresh:
       RefreshActionList();
       break;
+    case kActionDatabaseManager:
+      OpenDatabaseManager(std::nullopt);
+      break;
+    case kActionImport:
+      OpenDatabaseManager(TDatabaseOperation::ImportActions);
+      break;
+    case kActionExport:
+      OpenDatabaseManager(TDatabaseOperation::ExportActions);
+      break;
     case kActionToolbar:
       preferences.ViewToolbar = !preferences.ViewToolbar;
       preferences.MarkChanged();
@@ -507,13 +537,40 @@ void TFormMain::HandleCommand(UINT id) {
                                          TMessageIcon::Warning);
       break;
     }
-    case kMMAbout:
-      TCustomizeMessageBox::ShowChoice(u"Marnwick Quillora\r\nVersion 1.0", u"About Quillora", {u"OK"}, 0, 0,
-                                       TMessageIcon::Information);
+    case kMMAbout: {
+      TFormAbout about(Handle());
+      about.SetProductTitle(u"Marnwick Quillora");
+      about.ShowModal();
+      break;
+    }
+    case kMMPreference:
+      ShowPreferences(application_, context_, Handle());
       break;
     default:
+      if (id >= kExplorerCommand && id < kExplorerCommand + kExplorerCommandCount) {
+        explorer_->ExecuteCommand(static_cast<int>(id - kExplorerCommand));
+        UpdateStatus();
+      }
       break;
   }
+}
+
+void TFormMain::OpenDatabaseManager(std::optional<TDatabaseOperation> operation) {
+  TDatabaseManagerHost host;
+  host.Database = application_.Database();
+  host.Explorer = explorer_.get();
+  host.Root = &application_.Manager().Actions();
+  host.Save = [this] {
+    const bool saved = application_.SaveDatabase();
+    if (saved) explorer_->SetChanged(false);
+    return saved;
+  };
+  host.ReplaceDatabase = [this](const std::function<void(const WideString&)>& replace) {
+    application_.ReplaceDatabase(replace);
+  };
+  host.Owner = Handle();
+  RunDatabaseManager(host, operation);
+  UpdateStatus();
 }
 
 void TFormMain::RequestExit() {
@@ -522,7 +579,9 @@ void TFormMain::RequestExit() {
 }
 
 void TFormMain::SaveIfChanged() {
-  if (application_.HasUnsavedChanges()) application_.SaveDatabase();
+  const bool explorerChanged = explorer_ && explorer_->HasChanges();
+  if (!explorerChanged && !application_.HasUnsavedChanges()) return;
+  if (application_.SaveDatabase() && explorer_) explorer_->SetChanged(false);
 }
 
 void TFormMain::SaveOnDeactivation() {
@@ -567,6 +626,7 @@ void TFormMain::SaveSettings() {
   const auto report = [](const std::exception& error) {
     TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Error", {u"OK"}, 0, 0, TMessageIcon::Error);
   };
+  if (explorer_) explorer_->CaptureColumnWidths();
   try {
     context_.SaveSettings();
   } catch (const std::exception& error) {
@@ -598,14 +658,12 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       HandleCommand(LOWORD(wParam));
       return 0;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
-        FillRowText(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
-        return 0;
-      }
+    case WM_INITMENUPOPUP:
+      if (reinterpret_cast<HMENU>(wParam) == editMenu_ && explorer_) UpdateEditMenu();
       break;
-    }
+    case WM_SETFOCUS:
+      if (explorer_) explorer_->FocusList();
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {
         HideToTray(true);
@@ -647,6 +705,9 @@ LRESULT TFormMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kNoticeActivate:
       ShowMainWindow();
+      return 0;
+    case kExitInstanceMessage:
+      RequestExit();
       return 0;
     default:
       break;

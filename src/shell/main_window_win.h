@@ -1,15 +1,18 @@
 #pragma once
-// The program's main window and its icon in the notification area. The window lists the
-// actions and hides to the icon instead of closing; the icon shows whether the system is on,
+// The program's main window and its icon in the notification area. The window holds the
+// action explorer and hides to the icon instead of closing; the icon shows whether the system is on,
 // and its menu switches it on and off. The window also drives start-up and the exit.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/wide_string.h"
+#include "explorer/win/database_manager_win.h"
+#include "explorer/win/explorer_frame_win.h"
 #include "framework/win/window_win.h"
 #include "shell/application_win.h"
 #include "shell/global_context_win.h"
@@ -46,7 +49,7 @@ class TFormMain : public TWindow {
   // The clipboard monitor's capture feedback.
   void CaptureStarted();
   void CaptureEnded();
-  // The actions' list, after they were loaded or run.
+  // The explorer shows the action tree anew, after it was loaded or replaced.
   void RefreshActionList();
 
  private:
@@ -72,22 +75,21 @@ class TFormMain : public TWindow {
   // The preferences, the profiles and the auto-correct list; each failure is told.
   void SaveSettings();
   HICON LoadNamedIcon(const wchar_t* name, int size) const;
-  void FillRowText(NMLVDISPINFOW& info);
+  void UpdateEditMenu();
+  // The database manager's wizard, with the operation chosen in advance if given.
+  void OpenDatabaseManager(std::optional<TDatabaseOperation> operation);
+  void UpdateStatus();
 
   HINSTANCE instance_;
   TApplication& application_;
   TGlobalContext& context_;
-  HWND list_ = nullptr;
+  std::unique_ptr<TFrameQAExplorer> explorer_;
+  HMENU editMenu_ = nullptr;
   HWND toolbar_ = nullptr;
   HWND statusBar_ = nullptr;
   HMENU mainMenu_ = nullptr;
   HMENU viewMenu_ = nullptr;
   std::unique_ptr<TTrayIcon> tray_;
-  struct TActionRow {
-    TAction* action;
-    int depth;
-  };
-  std::vector<TActionRow> rows_;
   struct TIcons {
     HICON enable = nullptr, disable = nullptr, enableSmall = nullptr, disableSmall = nullptr;
     HICON enableTray = nullptr, disableTray = nullptr, multipleClipboardTray = nullptr;

@@ -24,4 +24,14 @@ WideString MainWindowCaption(uint32_t mainHotkey, uint32_t secondaryHotkey) {
   return u"Quillora - Use shortcut " + ShortcutText(shortcut) + u" to execute action or pop up the action selector";
 }
 
+WideString SampleActionsHint(uint32_t mainHotkey, uint32_t secondaryHotkey) {
+  const uint32_t shortcut = mainHotkey != 0 ? mainHotkey : secondaryHotkey;
+  const WideString press = shortcut != 0 ? u"press " + ShortcutText(shortcut) : WideString(u"press the shortcut key you set");
+  WideString hint = u"A few sample actions are ready: in any program type sig and " + press +
+                    u". Try addr, thx or \"hi Bob\" the same way.";
+  if (shortcut == 0) hint = u"No shortcut key is set: set one in the options. " + hint;
+  if (hint.size() > 255) hint.resize(255);
+  return hint;
+}
+
 }  // namespace quillora

@@ -18,4 +18,8 @@ WideString TrayTip(bool enabled, uint32_t mainHotkey);
 // main shortcut, else the secondary one, or asking for one when neither is set.
 WideString MainWindowCaption(uint32_t mainHotkey, uint32_t secondaryHotkey);
 
+// The first start's balloon: how to try the sample actions, with the shortcut that runs them
+// (the main one, else the secondary one); at most 255 characters, as a balloon holds.
+WideString SampleActionsHint(uint32_t mainHotkey, uint32_t secondaryHotkey);
+
 }  // namespace quillora

@@ -19,6 +19,9 @@ inline constexpr wchar_t kSingleInstanceWindowName[] = L"Local\\Quillora.SingleI
 inline constexpr wchar_t kSingleInstanceReadyName[] = L"Local\\Quillora.SingleInstance.Ready";
 // Posted to the first instance's window by a later one.
 constexpr UINT kActivateInstanceMessage = 1264;
+// Posted to the running instance's window (class "TFormMain") to end it as File > Exit does:
+// the setup program asks it so before it replaces the program's files.
+constexpr UINT kExitInstanceMessage = 1265;
 // How long a later instance waits for the first one to publish its window.
 constexpr DWORD kPublishWaitMs = 10000;
 

@@ -133,6 +133,25 @@ class TCheckBox : public TControl {
   }
 };
 
+// A radio button. Made without an argument its owner sets the checks and each one is a tab
+// stop; made with firstOfGroup (true or false) it is automatic: the system checks it and
+// unchecks the rest of its group, whose first button starts the group and is its tab stop.
+// Space or a click on it gives OnClick.
+class TRadioButton : public TControl {
+ public:
+  TRadioButton() : TControl({L"BUTTON", WS_TABSTOP | BS_RADIOBUTTON}) {}
+  explicit TRadioButton(bool firstOfGroup)
+      : TControl({L"BUTTON", static_cast<DWORD>(BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP | WS_TABSTOP : 0))}) {}
+  bool Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  void SetChecked(bool checked) { SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+  std::function<void()> OnClick;
+
+ protected:
+  void Command(WORD code) override {
+    if (code == BN_CLICKED) Raise(OnClick);
+  }
+};
+
 // A list of texts: a drop-down list (TComboBox) or an open one (TListBox).
 class TComboBox : public TControl {
  public:

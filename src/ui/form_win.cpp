@@ -63,6 +63,21 @@ void TForm::CreateForm(HWND owner) {
     return InitCommonControlsEx(&controls) != FALSE;
   }();
   (void)registered;
+  if (frame_.Child) {
+    Create(DialogWindowClass(L"QuilloraForm"), WS_EX_CONTROLPARENT, AsWin(frame_.Caption),
+           WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, Scale(frame_.ClientWidth),
+           Scale(frame_.ClientHeight), owner);
+  } else {
+    CreateTopLevel(owner);
+  }
+  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  filter_.emplace([this](MSG& message) { return FilterMessage(message); });
+  idle_ = TIdleCallbacks::Add([this] {
+    if (Handle() && IsWindowVisible(Handle())) UpdateCommands();
+  });
+}
+
+void TForm::CreateTopLevel(HWND owner) {
   const DWORD style = FormStyle(frame_.Sizeable), exStyle = FormExStyle(frame_.Sizeable);
   RECT frame{0, 0, Scale(frame_.ClientWidth), Scale(frame_.ClientHeight)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
@@ -71,11 +86,6 @@ void TForm::CreateForm(HWND owner) {
   const int left = area.left + std::max<int>(0, (area.right - area.left - width) / 2);
   const int top = area.top + std::max<int>(0, (area.bottom - area.top - height) / 2);
   Create(DialogWindowClass(L"QuilloraForm"), exStyle, AsWin(frame_.Caption), style, left, top, width, height, owner);
-  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
-  filter_.emplace([this](MSG& message) { return FilterMessage(message); });
-  idle_ = TIdleCallbacks::Add([this] {
-    if (Handle() && IsWindowVisible(Handle())) UpdateCommands();
-  });
 }
 
 void TForm::AddControl(std::unique_ptr<TControl> control, const TLayoutRect& layout, const WideString& text) {
@@ -165,6 +175,7 @@ int TForm::ShowModal() {
 }
 
 void TForm::Close(int modalResult) {
+  if (frame_.Child) return;
   if (modal_) {
     modalResult_ = modalResult == mrNone ? mrCancel : modalResult;
     return;
@@ -267,7 +278,10 @@ void TForm::HandleCommand(WORD id, WORD code, HWND window) {
     return;
   }
   if (id == IDOK) {
-    if (TButton* ok = ButtonWithRole(TButton::TRole::Default)) ok->Click();
+    if (TButton* ok = ButtonWithRole(TButton::TRole::Default))
+      ok->Click();
+    else
+      EnterPressed();
     return;
   }
   if (commands_.Find(id)) commands_.Execute(id);

@@ -76,11 +76,14 @@ class TForm : public TWindow {
     int ClientHeight = 0;  // at 96 DPI
     bool Sizeable = false;
     int Dpi = 0;  // 0: the system's
+    // A frame: a child window placed in another window (at its top-left corner), never
+    // closed by Esc.
+    bool Child = false;
   };
   explicit TForm(TFormFrame frame);
 
   // Creates the window, centred on the work area of the owner's monitor (the primary one
-  // without an owner).
+  // without an owner); a frame is created inside the owner.
   void CreateForm(HWND owner = nullptr);
 
   // Adds a control at a place at 96 DPI.
@@ -96,6 +99,8 @@ class TForm : public TWindow {
   virtual void FormShow() {}
   // The form's client area changed size (the status line is placed already).
   virtual void FormResize() {}
+  // Enter where no default button takes it.
+  virtual void EnterPressed() {}
   // Shows the hint; the default puts it in the status line, if there is one.
   virtual void ShowHint(const WideString& hint);
   // Messages the form does not handle itself.
@@ -106,6 +111,10 @@ class TForm : public TWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void CreateTopLevel(HWND owner);
+  friend class TFormPart;  // adds its controls to its host
+  // A frame adds its controls to the form it is placed on.
+  friend class TFrame;
   void AddControl(std::unique_ptr<TControl> control, const TLayoutRect& layout, const WideString& text);
   TControl* ControlOf(HWND window) const;
   TControl* ControlWithId(int id) const;

@@ -92,6 +92,12 @@ LRESULT TReportList::Notify(NMHDR& header) {
       if ((change.uOldState ^ change.uNewState) & (LVIS_SELECTED | LVIS_FOCUSED)) SelectionNotified();
       return 0;
     }
+    case LVN_BEGINDRAG:
+      Raise(OnBeginDrag);
+      return 0;
+    case NM_DBLCLK:
+      Raise(OnDoubleClick);
+      return 0;
     default:
       return 0;
   }

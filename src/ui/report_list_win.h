@@ -39,6 +39,9 @@ class TReportList : public TControl {
   std::function<WideString(int item, int column)> OnGetText;
   std::function<int(int item)> OnGetImage;
   std::function<void()> OnSelectionChanged;
+  // The user starts dragging items with the left button; a double click on an item.
+  std::function<void()> OnBeginDrag;
+  std::function<void()> OnDoubleClick;
 
  protected:
   void Created() override;

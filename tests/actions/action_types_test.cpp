@@ -69,6 +69,12 @@ class TRecordingRuntime : public IActionRuntime {
                      bool leaveOnClipboard) override {
     calls.push_back("paste");
     pastes.push_back({&snapshot, pasteKeys, leaveOnClipboard});
+    if (clipManager) captureDuringPaste.push_back(clipManager->Enabled());
+  }
+  TMultiClipboard* ChooseClip(TMultiClipboardFilter& store) override {
+    calls.push_back("choose");
+    chosenFrom = &store;
+    return chosen;
   }
 
   std::vector<std::pair<WideString, WideString>> environment{{u"%WINDIR%", u"C:\\windows"},
@@ -83,6 +89,11 @@ class TRecordingRuntime : public IActionRuntime {
   std::vector<WideString> canonicalized;
   std::vector<TInputCall> inputs;
   std::vector<TPasteCall> pastes;
+  // The clip selector's answer, and the capture's state at each paste.
+  TMultiClipboard* chosen = nullptr;
+  TMultiClipboardFilter* chosenFrom = nullptr;
+  TMultiClipboardManager* clipManager = nullptr;
+  std::vector<bool> captureDuringPaste;
 };
 
 // ---- helpers ----
@@ -551,6 +562,29 @@ TEST_F(ActionTypes, MultipleClipboardWritesTheStoreSettingsBackAsRead) {
   EXPECT_EQ(Dump(*resaved.GetRoot()->FindNode("MC_Filter")), "MC_Filter={}");
 }
 
+TEST_F(ActionTypes, MultipleClipboardPastesTheChosenClipWithCaptureOffAndNothingWhenCancelled) {
+  auto& action = Add<TActionMultipleClipboard>();
+  TMultiClipboardManager clips;
+  clips.AddStore(action.Store());
+  runtime_.clipManager = &clips;
+  // Cancelled: nothing is pasted.
+  action.Execute(Run());
+  EXPECT_EQ(runtime_.calls, std::vector<std::string>{"choose"});
+  EXPECT_EQ(runtime_.chosenFrom, &action.Store());
+  // Chosen: its formats are pasted with the user's clipboard given back, the capture off
+  // meanwhile and on again afterwards.
+  TMultiClipboard& clip = action.Store().RootCategory().List().Add(std::make_unique<TMultiClipboard>());
+  runtime_.chosen = &clip;
+  action.Execute(Run());
+  EXPECT_EQ(runtime_.calls, (std::vector<std::string>{"choose", "choose", "paste"}));
+  ASSERT_EQ(runtime_.pastes.size(), 1u);
+  EXPECT_EQ(runtime_.pastes[0].snapshot, &clip);
+  EXPECT_FALSE(runtime_.pastes[0].leaveOnClipboard);
+  EXPECT_EQ(runtime_.captureDuringPaste, std::vector<bool>{false});
+  EXPECT_TRUE(clips.Enabled());
+  clips.RemoveStore(action.Store());
+}
+
 TEST_F(ActionTypes, NewMultipleClipboardWritesEmptySettingsAndAlwaysCountsAsModified) {
   auto& action = Add<TActionMultipleClipboard>();
   TBinaryNameValueTree tree;
@@ -936,9 +970,9 @@ TEST_F(ActionTypes, InertTypesAskNothingOfTheSystem) {
   auto& mail = Add<TActionSendMail>();
   mail.SetMailClientType(TMailClientType::mctOutlook);
   mail.SetRecipients(u"tom");
-  auto& multiple = Add<TActionMultipleClipboard>();
   auto& autoCorrect = Add<TActionAutoCorrect>();
-  for (TAction* action : std::initializer_list<TAction*>{&mail, &multiple, &autoCorrect}) {
+  // (The multiple clipboard asks for a clip: see its own test.)
+  for (TAction* action : std::initializer_list<TAction*>{&mail, &autoCorrect}) {
     action->Execute(Run());
     EXPECT_EQ(action->HandleEvent(1, 0, 0), 0);
   }

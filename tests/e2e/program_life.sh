@@ -1,7 +1,8 @@
 #!/bin/bash
-# The program's life as a user meets it: one instance only, the database saved at exit, a
-# damaged database recovered from its backup (or the program ends when the user says no),
-# and a missing hook library reported before the program ends.
+# The program's life as a user meets it: one instance only, the database saved at exit, the
+# sample actions of the very first start (and never later), a damaged database recovered from
+# its backup (or the program ends when the user says no), and a missing hook library reported
+# before the program ends.
 #
 #   tests/e2e/program_life.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -42,6 +43,20 @@ kill -0 "$first" 2>/dev/null || e2e_fail "the first instance ended"
 wait_for_output 1 wintool is-foreground TFormMain || e2e_fail "the first instance did not come forward"
 close_program "$first"
 [[ -f $data/user.qdb ]] || e2e_fail "no database was saved at exit"
+
+e2e_log "the first start made the sample actions; a database that exists never gets them"
+qdbtool list "$database_win" >"$E2E_DIR/samples.txt" 2>&1 || e2e_fail "qdbtool list failed: $(cat "$E2E_DIR/samples.txt")"
+for command in sig addr hi thx; do
+  grep -q "^$command	" "$E2E_DIR/samples.txt" || e2e_fail "no sample action $command: $(cat "$E2E_DIR/samples.txt")"
+done
+reset_quillora_data
+mkdir -p "$data"
+# A database of the user's own without a text action: it stays as it is.
+qdbtool add-autocorrect "$database_win" >"$E2E_DIR/qdbtool.log" 2>&1 || e2e_fail "qdbtool failed: $(cat "$E2E_DIR/qdbtool.log")"
+start_quillora
+close_program "$E2E_STARTED_PID"
+qdbtool list "$database_win" >"$E2E_DIR/kept.txt" 2>&1 || e2e_fail "qdbtool list failed: $(cat "$E2E_DIR/kept.txt")"
+assert_equals 1 "$(wc -l <"$E2E_DIR/kept.txt")" "actions in the user's database after a start: $(cat "$E2E_DIR/kept.txt")"
 
 e2e_log "a damaged database is recovered from its backup when the user agrees"
 qdbtool add-text "$database_win" sig 'Best regards' >"$E2E_DIR/qdbtool.log" 2>&1 || e2e_fail "qdbtool failed: $(cat "$E2E_DIR/qdbtool.log")"

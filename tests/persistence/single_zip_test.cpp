@@ -40,6 +40,12 @@ std::vector<uint8_t> StoredArchive(const std::string& name, const std::vector<ui
   return a;
 }
 
+std::vector<uint8_t> FromHex(const std::string& hex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
 uint32_t Crc(const std::vector<uint8_t>& bytes) {
   return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
 }
@@ -98,6 +104,23 @@ TEST(SingleZip, RefusesDamagedOrHostileArchives) {
   const size_t directory = huge.size() - 22 - (46 + 4);
   for (size_t field : {directory + 24}) huge[field + 3] = 0x40;
   expectError(huge, "more than the limit");
+
+  // Under the limit, but more than the compressed bytes can hold: refused from the directory
+  // alone. Found by fuzzing: a clip's data file recording 128 MB for 141 compressed bytes,
+  // which cost the reader 128 MB and a second before it failed.
+  expectError(FromHex("504b030414000000080000002100f78c66b78d000000d8000000040000006461746173f20b636600021620ce4d2d4904"
+                      "b11981981d88cb528b8a33f3f3586062506545f9f9250c50c004a54d80d8832195210708f31974181418ca8174119097"
+                      "c2c0cbc0c5500c944b068ae401f90a40d14c202b15c92ae79cc4e2624f17012073c2e2b9a7342d9fe6b0e8626343f09c"
+                      "673130ab40cef4c8c4a6434c29aefd82f13eb70d49e6f95a0fe63582540300504b0102140014000000080000002100f7"
+                      "8c66b78d0000002900000804000000000000000000000000000000000064617461504b05060000000001000100320000"
+                      "00af0000000000"),
+              "compressed bytes can hold");
+  const std::vector<uint8_t> content(1000, 'x');
+  auto packed = WriteSingleEntryZip("data", content.data(), content.size());
+  const size_t entry = packed.size() - 22 - (46 + 4);
+  const uint32_t claimed = 200u << 20;  // 200 MB from a few compressed bytes
+  for (int i = 0; i < 4; ++i) packed[entry + 24 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+  expectError(packed, "compressed bytes can hold");
 }
 
 TEST(SingleZip, EntriesThatUnpackToAnotherSizeAreRefused) {

@@ -20,6 +20,7 @@
 #include "framework/text_case.h"
 #include "framework/win/wide_view.h"
 #include "persistence/tree_factory.h"
+#include "shell/autorun_win.h"
 
 namespace quillora {
 namespace {
@@ -190,6 +191,39 @@ TEST_F(ContextSettings, UnreadablePreferencesAreKeptAndStartUpGoesOn) {
   context_.SaveSettings();
   EXPECT_TRUE(FileExists(context_.PreferencesPath() + u".unreadable-1"));
   EXPECT_EQ(DetectNameValueTreeFormat(context_.PreferencesPath()), "xml");
+}
+
+TEST_F(ContextSettings, WithoutPreferencesStartingWithWindowsIsWhatTheRunValueSays) {
+  struct TRunValueGone {
+    ~TRunValueGone() { ApplyAutoRun(false, ProgramPath()); }
+  } gone;
+  const WideString program = ProgramPath();
+  const struct {
+    const char* what;
+    std::optional<WideString> runValueFor;
+    bool autoRun;
+  } cases[] = {
+      {"the setup program's option set it for this program", program, true},
+      {"the same path in other case", ToUpperText(program), true},
+      {"another copy of the program", u"C:\\Elsewhere\\quillora.exe", false},
+      {"no value", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ApplyAutoRun(false, program);
+    if (c.runValueFor) ApplyAutoRun(true, *c.runValueFor);
+    TGlobalContext context(folder_.Path());
+    context.LoadSettings();
+    EXPECT_EQ(context.Preferences().AutoRun, c.autoRun);
+  }
+
+  // Once the preferences are saved they decide, whatever the value says.
+  context_.Preferences().AutoRun = false;
+  context_.SaveSettings();
+  ApplyAutoRun(true, program);
+  TGlobalContext later(folder_.Path());
+  later.LoadSettings();
+  EXPECT_FALSE(later.Preferences().AutoRun);
 }
 
 std::string FileBytes(const WideString& path) {

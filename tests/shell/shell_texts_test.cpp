@@ -32,5 +32,24 @@ TEST(MainWindowCaption, NamesTheMainShortcutElseTheSecondaryElseAsksForOne) {
   EXPECT_EQ(MainWindowCaption(0, 0), u"Quillora - No shortcut key specified. Please set a shortcut key");
 }
 
+TEST(SampleActionsHint, TellsWhatToTypeAndTheShortcutThatRunsIt) {
+  const struct {
+    uint32_t main;
+    uint32_t secondary;
+    WideString press;
+  } cases[] = {
+      {kF12, kCtrlSpace, u"press " + ShortcutText(kF12)},
+      {0, kCtrlSpace, u"press " + ShortcutText(kCtrlSpace)},
+      {0, 0, u"press the shortcut key you set"},
+  };
+  for (const auto& c : cases) {
+    const WideString hint = SampleActionsHint(c.main, c.secondary);
+    EXPECT_NE(hint.find(u"type sig and " + c.press + u"."), WideString::npos) << WideToUtf8(hint);
+    EXPECT_NE(hint.find(u"\"hi Bob\""), WideString::npos) << WideToUtf8(hint);
+    EXPECT_LE(hint.size(), 255u);
+  }
+  EXPECT_EQ(SampleActionsHint(0, 0).find(u"No shortcut key is set"), 0u);
+}
+
 }  // namespace
 }  // namespace quillora

@@ -7,6 +7,7 @@
 
 #include "wintool_clipboard_commands.h"
 #include "wintool_console.h"
+#include "wintool_file_commands.h"
 #include "wintool_window_commands.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr Command kCommands[] = {
     {L"text", 1, 2, wintool::PrintWindowText},
     {L"wait-window", 1, 2, wintool::WaitForWindow},
     {L"enabled", 2, 2, wintool::PrintChildEnabled},
+    {L"children", 1, 1, wintool::PrintChildren},
     {L"is-foreground", 1, 1, wintool::PrintIsForeground},
     {L"foreground", 1, 1, wintool::BringToForeground},
     {L"close", 1, 1, wintool::AskWindowToClose},
@@ -37,6 +39,7 @@ constexpr Command kCommands[] = {
     {L"clipboard-get", 0, 0, wintool::PrintClipboardText},
     {L"clipboard-set", 1, 1, wintool::SetClipboardText},
     {L"clipboard-formats", 0, 0, wintool::PrintClipboardFormats},
+    {L"file-version", 1, 1, wintool::PrintFileVersion},
 };
 
 constexpr wchar_t kUsage[] =
@@ -44,6 +47,7 @@ constexpr wchar_t kUsage[] =
     L"  text WINDOW [CHILD_CLASS]   print the window's text (or its first CHILD_CLASS child's) as UTF-8\n"
     L"  wait-window WINDOW [MS]     wait until a visible window matches (default 10000 ms)\n"
     L"  enabled WINDOW CAPTION      print 1 if its child with that caption is enabled, else 0\n"
+    L"  children WINDOW             print its visible children, one \"CLASS<TAB>TEXT\" a line\n"
     L"  is-foreground WINDOW        print 1 if it is the foreground window, else 0\n"
     L"  foreground WINDOW           make the window the foreground window\n"
     L"  close WINDOW                send the window WM_CLOSE\n"
@@ -59,6 +63,7 @@ constexpr wchar_t kUsage[] =
     L"  clipboard-get               print the clipboard's text as UTF-8\n"
     L"  clipboard-set TEXT          put TEXT on the clipboard\n"
     L"  clipboard-formats           list the clipboard's formats, one \"ID NAME\" per line\n"
+    L"  file-version PATH           print a program file's version information, one NAME=VALUE a line\n"
     L"WINDOW is a window class or, failing that, an exact caption.\n"
     L"Exit code: 0 done, 1 failed, 2 usage error.";
 

@@ -149,6 +149,27 @@ int PrintWindowText(const Arguments& args) {
 
 // enabled WINDOW CAPTION: prints 1 when the window's child with that caption (a button,
 // say) is enabled, 0 when it is disabled.
+// Every visible child's class and text ("CLASS<TAB>TEXT", line breaks as "\n"), in z-order.
+int PrintChildren(const Arguments& args) {
+  const HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  std::string out;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    wchar_t className[128] = {};
+    GetClassNameW(child, className, 128);
+    std::wstring text;
+    ReadText(child, text);
+    std::string line = ToUtf8(className) + "\t";
+    for (const char c : ToUtf8(text)) {
+      if (c == '\r') continue;
+      line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    out += line + "\n";
+  }
+  return WriteOut(out) ? 0 : 1;
+}
+
 int PrintChildEnabled(const Arguments& args) {
   HWND window = RequireWindow(args.at(0));
   if (!window) return 1;

@@ -9,6 +9,7 @@ using Arguments = std::vector<std::wstring>;
 
 int PrintWindowText(const Arguments& args);
 int PrintChildEnabled(const Arguments& args);
+int PrintChildren(const Arguments& args);
 int PrintIsForeground(const Arguments& args);
 int WaitForWindow(const Arguments& args);
 int BringToForeground(const Arguments& args);

@@ -5,7 +5,7 @@
 //   qdbtool add-text DB COMMAND TEXT [--category NAME] [--parameters none|optional|required]
 //   qdbtool add-autocorrect DB
 //   qdbtool autocorrect-add FILE WORD REPLACEMENT [--case-sensitive]
-//   qdbtool add-multiclip DB STORE_FOLDER [--category NAME[:RULE,...]]...
+//   qdbtool add-multiclip DB STORE_FOLDER [--command COMMAND] [--category NAME[:RULE,...]]...
 // add-multiclip adds a multiple clipboard action keeping its clips in STORE_FOLDER and
 // creates (or, by name, updates) categories in that store's index, in the order given. A
 // RULE is types=T+T... (text, html, rtf, image, files, others), duplicates, manual (no
@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "       qdbtool add-text DB COMMAND TEXT [--category NAME] [--parameters none|optional|required]\n"
     "       qdbtool add-autocorrect DB\n"
     "       qdbtool autocorrect-add FILE WORD REPLACEMENT [--case-sensitive]\n"
-    "       qdbtool add-multiclip DB STORE_FOLDER [--category NAME[:RULE,...]]...\n"
+    "       qdbtool add-multiclip DB STORE_FOLDER [--command COMMAND] [--category NAME[:RULE,...]]...\n"
     "         RULE: types=text+html+rtf+image+files+others, duplicates, manual, count=N,\n"
     "               age=MINUTES, disk=KB, include=PROGRAM, exclude=PROGRAM\n";
 
@@ -242,20 +242,24 @@ int Run(const std::vector<WideString>& words) {
     database.Root().Add(std::move(action));
     database.Save();
   } else if (command == u"add-multiclip") {
-    const TArguments arguments = Parse(rest, {u"category"});
+    const TArguments arguments = Parse(rest, {u"category", u"command"});
     if (arguments.positional.size() != 2) throw EUsage{};
     {
       // A bad rule is refused before the store or the database is touched.
       TMultiClipboardFilter unsaved;
-      for (const auto& [name, value] : arguments.options) ApplyCategoryOption(unsaved, value);
+      for (const auto& [name, value] : arguments.options)
+        if (name == u"category") ApplyCategoryOption(unsaved, value);
     }
     auto action = std::make_unique<TActionMultipleClipboard>();
+    // The command that opens the clip selector, when one is given.
+    action->SetCommand(WideToAnsi(arguments.Option(u"command", u"")));
     TMultiClipboardFilter& store = action->Store();
     store.SetStorePath(arguments.positional[1]);
     // The categories live in the store's own index, next to its clips; an existing store
     // keeps its clips. Its index is read (a damaged one refused) before anything is written.
     if (FileExists(store.IndexFilePath())) store.Load();
-    for (const auto& [name, value] : arguments.options) ApplyCategoryOption(store, value);
+    for (const auto& [name, value] : arguments.options)
+      if (name == u"category") ApplyCategoryOption(store, value);
     // A database the running program holds is refused before its clip store is changed.
     TOpenDatabase database(arguments.positional[0], true);
     store.SaveIndexFile();

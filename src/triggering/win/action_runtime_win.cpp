@@ -8,6 +8,7 @@
 
 #include "clipboard/win/clipboard_win.h"
 #include "framework/exception.h"
+#include "input/focus_state_win.h"
 #include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
 #include "input/application_profiles_win.h"
@@ -17,6 +18,10 @@ namespace {
 
 // Room the system gets for a canonical URL.
 constexpr DWORD kCanonicalUrlCapacity = 10240;
+// As before the parameter prompt: a moment for the erasing keys, then until they are taken.
+constexpr int kSelectorDelayMilliseconds = 30;
+constexpr int kInputTakenMaxMilliseconds = 1000;
+constexpr int kSelectorInputRounds = 200;
 
 const wchar_t* OrNull(const WideString& text) { return text.empty() ? nullptr : AsWin(text); }
 
@@ -104,6 +109,27 @@ void TActionRuntimeWin::PasteSnapshot(const TSystemClipboard& snapshot, const TM
   if (!input_.PasteOwnContent([&] { WriteToClipboard(snapshot, TClipboardWriteKind::ProgramOwn); }, pasteKeys, 'V',
                               TKeystrokeSender::kCtrl))
     throw EClipboardError(u"The clipboard could not be saved, so the stored content was not pasted.");
+}
+
+TMultiClipboard* TActionRuntimeWin::ChooseClip(TMultiClipboardFilter& store) {
+  if (!clipChooser_) return IActionRuntime::ChooseClip(store);
+  TMultiClipboard* clip = nullptr;
+  // The erased command's keys reach the user's program before the selector takes the front.
+  output_.Wait(kSelectorDelayMilliseconds);
+  output_.WaitUntilInputTaken(kInputTakenMaxMilliseconds);
+  // The count of keys sent may be unknown here: a generous number of rounds costs little
+  // once the program's queue is empty (each round is answered at once then).
+  TKeystrokeSender::WaitUntilForegroundTookInput(kSelectorInputRounds, kInputTakenMaxMilliseconds);
+  {
+    // The user's program gets its focus back before anything is pasted, also after an error.
+    const TFocusRestorer focus;
+    clip = clipChooser_(store);
+  }
+  if (!clip) return nullptr;
+  // The user went on in a window of ours meanwhile: nothing to paste into.
+  DWORD process = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &process);
+  return process == GetCurrentProcessId() ? nullptr : clip;
 }
 
 }  // namespace quillora

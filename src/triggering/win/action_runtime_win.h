@@ -26,6 +26,11 @@ class TActionRuntimeWin : public IActionRuntime {
                  const TMixHotkeyCombination& pasteKeys) override;
   void PasteSnapshot(const TSystemClipboard& snapshot, const TMixHotkeyCombination& pasteKeys,
                      bool leaveOnClipboard) override;
+  TMultiClipboard* ChooseClip(TMultiClipboardFilter& store) override;
+  // The window that picks a clip (the program's clip selector), given by the program.
+  void SetClipChooser(std::function<TMultiClipboard*(TMultiClipboardFilter& store)> chooser) {
+    clipChooser_ = std::move(chooser);
+  }
 
   // The program file registered under the system's App Paths key for the name
   // ("firefox.exe"), when that file exists.
@@ -35,6 +40,7 @@ class TActionRuntimeWin : public IActionRuntime {
   TRunOutput& output_;
   TTextInput input_;
   std::function<void()> resetKeyProcessor_;
+  std::function<TMultiClipboard*(TMultiClipboardFilter& store)> clipChooser_;
 };
 
 }  // namespace quillora

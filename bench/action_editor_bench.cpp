@@ -1,0 +1,125 @@
+// How long the action editor takes: the wizard shown (painted) for a new action and for an
+// edit of a text action with a 1 MB text, and the save of such an edit (Finish with its
+// checks, then the values written into the action); beside them, in the same run, the
+// baseline of storing that body into a tree and loading it back directly.
+//   action_editor_bench [--quick]
+// --quick: a few runs with a small text, to check that it runs.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "actions/action_types.h"
+#include "editor/win/action_editor_manager_win.h"
+#include "persistence/binary_tree.h"
+
+namespace quillora {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+int Run(bool quick) {
+  RegisterActionTypes();
+  const int runs = quick ? 3 : 15;
+  const size_t textSize = quick ? 64 * 1024 : 1024 * 1024;
+  WideString text;
+  text.reserve(textSize);
+  while (text.size() < textSize) text += u"The quick brown fox jumps over the lazy dog. ";
+  text.resize(textSize);
+
+  TActionList tree(nullptr, true);
+  auto& edited = static_cast<TActionSubstituteText&>(tree.Add(std::make_unique<TActionSubstituteText>()));
+  edited.SetText(text);
+  edited.SetCommand("big");
+  TActionEditorManager editor({.Tree = [&] { return &tree; }});
+
+  TClock::time_point start;
+  double shown = 0, saved = 0;
+  bool finish = false;
+  editor.ShowOverride = [&](TFormWizard& wizard) {
+    wizard.Wizard().Showing();
+    ShowWindow(wizard.Handle(), SW_SHOWNA);
+    UpdateWindow(wizard.Handle());
+    Pump();
+    shown = MillisecondsSince(start);
+    const TClock::time_point save = TClock::now();
+    const bool finished = finish && wizard.Wizard().Finish();
+    ShowWindow(wizard.Handle(), SW_HIDE);
+    saved = MillisecondsSince(save);
+    return finished ? IDOK : IDCANCEL;
+  };
+
+  start = TClock::now();
+  editor.NewAction();
+  const double firstNew = shown;
+  std::vector<double> news, edits, saves, bodies;
+  for (int i = 0; i < runs; ++i) {
+    finish = false;
+    start = TClock::now();
+    editor.NewAction();
+    news.push_back(shown);
+
+    finish = true;
+    start = TClock::now();
+    if (!editor.EditAction(edited)) {
+      std::fprintf(stderr, "action_editor_bench: the edit was not saved\n");
+      return 1;
+    }
+    const double total = MillisecondsSince(start);
+    edits.push_back(shown);
+    // The save: Finish's checks and closing, then the values written into the action.
+    saves.push_back(saved + (total - shown - saved));
+
+    const TClock::time_point body = TClock::now();
+    TBinaryNameValueTree stored;
+    edited.SaveBody(stored, stored.GetRoot());
+    TActionSubstituteText loaded;
+    loaded.LoadBody(stored, stored.GetRoot());
+    bodies.push_back(MillisecondsSince(body));
+    if (loaded.Text().size() != textSize) {
+      std::fprintf(stderr, "action_editor_bench: the body came back with %zu characters\n", loaded.Text().size());
+      return 1;
+    }
+  }
+  const double baseline = std::max(Median(bodies), 0.001);
+  std::printf("text of %zu characters, %d runs, medians\n", textSize, runs);
+  std::printf("  baseline: store and load the body directly   %8.2f ms\n", baseline);
+  std::printf("  wizard shown for a new action (first, built) %8.2f ms  (%.1fx)\n", firstNew, firstNew / baseline);
+  std::printf("  wizard shown for a new action                %8.2f ms  (%.1fx)\n", Median(news), Median(news) / baseline);
+  std::printf("  wizard shown for editing the text action     %8.2f ms  (%.1fx)\n", Median(edits), Median(edits) / baseline);
+  std::printf("  the edit saved (Finish and written back)     %8.2f ms  (%.1fx)\n", Median(saves), Median(saves) / baseline);
+  return 0;
+}
+
+}  // namespace
+}  // namespace quillora
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  try {
+    return quillora::Run(quick);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "action_editor_bench: %s\n", error.what());
+    return 1;
+  }
+}

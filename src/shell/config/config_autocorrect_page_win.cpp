@@ -1,0 +1,242 @@
+// The Auto Correct/Text page: the whole list in a virtual list view, a word box that finds
+// the first entry beginning with what is typed, the replacement (one line or several), the
+// case box, Add or Replace, Delete, and the import from the word processor.
+#include <string>
+
+#include "framework/scope_guard.h"
+#include "shell/config/autocorrect_editor.h"
+#include "shell/config/config_page_win.h"
+#include "ui/message_box_win.h"
+#include "ui/report_list_win.h"
+
+namespace quillora {
+namespace {
+
+class TMemo : public TControl {
+ public:
+  TMemo() : TControl({L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE}) {}
+  std::function<void()> OnChange;
+  std::function<void(bool focused)> OnFocus;
+
+ protected:
+  void Command(WORD code) override {
+    if (code == EN_CHANGE) Raise(OnChange);
+    if (code == EN_SETFOCUS || code == EN_KILLFOCUS) Raise(OnFocus, code == EN_SETFOCUS);
+  }
+};
+
+class TAutoCorrectPage : public TConfigPageWin {
+ public:
+  TAutoCorrectPage(TForm& host, const TConfigTargets& targets) : TConfigPageWin(u"Auto Correct/Text", host), targets_(targets) {
+    Add<TLabel>({0, 0, 150, 16}, u"&Replace:");
+    word = &Add<TEdit>({0, 18, 150, 22}, u"");
+    word->Hint = u"The word to be replaced.";
+    Add<TLabel>({158, 0, 200, 16}, u"&With:");
+    replacement = &Add<TEdit>({158, 18, 302, 22}, u"");
+    replacement->Hint = u"The word to replace with.";
+    multiLine = &Add<TMemo>({158, 18, 302, 22}, u"");
+    multiLine->Hint = u"The word to replace with.";
+    multiLine->SetVisible(false);
+    multiLineBox = &Add<TCheckBox>({158, 44, 150, 20}, u"&Multiple lines");
+    caseSensitive = &Add<TCheckBox>({0, 44, 150, 20}, u"Case &sensitive");
+    caseSensitive->Hint = u"Specify whether the match is case sensitive.";
+    list = &Add<TReportList>({0, 70, 460, 272}, u"");
+    list->AddColumn(u"Replace", 150);
+    list->AddColumn(u"With", 280);
+    list->Hint = u"List all the auto correct items here.";
+    list->OnGetText = [this](int row, int column) -> WideString {
+      const TAutoCorrectItemList& items = working_.Items();
+      if (row < 0 || static_cast<size_t>(row) >= items.Count()) return {};
+      const TAutoCorrectItem& item = items.Item(static_cast<size_t>(row));
+      return column == 0 ? AutoCorrectDisplayWord(item) : item.Replacement();
+    };
+    count = &Add<TLabel>({0, 352, 150, 16}, u"");
+    addButton = &Add<TButton>({158, 348, 94, 24}, u"&Add");
+    deleteButton = &Add<TButton>({258, 348, 94, 24}, u"&Delete");
+    importButton = &Add<TButton>({358, 348, 102, 24}, u"&Import...");
+    importButton->Hint = u"Import the auto-correct entries of the word processor.";
+
+    word->OnChange = [this] {
+      if (!showing_) TypeAhead();
+    };
+    replacement->OnChange = [this] { UpdateButtons(); };
+    multiLine->OnChange = [this] { UpdateButtons(); };
+    // Tall while it is being written in, over the list; one line high otherwise.
+    multiLine->OnFocus = [this](bool focused) {
+      multiLine->SetLayout({TFormListedConfig::kPageLeft + 158, TFormListedConfig::kPageTop + 18, 302, focused ? 118 : 22});
+      SetWindowPos(multiLine->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    };
+    caseSensitive->OnClick = [this] { UpdateButtons(); };
+    multiLineBox->OnClick = [this] { SwitchMultiLine(multiLineBox->Checked()); };
+    list->OnSelectionChanged = [this] { RowSelected(); };
+    addButton->OnClick = [this] { PressAdd(); };
+    deleteButton->OnClick = [this] { DeleteSelected(); };
+    importButton->OnClick = [this] { Import(); };
+  }
+
+  void EnterPage() override {
+    const bool first = !Entered();
+    TConfigPageWin::EnterPage();
+    if (first) {
+      HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      const TScopeExit restore([old] { SetCursor(old); });
+      // The entries alone: the working copy needs no lookup tables.
+      working_.Items().CopyFrom(targets_.AutoCorrect().Items());
+      // A copy is no change of the user's: only edits make OK save the list.
+      working_.Items().SetModified(false);
+      Refresh();
+    }
+    UpdateButtons();
+  }
+  void ReadSettings(const TPreferences&) override {}
+  void WriteSettings(TPreferences&) override {}
+  void CommitShared() override {
+    if (!working_.Items().Modified()) return;
+    targets_.AutoCorrect().Assign(working_);
+    targets_.SaveAutoCorrect();
+  }
+
+  TEdit* word = nullptr;
+  TEdit* replacement = nullptr;
+  TMemo* multiLine = nullptr;
+  TCheckBox *multiLineBox = nullptr, *caseSensitive = nullptr;
+  TReportList* list = nullptr;
+  TLabel* count = nullptr;
+  TButton *addButton = nullptr, *deleteButton = nullptr, *importButton = nullptr;
+
+ private:
+  // The selected row as last set or reported: asking the list view each time costs a walk
+  // over its rows, too slow at every keystroke in a long list.
+  std::optional<size_t> Selected() const {
+    return selected_ && *selected_ < working_.Items().Count() ? selected_ : std::nullopt;
+  }
+  WideString ReplacementText() const { return multi_ ? multiLine->Text() : replacement->Text(); }
+  TAutoCorrectInput Input() const { return {word->Text(), Selected(), ReplacementText(), caseSensitive->Checked()}; }
+
+  void Refresh() {
+    list->SetItemCount(static_cast<int>(working_.Items().Count()));
+    count->SetText(u"Total " + Utf8ToWide(std::to_string(working_.Items().Count())) + u" items");
+    InvalidateRect(list->Handle(), nullptr, TRUE);
+  }
+
+  // Moves the selection from the row selected before (not from every row, which a long
+  // list would make slow); not reported as the user's.
+  void SelectRow(std::optional<size_t> row) {
+    const auto guard = list->Guard();
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    if (selected_ && selected_ != row)
+      SendMessageW(list->Handle(), LVM_SETITEMSTATE, *selected_, reinterpret_cast<LPARAM>(&state));
+    selected_ = row;
+    if (!row) return;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list->Handle(), LVM_SETITEMSTATE, *row, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list->Handle(), LVM_ENSUREVISIBLE, *row, FALSE);
+  }
+
+  void TypeAhead() {
+    const std::optional<size_t> found = AutoCorrectTypeAhead(working_.Items(), word->Text());
+    SelectRow(found);
+    // A whole word typed shows its entry, so Replace waits for a change of it.
+    if (found && AutoCorrectButtonState(working_.Items(), Input()).Mode == TAutoCorrectButton::TMode::Replace) {
+      const TAutoCorrectItem& item = working_.Items().Item(*found);
+      const bool lines = item.Replacement().find(u'\n') != WideString::npos;
+      multiLineBox->SetChecked(lines);
+      SwitchMultiLine(lines);
+      (lines ? static_cast<TControl*>(multiLine) : static_cast<TControl*>(replacement))->SetText(item.Replacement());
+      caseSensitive->SetChecked(item.CaseSensitive());
+    }
+    UpdateButtons();
+  }
+
+  void RowSelected() {
+    const std::vector<int> rows = list->Selected();
+    selected_ = rows.empty() ? std::nullopt : std::optional<size_t>(rows.front());
+    if (const std::optional<size_t> row = Selected()) {
+      const TAutoCorrectItem& item = working_.Items().Item(*row);
+      showing_ = true;
+      word->SetText(AutoCorrectDisplayWord(item));
+      showing_ = false;
+      const bool lines = item.Replacement().find(u'\n') != WideString::npos;
+      multiLineBox->SetChecked(lines);
+      SwitchMultiLine(lines);
+      (lines ? static_cast<TControl*>(multiLine) : static_cast<TControl*>(replacement))->SetText(item.Replacement());
+      caseSensitive->SetChecked(item.CaseSensitive());
+    }
+    UpdateButtons();
+  }
+
+  void ShowPage(bool shown) override {
+    TConfigPageWin::ShowPage(shown);
+    multiLine->SetVisible(shown && multi_);
+    replacement->SetVisible(shown && !multi_);
+  }
+
+  void SwitchMultiLine(bool on) {
+    if (on == multi_) return;
+    multi_ = on;
+    if (on) {
+      multiLine->SetText(replacement->Text());
+      replacement->SetVisible(false);
+      multiLine->SetVisible(true);
+    } else {
+      replacement->SetText(multiLine->Text());
+      multiLine->SetVisible(false);
+      replacement->SetVisible(true);
+    }
+    UpdateButtons();
+  }
+
+  void UpdateButtons() {
+    deleteButton->SetEnabled(Selected().has_value());
+    const TAutoCorrectButton button = AutoCorrectButtonState(working_.Items(), Input());
+    if (addButton->Text() != button.Caption()) addButton->SetText(button.Caption());
+    addButton->SetEnabled(button.Enabled);
+  }
+
+  void PressAdd() {
+    if (const std::optional<size_t> index = AutoCorrectApplyButton(working_.Items(), Input())) {
+      Refresh();
+      SelectRow(*index);
+    }
+    UpdateButtons();
+  }
+
+  void DeleteSelected() {
+    const std::optional<size_t> row = Selected();
+    if (!row) return;
+    working_.Items().Delete(*row);
+    Refresh();
+    SelectRow(working_.Items().Count() > 0 ? std::optional<size_t>(std::min(*row, working_.Items().Count() - 1))
+                                           : std::nullopt);
+    RowSelected();
+  }
+
+  void Import() {
+    if (!targets_.ImportFromWordProcessor) return;
+    WideString statistics;
+    try {
+      statistics = targets_.ImportFromWordProcessor(working_.Items());
+    } catch (...) {
+      Refresh();  // what came in before the error stays
+      throw;
+    }
+    Refresh();
+    UpdateButtons();
+    TCustomizeMessageBox::ShowChoice(statistics, u"Import", {u"OK"}, 0, 0, TMessageIcon::Information, Host().Handle());
+  }
+
+  TConfigTargets targets_;
+  TAutoCorrectManager working_;
+  bool showing_ = false;
+  bool multi_ = false;  // the replacement has several lines
+  std::optional<size_t> selected_;
+};
+
+}  // namespace
+
+std::unique_ptr<TConfigPageWin> MakeAutoCorrectPage(TForm& host, const TConfigTargets& targets) {
+  return std::make_unique<TAutoCorrectPage>(host, targets);
+}
+
+}  // namespace quillora

@@ -1,0 +1,24 @@
+#pragma once
+// A page of the preferences dialog on Windows: a form part in the dialog's page area that is
+// also a page of the controller.
+#include "shell/config/config_dialog_win.h"
+#include "ui/form_part_win.h"
+
+namespace quillora {
+
+class TConfigPageWin : public TConfigPage, public TFormPart {
+ public:
+  TConfigPageWin(WideString caption, TForm& host)
+      : TConfigPage(std::move(caption)), TFormPart(host, TFormListedConfig::kPageLeft, TFormListedConfig::kPageTop) {}
+  void ShowPage(bool shown) override { SetVisible(shown); }
+};
+
+// The pages, each made on the dialog with what it edits.
+std::unique_ptr<TConfigPageWin> MakeGeneralPage(TForm& host, const TConfigTargets& targets);
+std::unique_ptr<TConfigPageWin> MakeMonitorPage(TForm& host);
+std::unique_ptr<TConfigPageWin> MakeSelectorPage(TForm& host);
+std::unique_ptr<TConfigPageWin> MakeProfilesPage(TForm& host, const TConfigTargets& targets);
+std::unique_ptr<TConfigPageWin> MakeFormatsPage(TForm& host, const TConfigTargets& targets);
+std::unique_ptr<TConfigPageWin> MakeAutoCorrectPage(TForm& host, const TConfigTargets& targets);
+
+}  // namespace quillora

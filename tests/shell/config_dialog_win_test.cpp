@@ -1,0 +1,212 @@
+// The preferences dialog under Wine, driven through its controls: Cancel and OK, a bad number
+// that keeps the dialog and every setting as they were, the monitor page's enabling, the tip
+// box, deleting a profile, and the auto-correct page's button and save.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/win/wide_view.h"
+#include "shell/config/config_dialog_win.h"
+#include "ui/message_box_win.h"
+#include "../ui/window_driver.h"
+
+namespace quillora {
+namespace {
+
+using test::TDriver;
+using test::WaitFor;
+
+// The dialog's direct child of that class and caption.
+HWND Child(const TForm& dialog, const wchar_t* className, const wchar_t* caption) {
+  const HWND child = FindWindowExW(dialog.Handle(), nullptr, className, caption);
+  EXPECT_TRUE(child) << WideToUtf8(FromWin(caption));
+  return child;
+}
+// The control made right after a label (its edit or list).
+HWND After(const TForm& dialog, const wchar_t* label) { return GetWindow(Child(dialog, L"Static", label), GW_HWNDNEXT); }
+void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+bool Enabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
+bool Checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void SetText(HWND window, const wchar_t* text) { SetWindowTextW(window, text); }
+std::wstring Text(HWND window) { return test::WindowTextOf(window); }
+
+struct TFixture {
+  TPreferences preferences;
+  TApplicationProfileManager profiles;
+  TAppClipboardFormatProfileManager formats;
+  TAutoCorrectManager autocorrect;
+  int applied = 0;
+  int saves = 0;
+
+  TFixture() {
+    preferences.ResetToDefaults();
+    autocorrect.Items().Add(std::make_unique<TAutoCorrectItem>(u"teh", u"the", false));
+    autocorrect.Items().SetModified(false);
+  }
+  TConfigTargets Targets() {
+    TConfigTargets targets;
+    targets.Preferences = &preferences;
+    targets.Profiles = &profiles;
+    targets.FormatProfiles = &formats;
+    targets.AutoCorrect = [this]() -> TAutoCorrectManager& { return autocorrect; };
+    targets.SaveAutoCorrect = [this] { ++saves; };
+    targets.Apply = [this] { ++applied; };
+    return targets;
+  }
+};
+
+// Presses OK on the error box the dialog shows, and remembers its text.
+class TErrorBoxCloser {
+ public:
+  TErrorBoxCloser()
+      : driver_([this] {
+          HWND box = test::FindTopLevel(TCustomizeMessageBox::kClassName);
+          if (!box) return;
+          for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (Text(child).find(L"must be") != std::wstring::npos) text = Text(child);
+          test::PostKey(box, VK_ESCAPE);
+        }) {}
+  std::wstring text;
+
+ private:
+  TDriver driver_;
+};
+
+TEST(ConfigDialogTest, TheMonitorPageFollowsTheShowBoxAndOkTurnsTheWindowOff) {
+  TFixture fixture;
+  fixture.preferences.ShowHintWindow = true;
+  fixture.preferences.HintWindowShowStyle = THintWindowShowStyle::ssAutoPopup;
+  TFormListedConfig dialog(fixture.Targets());
+  dialog.SelectCategory(1);
+  const HWND show = Child(dialog, L"Button", L"&Show the monitor window");
+  const HWND count = After(dialog, L"&Lines shown (1-5):");
+  const HWND always = Child(dialog, L"Button", L"&Always visible at the bottom right");
+  const HWND popup = Child(dialog, L"Button", L"&Pop up at the bottom right on a match");
+  const HWND whole = Child(dialog, L"Button", L"Only when the command is &whole");
+  EXPECT_TRUE(Enabled(count));
+  EXPECT_TRUE(Enabled(whole)) << "pop-up style: it may hide";
+  Click(always);
+  EXPECT_TRUE(Checked(always));
+  EXPECT_FALSE(Checked(popup));
+  EXPECT_FALSE(Enabled(whole)) << "always visible";
+  Click(popup);
+  Click(show);
+  for (HWND control : {count, always, popup, whole}) EXPECT_FALSE(Enabled(control));
+  EXPECT_TRUE(fixture.preferences.ShowHintWindow) << "nothing before OK";
+  ASSERT_TRUE(dialog.Confirm());
+  EXPECT_FALSE(fixture.preferences.ShowHintWindow);
+  EXPECT_EQ(fixture.applied, 1);
+}
+
+TEST(ConfigDialogTest, ABadNumberKeepsTheDialogAndEverySettingAsTheyWere) {
+  struct TCase {
+    int page;
+    const wchar_t* label;
+    const wchar_t* text;
+  };
+  for (const TCase& c : {TCase{1, L"&Lines shown (1-5):", L"6"}, TCase{2, L"R&ows (1-50):", L"51"},
+                         TCase{2, L"Co&lumns (1-10):", L"0"}, TCase{0, L"Capture &delay (0-10000 ms):", L"10001"}}) {
+    TFixture fixture;
+    TFormListedConfig dialog(fixture.Targets());
+    // A change on the first page, which writes before the bad one.
+    Click(Child(dialog, L"Button", L"&Back up the action database"));
+    const bool backup = fixture.preferences.BackupUserDatabase;
+    dialog.SelectCategory(c.page);
+    SetText(After(dialog, c.label), c.text);
+    dialog.SelectCategory(5 - c.page % 2);  // another page is shown when OK is pressed
+    bool confirmed = true;
+    std::wstring message;
+    {
+      TErrorBoxCloser closer;
+      confirmed = dialog.Confirm();
+    }
+    EXPECT_FALSE(confirmed) << WideToUtf8(FromWin(c.text));
+    EXPECT_EQ(fixture.preferences.BackupUserDatabase, backup) << "no setting changed";
+    EXPECT_EQ(fixture.applied, 0);
+    EXPECT_EQ(dialog.Controller().CurrentIndex(), c.page) << "the page with the bad value is shown";
+  }
+}
+
+TEST(ConfigDialogTest, TheTipBoxShowsTheHintOfTheFocusedControl) {
+  TFixture fixture;
+  TFormListedConfig dialog(fixture.Targets());
+  ShowWindow(dialog.Handle(), SW_SHOW);
+  SetForegroundWindow(dialog.Handle());
+  struct TCase {
+    const wchar_t* caption;
+    const char16_t* hint;
+  };
+  for (const TCase& c : {TCase{L"&Back up the action database", u"Specifies to backup user database file automatically."},
+                         TCase{L"&Edit...", u"Edit the selected shortcut key."}}) {
+    SetFocus(Child(dialog, L"Button", c.caption));
+    dialog.UpdateCommands();
+    EXPECT_EQ(dialog.TipBox().Text(), c.hint);
+  }
+  SetFocus(dialog.Categories().Handle());
+  dialog.UpdateCommands();
+  EXPECT_EQ(dialog.TipBox().Text(), u"Select a category to config.");
+  ShowWindow(dialog.Handle(), SW_HIDE);
+}
+
+TEST(ConfigDialogTest, DeletingTheFirstOfThreeProfilesKeepsTheOthersSettings) {
+  TFixture fixture;
+  fixture.profiles.SetEnvironmentExpander([](const WideString& name) { return name; });
+  for (const char16_t* name : {u"one.exe", u"two.exe", u"three.exe"}) {
+    TApplicationProfile& profile = fixture.profiles.AddProfile();
+    profile.SetProcessFileName(name);
+  }
+  fixture.profiles.Profiles()[1]->SetAutoInputTextByKeystrokes(true);
+  fixture.profiles.Profiles()[2]->EraseKeys().SetSingle(kShortcutCtrl | 'H');
+  TFormListedConfig dialog(fixture.Targets());
+  dialog.SelectCategory(3);
+  const HWND file = After(dialog, L"Program &file:");
+  EXPECT_EQ(Text(file), L"one.exe");
+  SetText(file, L"edited.exe");  // the editor's fields belong to the profile that goes
+  Click(Child(dialog, L"Button", L"&Delete"));
+  EXPECT_EQ(Text(file), L"two.exe");
+  EXPECT_TRUE(Checked(Child(dialog, L"Button", L"&Typing it as keystrokes")));
+  ASSERT_TRUE(dialog.Confirm());
+  const auto& kept = fixture.profiles.Profiles();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]->ProcessFileName(), u"two.exe");
+  EXPECT_TRUE(kept[0]->AutoInputTextByKeystrokes());
+  EXPECT_EQ(kept[0]->EraseKeys().Count(), 0u) << "never written into";
+  EXPECT_EQ(kept[1]->ProcessFileName(), u"three.exe");
+  EXPECT_EQ(kept[1]->EraseKeys().First(), kShortcutCtrl | 'H');
+  EXPECT_TRUE(fixture.profiles.Changed());
+}
+
+TEST(ConfigDialogTest, TheAutoCorrectPageReplacesOnlyAChangedEntryAndSavesOnlyAChangedList) {
+  TFixture fixture;
+  {
+    TFormListedConfig dialog(fixture.Targets());
+    dialog.SelectCategory(5);
+    ASSERT_TRUE(dialog.Confirm());
+    EXPECT_EQ(fixture.saves, 0) << "looked at, not changed: not saved";
+  }
+  TFormListedConfig dialog(fixture.Targets());
+  dialog.SelectCategory(5);
+  const HWND word = After(dialog, L"&Replace:");
+  const HWND with = After(dialog, L"&With:");
+  const HWND add = Child(dialog, L"Button", L"&Add");
+  SetText(word, L"teh");
+  EXPECT_EQ(Text(add), L"Repl&ace");
+  EXPECT_FALSE(Enabled(add)) << "the replacement is the entry's";
+  SetText(with, L"the");
+  EXPECT_FALSE(Enabled(add));
+  SetText(with, L"the!");
+  EXPECT_TRUE(Enabled(add));
+  SetText(word, L"recieve");
+  EXPECT_EQ(Text(add), L"&Add");
+  SetText(with, L"receive");
+  ASSERT_TRUE(Enabled(add));
+  Click(add);
+  EXPECT_EQ(fixture.autocorrect.Items().Count(), 1u) << "nothing before OK";
+  ASSERT_TRUE(dialog.Confirm());
+  EXPECT_EQ(fixture.saves, 1);
+  ASSERT_NE(fixture.autocorrect.Find(u"recieve"), nullptr);
+  EXPECT_EQ(fixture.autocorrect.Find(u"recieve")->Replacement(), u"receive");
+}
+
+}  // namespace
+}  // namespace quillora
