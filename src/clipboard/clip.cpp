@@ -9,6 +9,7 @@
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/text_case.h"
+#include "persistence/single_zip_tree.h"
 #include "persistence/tree_access.h"
 #include "persistence/tree_factory.h"
 
@@ -370,7 +371,10 @@ void TMultiClipboard::SaveData() {
 }
 
 void TMultiClipboard::SaveDataTo(IClipFiles& files, const WideString& path) {
-  const INameValueTreePtr tree = CreateNameValueTree("singlezip");
+  // Written while a capture is under way: the fast level (the same file format) costs a
+  // fraction of the normal one, which for a large copy was most of the capture.
+  const auto tree = std::make_shared<TSingleZipNameValueTree>();
+  tree->SetCompression(TZipCompression::Fast);
   TSystemClipboard::SaveToNode(*tree, tree->GetRoot());
   files.SaveTree(*tree, path);
   dataFileSize_ = files.Size(path).value_or(0);
