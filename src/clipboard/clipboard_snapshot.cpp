@@ -1,5 +1,6 @@
 #include "clipboard/clipboard_snapshot.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -22,6 +23,18 @@ class TOpenSource {
   IClipboardSource& source_;
   bool open_;
 };
+
+// The system makes a version 5 bitmap from a plain one whenever a program asks for it.
+// Listed after the plain one, it is that rendering: reading it would hold the clipboard
+// open as long again (for a large picture, as long as the read itself) to store what a
+// paste of the clip gets from the system anyway.
+constexpr int32_t kFormatDibV5 = 17;
+
+bool RenderedFromEarlier(int32_t format, const std::vector<TClipboardBlock>& read) {
+  return format == kFormatDibV5 && std::any_of(read.begin(), read.end(), [](const TClipboardBlock& block) {
+           return block.Format == kFormatDib;
+         });
+}
 
 }  // namespace
 
@@ -47,6 +60,7 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
       if (accept && !accept(taken.OwnerFile, format)) continue;
       // Bitmaps, palettes and metafiles are never read as memory: nothing of them is missed.
       if (FormatHeldAsHandle(format)) continue;
+      if (RenderedFromEarlier(format, taken.Blocks)) continue;
       // Checked before each format: one owner rendering one format slowly can't be cut
       // short, but it can't make the snapshot wait for every other format as well.
       if (clock() >= deadline) {

@@ -452,6 +452,35 @@ TEST_F(ClipboardCaptureTest, ACopyArrivingDuringABoundedReadIsARetryNotAMix) {
   }
 }
 
+// A picture's version 5 bitmap listed after its plain one is the system's rendering of it:
+// reading it would hold the clipboard open as long again, and a paste gets it anyway. Listed
+// first, it is the owner's own and is read.
+TEST_F(ClipboardCaptureTest, AVersion5BitmapRenderedFromThePlainOneIsNotRead) {
+  constexpr int32_t kFormatDibV5 = 17;
+  const std::vector<uint8_t> plain(4000, 'p'), version5(4084, '5');
+  struct TCase {
+    const char* What;
+    std::vector<TClipboardBlock> Blocks;
+    std::vector<int32_t> Copied;
+  };
+  const TCase cases[] = {
+      {"plain, bitmap handle, version 5", {{kFormatDib, plain}, {2, {1}}, {kFormatDibV5, version5}}, {kFormatDib}},
+      {"version 5 first", {{kFormatDibV5, version5}, {kFormatDib, plain}}, {kFormatDibV5, kFormatDib}},
+      {"version 5 alone", {{kFormatDibV5, version5}}, {kFormatDibV5}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Clips().DeleteAll();
+    source_.copied.clear();
+    source_.Put({kEditor, c.Blocks});
+    ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
+    EXPECT_EQ(source_.copied, c.Copied);
+    ASSERT_EQ(Clips().Count(), 1u);
+    EXPECT_EQ(StoredFormatIds(Clips().Item(0)), c.Copied);
+    EXPECT_TRUE(Clips().Item(0).LeftOutFormats().empty()) << "nothing of the picture is missed";
+  }
+}
+
 TEST(CaptureLimits, AbsurdLimitsAreBroughtIntoRange) {
   struct TCase {
     TCaptureLimits Given;
