@@ -23,6 +23,7 @@
 #include "clipboard/win/clipboard_monitor_win.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/win/wide_view.h"
+#include "persistence/single_zip_tree.h"
 #include "persistence/tree_factory.h"
 
 namespace quillora {
@@ -147,7 +148,7 @@ int Run(bool quick, bool captureOnly) {
       {quick ? "10 KB text" : "1 MiB text", L"--text-size " + std::to_wstring(quick ? 10240 : 1048576), quick ? 1 : 3},
       {quick ? "40 KB picture" : "10 MB picture", quick ? L"--dib 100 100" : L"--dib 1280 2048", quick ? 1 : 3}};
   for (const TCopyKind& kind : kinds) {
-    std::vector<double> onDisk, longest, reads;
+    std::vector<double> onDisk, longest, reads, held;
     for (int run = 0; run < kind.runs; ++run) {
       TCaptureTimes result;
       longestStepMs = 0;
@@ -158,6 +159,7 @@ int Run(bool quick, bool captureOnly) {
       }
       onDisk.push_back(std::chrono::duration<double, std::milli>(result.end - result.noticed).count());
       longest.push_back(longestStepMs);
+      held.push_back(service.Source().LastHeldOpenMs());
       // The same content, still on the clipboard, read alone.
       TSystemClipboardSource clipboard(service.Monitor());
       TClipboardSnapshot taken;
@@ -170,14 +172,13 @@ int Run(bool quick, bool captureOnly) {
     }
     const double read = Median(reads);
     std::printf(
-        "%s: copy to clip file on disk %.1f ms, longest main-thread step %.1f ms; reading it alone %.1f ms "
-        "(on disk x%.2f of the read, longest step %.1f ms beyond it; medians of %d)\n",
-        kind.name, Median(onDisk), Median(longest), read, read > 0 ? Median(onDisk) / read : 0.0,
+        "%s: copy to clip file on disk %.1f ms, longest main-thread step %.1f ms, clipboard held open %.1f ms; "
+        "reading it alone %.1f ms (on disk x%.2f of the read, longest step %.1f ms beyond it; medians of %d)\n",
+        kind.name, Median(onDisk), Median(longest), Median(held), read, read > 0 ? Median(onDisk) / read : 0.0,
         Median(longest) - read, kind.runs);
     // Where the time of a large capture goes (the small copy has little to show).
     if (&kind == &kinds[0]) continue;
     // Where the time goes, on the same content: the read, the digest, the data file.
-    const TMultiClipboard& clip = store.RootCategory().List().Item(0);
     TSystemClipboard snapshot;
     auto step = Clock::now();
     TSystemClipboardSource clipboard(service.Monitor());
@@ -193,16 +194,23 @@ int Run(bool quick, bool captureOnly) {
     step = Clock::now();
     ComputeDigest(snapshot);
     const double digestMs = MillisecondsSince(step);
-    step = Clock::now();
-    INameValueTreePtr tree = CreateNameValueTree("singlezip");
-    snapshot.SaveToNode(*tree, tree->GetRoot());
-    tree->SaveToFile(FromWin((root / "breakdown.clipdata").wstring().c_str()));
-    const double writeMs = MillisecondsSince(step);
+    // The data file as a capture writes it (the fast level), and at the normal level.
+    const auto writeFile = [&](TZipCompression compression, const char* name) {
+      const auto start = Clock::now();
+      TSingleZipNameValueTree tree;
+      tree.SetCompression(compression);
+      snapshot.SaveToNode(tree, tree.GetRoot());
+      tree.SaveToFile(FromWin((root / name).wstring().c_str()));
+      return MillisecondsSince(start);
+    };
+    const double writeMs = writeFile(TZipCompression::Fast, "fast.clipdata");
+    const double normalMs = writeFile(TZipCompression::Normal, "normal.clipdata");
     std::printf(
         "  of which: clipboard read %.1f ms (%zu bytes in %zu formats), formats made %.1f ms, digest %.1f ms, data "
-        "file %.1f ms (%llu bytes)\n",
+        "file %.1f ms (%llu bytes; at the normal level %.1f ms, %llu bytes)\n",
         readMs, snapshot.Formats().TotalDataSize(), snapshot.Formats().Count(), formatsMs, digestMs, writeMs,
-        static_cast<unsigned long long>(clip.DataFileSize()));
+        static_cast<unsigned long long>(fs::file_size(root / "fast.clipdata")), normalMs,
+        static_cast<unsigned long long>(fs::file_size(root / "normal.clipdata")));
   }
   if (captureOnly) {
     fs::remove_all(root, ignored);

@@ -178,12 +178,18 @@ bool TSystemClipboardSource::Open() {
   // Another program has it open: OpenClipboard could block for seconds under some systems.
   if (GetOpenClipboardWindow()) return false;
   open_ = OpenClipboard(monitor_.Window()) != 0;
+  if (open_) QueryPerformanceCounter(&openedAt_);
   return open_;
 }
 
 void TSystemClipboardSource::Close() {
-  if (open_) CloseClipboard();
+  if (!open_) return;
+  CloseClipboard();
   open_ = false;
+  LARGE_INTEGER closedAt{}, frequency{};
+  QueryPerformanceCounter(&closedAt);
+  QueryPerformanceFrequency(&frequency);
+  lastHeldOpenMs_ = static_cast<double>(closedAt.QuadPart - openedAt_.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 bool TSystemClipboardSource::MarkedPrivate() { return OpenClipboardIsPrivate(); }

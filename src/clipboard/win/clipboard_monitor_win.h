@@ -123,9 +123,15 @@ class TSystemClipboardSource final : public IClipboardSource {
   TClipboardOwner OwnerAtAGlance() override { return Owner(); }
   std::vector<int32_t> FormatIdsAtAGlance() override;
 
+  // How long the last opening held the clipboard, in milliseconds: other programs (and, under
+  // Wine, the copies made in X) wait for it.
+  double LastHeldOpenMs() const { return lastHeldOpenMs_; }
+
  private:
   const TMultiClipboardMonitor& monitor_;
   bool open_ = false;
+  LARGE_INTEGER openedAt_{};
+  double lastHeldOpenMs_ = 0;
 };
 
 // Connects a manager's stores to the clipboard: the monitor and the capture schedule. The
@@ -144,6 +150,7 @@ class TClipboardCaptureService {
   // Starts the monitor when the manager has a store, stops it when not.
   void UpdateMonitor();
   TMultiClipboardMonitor& Monitor() { return monitor_; }
+  const TSystemClipboardSource& Source() const { return source_; }
   TClipboardCaptureSchedule& Schedule() { return schedule_; }
 
   // One capture now (the timer's work); what the schedule does with its outcome.
