@@ -1,8 +1,14 @@
 #!/bin/bash
-# Large copies made in quick succession: three texts of 1 MiB copied in X 60 ms apart. With
-# a capture delay of 0 the newest copy always ends up stored (the copies that arrive while
-# the program reads the first are not announced again under Wine); with the default delay
-# the burst is one change and only the third is stored.
+# Large copies made in quick succession: three texts of 1 MiB copied 60 ms apart.
+#  - Copied by a Windows program with a capture delay of 0: the copies that come while the
+#    program reads the first are announced once the clipboard is free, and the newest copy
+#    ends up stored.
+#  - Copied in X with the default delay: the burst is one change, and only its third copy is
+#    stored.
+#  - Copied in X with a capture delay of 0: Wine's bridge drops an X copy that comes while a
+#    Windows program has the clipboard open for a read, and leaves no trace of it on the
+#    Windows side (sequence number, owner and formats stay), so what the program can keep is
+#    what Windows holds: its newest clip is the Windows clipboard's text once the burst is over.
 #
 #   tests/e2e/capture_burst.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -61,19 +67,43 @@ mkdir -p "$data"
 qdbtool add-multiclip "$database_win" "$store_win" --category 'All:types=text,duplicates,count=100' \
   >"$E2E_DIR/qdbtool.log" 2>&1 || e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
 
-e2e_log "capture delay 0: the third copy of each burst is stored"
+clip_source="$QUILLORA_BUILD_DIR/tests/support/clip_source.exe"
+# windows_burst NAME: three copies 60 ms apart made by a Windows program.
+windows_burst() {
+  "$WINELOADER" "$clip_source" --text-size 1048576 --burst "$1" 3 60 --stay-ms 3000 >>"$E2E_DIR/clip_source.log" 2>&1 &
+  e2e_track "$!" clip_source.exe
+}
+# The head line of the newest clip's text.
+newest_head() {
+  local file
+  file=$(find "$store" -maxdepth 1 -name '*.clipdata' -printf '%T@ %f\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2)
+  [[ -n $file ]] && nvtree dump "$store_win\\$file" | tr -d '\r' | grep -o '[a-z0-9]* copy [0-9]' | head -1
+}
+windows_head() { wintool clipboard-get | head -1 | tr -d '\r'; }
+
+e2e_log "capture delay 0, copies of a Windows program: the third copy of each burst is stored"
 prefer ClipboardCaptureDelay=0
 start_quillora
 run=$E2E_STARTED_PID
-for b in b1 b2 b3; do
-  burst "$b"
+for b in w1 w2 w3; do
+  windows_burst "$b"
   wait_for -t 15 "has_head '$b copy 3'" ||
     e2e_fail "burst $b: the third copy was not stored; $(clip_count) clip files"
+done
+
+e2e_log "capture delay 0, copies in X: the newest clip is what the Windows clipboard holds"
+for b in x1 x2; do
+  burst "$b"
+  wait_for -t 15 "[[ \$(windows_head) == '$b copy '* ]]" || e2e_fail "burst $b: the Windows clipboard holds '$(windows_head)'"
+  # Wine may have kept the first or a later copy: whichever it kept is stored last.
   sleep 1
+  kept=$(windows_head)
+  e2e_log "burst $b: Windows holds '$kept' (X holds '$b copy 3')"
+  wait_for -t 15 "[[ \$(newest_head) == '$kept' ]]" || e2e_fail "burst $b: Windows holds '$kept', the newest clip is '$(newest_head)'"
 done
 finish "$run"
 
-e2e_log "default delay: a burst is one change, and only its third copy is stored"
+e2e_log "default delay, copies in X: a burst is one change, and only its third copy is stored"
 rm -rf "$store"
 prefer
 start_quillora

@@ -1,7 +1,9 @@
 #!/bin/bash
 # A large copy never holds the keyboard path: a 10 MB picture copied in X (capture delay 0)
-# while the user types a command and the trigger in notepad. The expansion happens while the
-# capture is still in flight (its clip file not yet written), and the clip is stored whole.
+# while the user types a command and the trigger in notepad. The expansion is whole (no key
+# lost or doubled while the picture is read and stored), and so is the clip. Whether the clip
+# file was written before the expansion ended is a race between two threads of the program
+# (the capture worker is quick once the read is done) and is only logged.
 #
 #   tests/e2e/capture_during_typing.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -62,7 +64,6 @@ done
 [[ -n $expanded_with_files ]] || e2e_fail "notepad holds '$(notepad_text)'"
 wait_for "[[ \$(clip_files | wc -l) -eq 1 ]]" || e2e_fail "the picture was not stored: $(clip_files)"
 e2e_log "clip files when the expansion was done: $expanded_with_files"
-assert_equals 0 "$expanded_with_files" "clip files written when the expansion was done (the capture was still in flight)"
 
 e2e_log "the clip holds the whole picture"
 file=$(clip_files)
