@@ -54,7 +54,9 @@ burst() {
     [[ $n == 3 ]] || sleep 0.06
   done
 }
-has_head() { stored_heads | grep -qF -- "$1"; }
+# The dump shows a text format's first bytes in hex: a head as it shows them in Unicode.
+hex_head() { printf '%s' "$1" | iconv -t UTF-16LE | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' | tr a-f A-F; }
+has_head() { stored_heads | grep -F -- "hex $(hex_head "$1")" >/dev/null; }
 finish() {
   local pid=$1
   exit_quillora || e2e_fail "could not ask the program to exit"
@@ -73,11 +75,11 @@ windows_burst() {
   "$WINELOADER" "$clip_source" --text-size 1048576 --burst "$1" 3 60 --stay-ms 3000 >>"$E2E_DIR/clip_source.log" 2>&1 &
   e2e_track "$!" clip_source.exe
 }
-# The head line of the newest clip's text.
-newest_head() {
+# newest_has_head HEAD: the newest clip's text begins with HEAD.
+newest_has_head() {
   local file
   file=$(find "$store" -maxdepth 1 -name '*.clipdata' -printf '%T@ %f\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2)
-  [[ -n $file ]] && nvtree dump "$store_win\\$file" | tr -d '\r' | grep -o '[a-z0-9]* copy [0-9]' | head -1
+  [[ -n $file ]] && nvtree dump "$store_win\\$file" | tr -d '\r' | grep -F -- "hex $(hex_head "$1")" >/dev/null
 }
 windows_head() { wintool clipboard-get | head -1 | tr -d '\r'; }
 
@@ -99,7 +101,7 @@ for b in x1 x2; do
   sleep 1
   kept=$(windows_head)
   e2e_log "burst $b: Windows holds '$kept' (X holds '$b copy 3')"
-  wait_for -t 15 "[[ \$(newest_head) == '$kept' ]]" || e2e_fail "burst $b: Windows holds '$kept', the newest clip is '$(newest_head)'"
+  wait_for -t 15 "newest_has_head '$kept'" || e2e_fail "burst $b: Windows holds '$kept', the newest clip is another"
 done
 finish "$run"
 
