@@ -1,10 +1,12 @@
 // The multiple clipboard's costs, in one run:
-//  - from another program's copy (as the monitor notices it) to the clip's file on disk,
-//    beyond the configured capture delay;
-//  - the capture of a 1 MB text and of a 10 MB image (read, digest, data file);
+//  - for a 20-byte text, a 1 MiB text and a 10 MB picture copied by another program (capture
+//    delay 0): the time from the change's notice to the clip's file on disk and the clip
+//    listed, and the longest step the main thread took meanwhile (one message handled),
+//    beside reading the same clipboard content alone; then where the time of a capture goes
+//    (the read, the digest, the data file);
 //  - saving and loading a store of 10,000 clips, beside writing and reading the same bytes
-//    as plain files.
-//   clip_capture_bench [--quick]   (--quick: small sizes, to check that it runs)
+//    as plain files (left out with --capture-only).
+//   clip_capture_bench [--quick] [--capture-only]   (--quick: small sizes, to check that it runs)
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "clipboard/win/clipboard_monitor_win.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/win/wide_view.h"
+#include "persistence/single_zip_tree.h"
 #include "persistence/tree_factory.h"
 
 namespace quillora {
@@ -33,11 +36,22 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The longest message the main thread handled since it was last reset.
+double longestStepMs = 0;
+
 bool ServeUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    // Sent messages (the clipboard's notices among them) are handled inside PeekMessage:
+    // a step is a look with what it handled and the message it returned.
+    auto start = Clock::now();
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&message);
+      longestStepMs = std::max(longestStepMs, MillisecondsSince(start));
+      start = Clock::now();
+    }
+    longestStepMs = std::max(longestStepMs, MillisecondsSince(start));
     if (condition()) return true;
     if (GetTickCount64() > deadline) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -86,7 +100,7 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-int Run(bool quick) {
+int Run(bool quick, bool captureOnly) {
   InstallSystemFormatNames();
   EnsureOleInitialized();
   wchar_t temp[MAX_PATH];
@@ -113,7 +127,6 @@ int Run(bool quick) {
                                                times.stored = clip != nullptr;
                                              },
                                              {}});
-  const int delay = manager.CaptureDelay();
   const auto capture = [&](const std::wstring& arguments, TCaptureTimes& result) {
     times = {};
     TSource source(arguments + L" --stay-ms 3000");
@@ -123,57 +136,85 @@ int Run(bool quick) {
     return done;
   };
 
-  std::vector<double> beyondDelay;
-  const int copies = quick ? 2 : 10;
-  for (int i = 0; i < copies; ++i) {
-    TCaptureTimes result;
-    if (!capture(L"--text \"latency " + std::to_wstring(i) + L"\"", result)) {
-      std::fprintf(stderr, "copy %d was not captured\n", i);
-      return 1;
-    }
-    beyondDelay.push_back(std::chrono::duration<double, std::milli>(result.end - result.noticed).count() - delay);
-  }
-  std::printf("copy to clip file on disk, beyond the %d ms delay: median %.1f ms, max %.1f ms (%d copies)\n", delay,
-              Median(beyondDelay), *std::max_element(beyondDelay.begin(), beyondDelay.end()), copies);
-
-  struct TBig {
+  // Each copy is captured as soon as it is noticed.
+  manager.SetCaptureDelay(0);
+  struct TCopyKind {
     const char* name;
     std::wstring arguments;
+    int runs;
   };
-  const TBig bigs[] = {{quick ? "10 KB text" : "1 MB text", L"--text-size " + std::to_wstring(quick ? 10240 : 1048576)},
-                       {quick ? "40 KB image" : "10 MB image", quick ? L"--dib 100 100" : L"--dib 1280 2048"}};
-  for (const TBig& big : bigs) {
-    TCaptureTimes result;
-    if (!capture(big.arguments, result)) {
-      std::fprintf(stderr, "%s was not captured\n", big.name);
-      return 1;
+  const TCopyKind kinds[] = {
+      {"20-byte text", L"--text \"twenty bytes of text.\"", quick ? 2 : 10},
+      {quick ? "10 KB text" : "1 MiB text", L"--text-size " + std::to_wstring(quick ? 10240 : 1048576), quick ? 1 : 3},
+      {quick ? "40 KB picture" : "10 MB picture", quick ? L"--dib 100 100" : L"--dib 1280 2048", quick ? 1 : 3}};
+  for (const TCopyKind& kind : kinds) {
+    std::vector<double> onDisk, longest, reads, held;
+    for (int run = 0; run < kind.runs; ++run) {
+      TCaptureTimes result;
+      longestStepMs = 0;
+      // Each run a copy of its own (equal texts would still be captured: duplicates are kept).
+      if (!capture(kind.arguments, result)) {
+        std::fprintf(stderr, "the %s was not captured\n", kind.name);
+        return 1;
+      }
+      onDisk.push_back(std::chrono::duration<double, std::milli>(result.end - result.noticed).count());
+      longest.push_back(longestStepMs);
+      held.push_back(service.Source().LastHeldOpenMs());
+      // The same content, still on the clipboard, read alone.
+      TSystemClipboardSource clipboard(service.Monitor());
+      TClipboardSnapshot taken;
+      const auto step = Clock::now();
+      if (TakeClipboardSnapshot(clipboard, {}, taken) != TSnapshotResult::Taken) {
+        std::fprintf(stderr, "the %s could not be read again\n", kind.name);
+        return 1;
+      }
+      reads.push_back(MillisecondsSince(step));
     }
-    const TMultiClipboard& clip = store.RootCategory().List().Item(0);
-    std::printf("capture of a %s: %.1f ms (clip file %llu bytes)\n", big.name,
-                std::chrono::duration<double, std::milli>(result.end - result.begin).count(),
-                static_cast<unsigned long long>(clip.DataFileSize()));
-    // Where the time goes, on the same content (still on the clipboard): the read, the
-    // digest, the data file.
+    const double read = Median(reads);
+    std::printf(
+        "%s: copy to clip file on disk %.1f ms, longest main-thread step %.1f ms, clipboard held open %.1f ms; "
+        "reading it alone %.1f ms (on disk x%.2f of the read, longest step %.1f ms beyond it; medians of %d)\n",
+        kind.name, Median(onDisk), Median(longest), Median(held), read, read > 0 ? Median(onDisk) / read : 0.0,
+        Median(longest) - read, kind.runs);
+    // Where the time of a large capture goes (the small copy has little to show).
+    if (&kind == &kinds[0]) continue;
+    // Where the time goes, on the same content: the read, the digest, the data file.
     TSystemClipboard snapshot;
     auto step = Clock::now();
     TSystemClipboardSource clipboard(service.Monitor());
     TClipboardSnapshot taken;
     if (TakeClipboardSnapshot(clipboard, {}, taken) != TSnapshotResult::Taken) {
-      std::fprintf(stderr, "the %s could not be read again\n", big.name);
+      std::fprintf(stderr, "the %s could not be read again\n", kind.name);
       return 1;
     }
-    AddBlockFormats(taken.Blocks, snapshot);
     const double readMs = MillisecondsSince(step);
+    step = Clock::now();
+    AddBlockFormats(std::move(taken.Blocks), snapshot);
+    const double formatsMs = MillisecondsSince(step);
     step = Clock::now();
     ComputeDigest(snapshot);
     const double digestMs = MillisecondsSince(step);
-    step = Clock::now();
-    INameValueTreePtr tree = CreateNameValueTree("singlezip");
-    snapshot.SaveToNode(*tree, tree->GetRoot());
-    tree->SaveToFile(FromWin((root / "breakdown.clipdata").wstring().c_str()));
-    const double writeMs = MillisecondsSince(step);
-    std::printf("  of which: clipboard read %.1f ms (%zu bytes in %zu formats), digest %.1f ms, data file %.1f ms\n",
-                readMs, snapshot.Formats().TotalDataSize(), snapshot.Formats().Count(), digestMs, writeMs);
+    // The data file as a capture writes it (the fast level), and at the normal level.
+    const auto writeFile = [&](TZipCompression compression, const char* name) {
+      const auto start = Clock::now();
+      TSingleZipNameValueTree tree;
+      tree.SetCompression(compression);
+      snapshot.SaveToNode(tree, tree.GetRoot());
+      tree.SaveToFile(FromWin((root / name).wstring().c_str()));
+      return MillisecondsSince(start);
+    };
+    const double writeMs = writeFile(TZipCompression::Fast, "fast.clipdata");
+    const double normalMs = writeFile(TZipCompression::Normal, "normal.clipdata");
+    std::printf(
+        "  of which: clipboard read %.1f ms (%zu bytes in %zu formats), formats made %.1f ms, digest %.1f ms, data "
+        "file %.1f ms (%llu bytes; at the normal level %.1f ms, %llu bytes)\n",
+        readMs, snapshot.Formats().TotalDataSize(), snapshot.Formats().Count(), formatsMs, digestMs, writeMs,
+        static_cast<unsigned long long>(fs::file_size(root / "fast.clipdata")), normalMs,
+        static_cast<unsigned long long>(fs::file_size(root / "normal.clipdata")));
+  }
+  if (captureOnly) {
+    fs::remove_all(root, ignored);
+    return 0;
   }
 
   // ---- a store of many clips against plain files of the same bytes
@@ -259,9 +300,13 @@ int Run(bool quick) {
 }  // namespace quillora
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  bool quick = false, captureOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    quick = quick || std::string(argv[i]) == "--quick";
+    captureOnly = captureOnly || std::string(argv[i]) == "--capture-only";
+  }
   try {
-    return quillora::Run(quick);
+    return quillora::Run(quick, captureOnly);
   } catch (const quillora::Exception& error) {
     std::fprintf(stderr, "clip_capture_bench: %s\n", error.what());
     return 1;

@@ -55,7 +55,9 @@ void TClipboardCaptureSchedule::Capture() {
   }
   capturing_ = false;
 
-  if (changedMeanwhile_) {
+  if (changedMeanwhile_ || (result.Outcome == TCaptureOutcome::Done && result.MovedOn)) {
+    // A move that was never announced counts as a change of its own, made now.
+    if (!changedMeanwhile_) lastChange_ = clock_();
     changedMeanwhile_ = false;
     attempts_ = 0;
     timer_.Start(TMilliseconds(delay_));

@@ -31,6 +31,9 @@ enum class TCaptureOutcome : uint8_t {
 struct TCaptureAttempt {
   TCaptureOutcome Outcome = TCaptureOutcome::Done;
   WideString Error;  // why it failed, for the outcomes other than Done
+  // The clipboard holds another copy than the one just read, which may never be announced
+  // (a change made while the capture held the clipboard open): capture again.
+  bool MovedOn = false;
 };
 
 class TClipboardCaptureSchedule {

@@ -9,6 +9,7 @@
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/text_case.h"
+#include "persistence/single_zip_tree.h"
 #include "persistence/tree_access.h"
 #include "persistence/tree_factory.h"
 
@@ -318,7 +319,9 @@ const WideString& TMultiClipboard::DataFileName() {
   const WideString base = Utf8ToWide(ContentTypeFilePrefix(contentType_) + "_" + stamp);
   WideString name = base + WideString(kClipFileExtension);
   // Another clip of the store may hold a name whose file is not written yet (copies).
-  for (int n = 1; store->Files().Exists(folder + name) || StoreHoldsDataFileName(*this, name); ++n)
+  for (int n = 1; store->Files().Exists(folder + name) || StoreHoldsDataFileName(*this, name) ||
+                  store->DataFileNameReserved(name);
+       ++n)
     name = base + u"_" + Utf8ToWide(std::to_string(n)) + WideString(kClipFileExtension);
   dataFileName_ = std::move(name);
   return dataFileName_;
@@ -364,7 +367,14 @@ void TMultiClipboard::SaveData() {
   if (path.empty()) throw Exception("The clip has no store folder to keep its data in.");
   IClipFiles& files = Store()->Files();
   if (!loaded_ && files.Exists(path)) LoadData();
-  const INameValueTreePtr tree = CreateNameValueTree("singlezip");
+  SaveDataTo(files, path);
+}
+
+void TMultiClipboard::SaveDataTo(IClipFiles& files, const WideString& path) {
+  // Written while a capture is under way: the fast level (the same file format) costs a
+  // fraction of the normal one, which for a large copy was most of the capture.
+  const auto tree = std::make_shared<TSingleZipNameValueTree>();
+  tree->SetCompression(TZipCompression::Fast);
   TSystemClipboard::SaveToNode(*tree, tree->GetRoot());
   files.SaveTree(*tree, path);
   dataFileSize_ = files.Size(path).value_or(0);

@@ -136,6 +136,8 @@ class IClipStore {
   virtual void CaptureEnd(const TMultiClipboard* /*clip*/) {}
   // A clip was added to one of the store's lists (the store's "changed" flag).
   virtual void ClipAdded() {}
+  // A data file name held for a clip whose file is still being written (no new clip takes it).
+  virtual bool DataFileNameReserved(WideStringView /*name*/) const { return false; }
 };
 
 // A clipboard change as the capture sees it.
@@ -235,6 +237,10 @@ class TMultiClipboard : public TSystemClipboard, public IDataCacheEntry {
   // modified := false. A clip whose formats are not loaded while its file exists is loaded
   // first, so its file is never replaced by an empty format list.
   void SaveData();
+  // Writes the formats into the file at the path (a "singlezip" tree) and notes its size;
+  // modified := false. Needs neither the store nor the cache: a capture worker writes a clip
+  // that is in no list yet.
+  void SaveDataTo(IClipFiles& files, const WideString& path);
   // Writes the data back when modified, then drops the formats; the cache is told.
   void UnloadData();
   void EnsureDataLoaded();

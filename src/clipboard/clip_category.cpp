@@ -146,16 +146,28 @@ bool TMultiClipboardList::Accepts(const TMultiClipboardInfo& info) const {
 }
 
 bool TMultiClipboardList::CaptureInto(const TMultiClipboardInfo& info) {
+  TMultiClipboardList* list = CapturingList(info);
+  if (!list) return false;
+  list->InsertNewClip(info);
+  list->PurgeByCount();
+  list->PurgeByDiskUsage();
+  list->PurgeByAge();
+  return true;
+}
+
+TMultiClipboardList* TMultiClipboardList::CapturingList(const TMultiClipboardInfo& info) {
   // Later-added sub-categories first, and every sub-category before its parent.
-  const std::vector<TMultiClipboardCategory*> children = childCategories_;
-  for (auto child = children.rbegin(); child != children.rend(); ++child)
-    if ((*child)->List().CaptureInto(info)) return true;
-  if (!Accepts(info)) return false;
-  InsertNewClip(info);
+  for (auto child = childCategories_.rbegin(); child != childCategories_.rend(); ++child)
+    if (TMultiClipboardList* list = (*child)->List().CapturingList(info)) return list;
+  return Accepts(info) ? this : nullptr;
+}
+
+void TMultiClipboardList::AddCapturedClip(std::unique_ptr<TMultiClipboard> clip) {
+  Insert(0, std::move(clip));
+  if (store_) store_->ClipAdded();
   PurgeByCount();
   PurgeByDiskUsage();
   PurgeByAge();
-  return true;
 }
 
 TMultiClipboard* TMultiClipboardList::InsertNewClip(const TMultiClipboardInfo& info) {

@@ -107,6 +107,11 @@ class TMultiClipboardList {
   // age. True when some category took it, also when the clip was then dropped. Errors of
   // InsertNewClip reach the caller (no purge then).
   bool CaptureInto(const TMultiClipboardInfo& info);
+  // The list CaptureInto would capture the change into (this one or one below), or none.
+  TMultiClipboardList* CapturingList(const TMultiClipboardInfo& info);
+  // A clip captured elsewhere whose data file is written already: it goes to the top (its
+  // formats unloaded), then the purges by count, disk usage and age.
+  void AddCapturedClip(std::unique_ptr<TMultiClipboard> clip);
   // Captures a clip (through the store) and inserts it at the top, writes its data file
   // and unloads it. Dropped (null) when it has no formats, or when duplicates are not
   // allowed and a clip of this list (only) has the same digest. When reading the clipboard

@@ -41,6 +41,9 @@ TCaptureAttempt TClipboardCapture::CaptureNow() {
   const TSnapshotFormatFilter accept = [this](const WideString& ownerFile, int32_t formatId) {
     return FilterAcceptsFormat(manager_.FormatFilterFor(ownerFile), formatId);
   };
+  // Announced late for a copy taken already (it was found by the look after a capture).
+  if (!readAgain_ && lastCaptured_ && source_.SequenceNumber() == *lastCaptured_) return {};
+  readAgain_ = false;
   TClipboardSnapshot snapshot;
   switch (TakeClipboardSnapshot(source_, accept, snapshot, manager_.CaptureLimits(), clock_)) {
     case TSnapshotResult::Taken:
@@ -53,10 +56,27 @@ TCaptureAttempt TClipboardCapture::CaptureNow() {
     case TSnapshotResult::ThisProgram:
       return {};
   }
+  lastCaptured_ = snapshot.SequenceNumberAtClose;
+  TCaptureAttempt result;
+  result.MovedOn = MovedOnSince(snapshot);
+  if (pipeline_) {
+    pipeline_->Submit(std::move(snapshot));
+    return result;
+  }
   const TMultiClipboardInfo info{DetectContentTypeOfFormatIds(snapshot.FormatIds), snapshot.OwnerFile};
   const TCurrentSnapshot current(current_, snapshot);
   manager_.CaptureIntoStores(info);
-  return {};
+  return result;
+}
+
+bool TClipboardCapture::MovedOnSince(const TClipboardSnapshot& snapshot) {
+  if (source_.SequenceNumber() != snapshot.SequenceNumberAtClose) return true;
+  // Where a change is not always announced, nor counted, the owner and the formats tell.
+  const bool moved =
+      source_.OwnerAtAGlance().File != snapshot.OwnerFile || source_.FormatIdsAtAGlance() != snapshot.FormatIds;
+  // The number is the one captured: only a capture that reads regardless takes the change.
+  readAgain_ = moved;
+  return moved;
 }
 
 void TClipboardCapture::ReadClipboard(TMultiClipboard& clip) {

@@ -5,7 +5,9 @@
 // categories' rules see the owner of the very copy whose content they store, content marked
 // private is never read, and a clip notes the formats the snapshot left out.
 #include <functional>
+#include <optional>
 
+#include "clipboard/capture_pipeline.h"
 #include "clipboard/capture_schedule.h"
 #include "clipboard/clipboard_snapshot.h"
 #include "clipboard/multi_clipboard_store.h"
@@ -28,7 +30,14 @@ class TClipboardCapture final : public IClipboardReader {
   // Takes a snapshot and offers it to the stores. A clipboard held by another program, or
   // changed while it was read, gives ClipboardBusy (worth another try); private content and
   // the program's own writes give Done with nothing stored. A store's failure is raised.
+  // After the read the clipboard is looked at again: when it holds another copy than the
+  // one read (its sequence number, owner or formats differ), the answer says it moved on.
+  // A clipboard whose sequence number is the one last captured is not read again.
   TCaptureAttempt CaptureNow();
+
+  // With a pipeline, the snapshot goes there and the stores' work is done off this thread;
+  // without one, the stores capture it at once (tools, tests).
+  void SetPipeline(TCapturePipeline* pipeline) { pipeline_ = pipeline; }
 
   // IClipboardReader: the formats of the snapshot under capture. Throws outside a capture.
   void ReadClipboard(TMultiClipboard& clip) override;
@@ -40,6 +49,12 @@ class TClipboardCapture final : public IClipboardReader {
   TDigestFunction digest_;
   TClock clock_;
   const TClipboardSnapshot* current_ = nullptr;
+  TCapturePipeline* pipeline_ = nullptr;
+  std::optional<uint32_t> lastCaptured_;
+  // The clipboard moved on without a new sequence number.
+  bool readAgain_ = false;
+
+  bool MovedOnSince(const TClipboardSnapshot& snapshot);
 };
 
 }  // namespace quillora

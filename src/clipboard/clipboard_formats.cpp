@@ -103,6 +103,11 @@ void TClipboardFormatBinary::UpdateDigest(IDigest& digest) const {
   if (!data_.empty()) digest.Update(data_.data(), data_.size());
 }
 
+void TClipboardFormatBinary::SaveToNode(INameValueTree& tree, const INameValueNodePtr& node) {
+  SaveProperties(*this, tree, node);
+  node->SetData(data_.data(), data_.size());
+}
+
 void TClipboardFormatBinary::LoadFromMemory(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   data_.assign(bytes, bytes + size);

@@ -49,6 +49,8 @@ class TClipboardFormat : public TPersistent {
   virtual size_t GetDataSize() const = 0;
   virtual void UpdateDigest(IDigest& digest) const = 0;
   virtual void LoadFromMemory(const void* data, size_t size);
+  // The same as LoadFromMemory, taking the bytes over where the class keeps them as they are.
+  virtual void LoadFromBytes(std::vector<uint8_t>&& bytes) { LoadFromMemory(bytes.data(), bytes.size()); }
   virtual void SaveToNode(INameValueTree& tree, const INameValueNodePtr& node);
   virtual void LoadFromNode(INameValueTree& tree, const INameValueNodePtr& node);
 
@@ -71,6 +73,9 @@ class TClipboardFormatBinary : public TClipboardFormat {
   size_t GetDataSize() const override { return data_.size(); }
   void UpdateDigest(IDigest& digest) const override;
   void LoadFromMemory(const void* data, size_t size) override;
+  void LoadFromBytes(std::vector<uint8_t>&& bytes) override { data_ = std::move(bytes); }
+  // The bytes go to the node as they are, without a stream in between.
+  void SaveToNode(INameValueTree& tree, const INameValueNodePtr& node) override;
   const std::vector<uint8_t>& Data() const { return data_; }
 
  protected:

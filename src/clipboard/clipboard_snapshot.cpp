@@ -1,5 +1,6 @@
 #include "clipboard/clipboard_snapshot.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -22,6 +23,18 @@ class TOpenSource {
   IClipboardSource& source_;
   bool open_;
 };
+
+// The system makes a version 5 bitmap from a plain one whenever a program asks for it.
+// Listed after the plain one, it is that rendering: reading it would hold the clipboard
+// open as long again (for a large picture, as long as the read itself) to store what a
+// paste of the clip gets from the system anyway.
+constexpr int32_t kFormatDibV5 = 17;
+
+bool RenderedFromEarlier(int32_t format, const std::vector<TClipboardBlock>& read) {
+  return format == kFormatDibV5 && std::any_of(read.begin(), read.end(), [](const TClipboardBlock& block) {
+           return block.Format == kFormatDib;
+         });
+}
 
 }  // namespace
 
@@ -47,6 +60,7 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
       if (accept && !accept(taken.OwnerFile, format)) continue;
       // Bitmaps, palettes and metafiles are never read as memory: nothing of them is missed.
       if (FormatHeldAsHandle(format)) continue;
+      if (RenderedFromEarlier(format, taken.Blocks)) continue;
       // Checked before each format: one owner rendering one format slowly can't be cut
       // short, but it can't make the snapshot wait for every other format as well.
       if (clock() >= deadline) {
@@ -72,7 +86,8 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
     // while it renders a format on request, and some systems count that rendering as a
     // change. So a moved number is a new copy only when the markers, the owner or the format
     // list say so; else the markers and the owner checked above are those of the data read.
-    if (source.SequenceNumber() != taken.SequenceNumber &&
+    taken.SequenceNumberAtClose = source.SequenceNumber();
+    if (taken.SequenceNumberAtClose != taken.SequenceNumber &&
         (source.MarkedPrivate() || source.Owner().File != taken.OwnerFile || source.FormatIds() != taken.FormatIds))
       return TSnapshotResult::Changed;
   }
@@ -80,19 +95,35 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
   return TSnapshotResult::Taken;
 }
 
-void AddBlockFormats(const std::vector<TClipboardBlock>& blocks, TSystemClipboard& target) {
+namespace {
+
+template <class Blocks, class Load>
+void AddBlocks(Blocks& blocks, TSystemClipboard& target, const Load& load) {
   const TClipboardFormatClassManager& classes = TClipboardFormatClassManager::Instance();
-  for (const TClipboardBlock& block : blocks) {
+  for (auto& block : blocks) {
     if (!target.AcceptFormat(block.Format)) continue;
     std::unique_ptr<TClipboardFormat> format = classes.CreateForFormat(block.Format);
     if (!format) format = std::make_unique<TClipboardFormatUnknow>(block.Format);
     try {
-      format->LoadFromMemory(block.Bytes.data(), block.Bytes.size());
+      load(*format, block);
     } catch (const std::exception&) {
       continue;  // data its class can't read leaves only that format out
     }
     target.Formats().Add(std::move(format));
   }
+}
+
+}  // namespace
+
+void AddBlockFormats(const std::vector<TClipboardBlock>& blocks, TSystemClipboard& target) {
+  AddBlocks(blocks, target, [](TClipboardFormat& format, const TClipboardBlock& block) {
+    format.LoadFromMemory(block.Bytes.data(), block.Bytes.size());
+  });
+}
+
+void AddBlockFormats(std::vector<TClipboardBlock>&& blocks, TSystemClipboard& target) {
+  AddBlocks(blocks, target,
+            [](TClipboardFormat& format, TClipboardBlock& block) { format.LoadFromBytes(std::move(block.Bytes)); });
 }
 
 }  // namespace quillora

@@ -49,6 +49,10 @@ class IClipboardSource {
   virtual std::optional<uint64_t> FormatSize(int32_t formatId) = 0;
   // A format's bytes; none when it isn't held as memory or can't be had.
   virtual std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) = 0;
+  // The owner and the format list as they are now, asked without opening the clipboard (a
+  // look after a capture, which must not stand in another program's way).
+  virtual TClipboardOwner OwnerAtAGlance() = 0;
+  virtual std::vector<int32_t> FormatIdsAtAGlance() = 0;
 };
 
 // A format the snapshot accepted but did not read.
@@ -61,6 +65,8 @@ struct TLeftOutBlock {
 
 struct TClipboardSnapshot {
   uint32_t SequenceNumber = 0;
+  // As the read ended, the clipboard still open (an owner rendering on request may move it).
+  uint32_t SequenceNumberAtClose = 0;
   WideString OwnerFile;
   std::vector<int32_t> FormatIds;       // every format listed
   std::vector<TClipboardBlock> Blocks;  // the accepted formats held as memory, in list order
@@ -93,5 +99,7 @@ TSnapshotResult TakeClipboardSnapshot(IClipboardSource& source, const TSnapshotF
 // class registered for the id, else TClipboardFormatUnknow. A block its class can't read is
 // left out.
 void AddBlockFormats(const std::vector<TClipboardBlock>& blocks, TSystemClipboard& target);
+// The same, taking the blocks' bytes over instead of copying them (the blocks are left empty).
+void AddBlockFormats(std::vector<TClipboardBlock>&& blocks, TSystemClipboard& target);
 
 }  // namespace quillora

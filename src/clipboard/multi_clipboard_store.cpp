@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "framework/exception.h"
+#include "framework/text_case.h"
 #include "framework/ui_exception.h"
 #include "persistence/tree_access.h"
 #include "persistence/tree_factory.h"
@@ -125,11 +126,26 @@ void TMultiClipboardFilter::EmptyTrash() { trashCan_->DeleteData(); }
 bool TMultiClipboardFilter::Capture(const TMultiClipboardInfo& info) {
   if (!loaded_) return false;
   if (!rootCategory_->List().CaptureInto(info)) return false;
+  NoteCapture();
+  return true;
+}
+
+void TMultiClipboardFilter::NoteCapture() {
   if (++captureCounter_ > 3) {
     captureCounter_ = 0;
     SaveIndexFile();
   }
-  return true;
+}
+
+void TMultiClipboardFilter::ReserveDataFileName(const WideString& name) { reservedNames_.push_back(ToUpperText(name)); }
+
+void TMultiClipboardFilter::ReleaseDataFileName(const WideString& name) {
+  const auto found = std::find(reservedNames_.begin(), reservedNames_.end(), ToUpperText(name));
+  if (found != reservedNames_.end()) reservedNames_.erase(found);
+}
+
+bool TMultiClipboardFilter::DataFileNameReserved(WideStringView name) const {
+  return std::find(reservedNames_.begin(), reservedNames_.end(), ToUpperText(name)) != reservedNames_.end();
 }
 
 TMultiClipboardMRUList& TMultiClipboardFilter::RecentClips() {
@@ -203,6 +219,14 @@ bool TMultiClipboardManager::CaptureIntoStores(const TMultiClipboardInfo& info) 
   for (TMultiClipboardFilter* store : stores)
     if (store->Capture(info)) return true;
   return false;
+}
+
+TMultiClipboardManager::TCaptureTarget TMultiClipboardManager::FindCaptureTarget(const TMultiClipboardInfo& info) const {
+  for (TMultiClipboardFilter* store : stores_) {
+    if (!store->Loaded()) continue;
+    if (TMultiClipboardList* list = store->RootCategory().List().CapturingList(info)) return {store, list};
+  }
+  return {};
 }
 
 }  // namespace quillora

@@ -72,6 +72,12 @@ class TMultiClipboardFilter final : public IClipStore {
   // Offers a change to the category tree; true when a category took it (never before the
   // store is loaded). Every fourth capture rewrites the index.
   bool Capture(const TMultiClipboardInfo& info);
+  // A capture went into the tree: every fourth rewrites the index.
+  void NoteCapture();
+  // The data file name of a clip whose file is being written while it is in no list yet;
+  // no other clip is given it meanwhile.
+  void ReserveDataFileName(const WideString& name);
+  void ReleaseDataFileName(const WideString& name);
   // Rebuilt on every call.
   TMultiClipboardMRUList& RecentClips();
 
@@ -92,6 +98,7 @@ class TMultiClipboardFilter final : public IClipStore {
   void CaptureBegin() override;
   void CaptureEnd(const TMultiClipboard* clip) override;
   void ClipAdded() override { changed_ = true; }
+  bool DataFileNameReserved(WideStringView name) const override;
 
  private:
   friend class TMultiClipboardManager;
@@ -109,6 +116,7 @@ class TMultiClipboardFilter final : public IClipStore {
   bool changed_ = true;
   bool loaded_ = false;
   int captureCounter_ = 0;
+  std::vector<WideString> reservedNames_;
   TMultiClipboardManager* manager_ = nullptr;
 };
 
@@ -142,6 +150,13 @@ class TMultiClipboardManager {
 
   // Offers the change to every store in turn until one takes it.
   bool CaptureIntoStores(const TMultiClipboardInfo& info);
+  // Where CaptureIntoStores would put the change: the first store whose tree has a list
+  // that takes it; both none when no store does.
+  struct TCaptureTarget {
+    TMultiClipboardFilter* Store = nullptr;
+    TMultiClipboardList* List = nullptr;
+  };
+  TCaptureTarget FindCaptureTarget(const TMultiClipboardInfo& info) const;
 
   // Wiring. The reader is the live clipboard; the format profiles narrow what a clip takes
   // from each program (none: every format); the events go to the main window.

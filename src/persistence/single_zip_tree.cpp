@@ -1,6 +1,5 @@
 #include "persistence/single_zip_tree.h"
 
-#include "persistence/zip_archive.h"
 
 namespace quillora {
 
@@ -11,7 +10,7 @@ void TSingleZipNameValueTree::LoadFromStream(TStream& stream) {
 
 void TSingleZipNameValueTree::SaveToStream(TStream& stream) {
   const std::vector<uint8_t> document = SaveToBytes();
-  const std::vector<uint8_t> archive = WriteSingleEntryZip("data", document.data(), document.size());
+  const std::vector<uint8_t> archive = WriteSingleEntryZip("data", document.data(), document.size(), compression_);
   stream.Write(archive.data(), archive.size());
 }
 

@@ -27,6 +27,10 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 // The entry's date: the zip epoch, 1980-01-01 00:00, so that equal trees give equal files.
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (1 << 5) | 1;
+// The fast choice looks at this many bytes, and compresses only when they shrink below
+// this share of their size.
+constexpr size_t kFastSample = 64 * 1024;
+constexpr size_t kFastKeptPercent = 95;
 
 [[noreturn]] void Fail(const std::string& detail) { throw Exception("Bad zip archive: " + detail + "."); }
 
@@ -57,9 +61,9 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(crc);
 }
 
-std::vector<uint8_t> RawDeflate(const uint8_t* data, size_t size) {
+std::vector<uint8_t> RawDeflate(const uint8_t* data, size_t size, int level) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Exception(u"Can't start compressing.");
   std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(size)));
   stream.next_in = const_cast<Bytef*>(data);
@@ -100,12 +104,22 @@ std::vector<uint8_t> RawInflate(const uint8_t* data, size_t size, size_t expecte
   return out;
 }
 
+// The fast choice's level for the data: a sample from its middle (headers compress well
+// even where the rest does not) deflated at the fastest level tells whether it shrinks.
+int FastLevel(const uint8_t* data, size_t size) {
+  if (size < 2 * kFastSample) return Z_BEST_SPEED;
+  const size_t sampleSize = RawDeflate(data + size / 2 - kFastSample / 2, kFastSample, Z_BEST_SPEED).size();
+  return sampleSize * 100 >= kFastSample * kFastKeptPercent ? Z_NO_COMPRESSION : Z_BEST_SPEED;
+}
+
 }  // namespace
 
-std::vector<uint8_t> WriteSingleEntryZip(std::string_view entryName, const uint8_t* data, size_t size) {
+std::vector<uint8_t> WriteSingleEntryZip(std::string_view entryName, const uint8_t* data, size_t size,
+                                         TZipCompression compression) {
   if (size > kMaxZipEntryBytes) throw Exception(u"The data is too large for a zip entry.");
   const uint32_t crc = Crc32(data, size);
-  const std::vector<uint8_t> packed = RawDeflate(data, size);
+  const int level = compression == TZipCompression::Fast ? FastLevel(data, size) : Z_DEFAULT_COMPRESSION;
+  const std::vector<uint8_t> packed = RawDeflate(data, size, level);
   const auto nameLength = static_cast<uint16_t>(entryName.size());
 
   std::vector<uint8_t> archive;

@@ -71,6 +71,29 @@ TEST_F(CaptureScheduleTest, BurstOfChangesGivesOneCaptureADelayAfterTheLast) {
   EXPECT_FALSE(schedule_.Pending());
 }
 
+// A copy made while the capture held the clipboard open may never be announced: the capture
+// says the clipboard moved on, and another capture follows, at the next timer with delay 0.
+TEST_F(CaptureScheduleTest, AClipboardThatMovedOnUnannouncedIsCapturedAgain) {
+  struct TCase {
+    int delay;
+    TMilliseconds expectedSecond;
+  };
+  for (const TCase& c : {TCase{0, TMilliseconds(10)}, TCase{300, TMilliseconds(300)}}) {
+    SCOPED_TRACE(c.delay);
+    attemptTimes_.clear();
+    timer_.now = TMilliseconds(0);
+    schedule_.SetDelay(c.delay);
+    TCaptureAttempt movedOn;
+    movedOn.MovedOn = true;
+    outcomes_ = {movedOn, TCaptureAttempt{}};
+    schedule_.ClipboardChanged();
+    Advance(TMilliseconds(2000));
+    ASSERT_EQ(attemptTimes_.size(), 2u);
+    EXPECT_EQ(attemptTimes_[1] - attemptTimes_[0], c.expectedSecond);
+    EXPECT_FALSE(schedule_.Pending());
+  }
+}
+
 TEST_F(CaptureScheduleTest, DelayZeroCapturesEachChangeAtOnce) {
   schedule_.SetDelay(0);
   schedule_.ClipboardChanged();

@@ -59,6 +59,10 @@ class TFakeClipboardSource final : public IClipboardSource {
   }
   // Arrives as soon as the next snapshot asks for its first format.
   std::optional<TCopy> arrivesDuringRead;
+  // Arrives as the next snapshot closes the clipboard; with arrivalCounted false the sequence
+  // number stays (a change the system neither announces nor counts).
+  std::optional<TCopy> arrivesAfterRead;
+  bool arrivalCounted = true;
   // The owner renders the formats it was asked for, which moves the sequence number on.
   bool renderingCountsAsChange = false;
   bool busy = false;
@@ -80,7 +84,16 @@ class TFakeClipboardSource final : public IClipboardSource {
     open_ = true;
     return true;
   }
-  void Close() override { open_ = false; }
+  void Close() override {
+    open_ = false;
+    if (!arrivesAfterRead) return;
+    if (arrivalCounted) {
+      Put(std::move(*arrivesAfterRead));
+    } else {
+      content_ = std::move(*arrivesAfterRead);
+    }
+    arrivesAfterRead.reset();
+  }
   bool MarkedPrivate() override {
     Check();
     return content_.Private;
@@ -101,6 +114,12 @@ class TFakeClipboardSource final : public IClipboardSource {
     const TClipboardBlock* block = Find(formatId);
     if (!block) return std::nullopt;
     return block->Bytes.size();
+  }
+  TClipboardOwner OwnerAtAGlance() override { return {content_.ThisProgram, content_.Owner}; }
+  std::vector<int32_t> FormatIdsAtAGlance() override {
+    std::vector<int32_t> ids;
+    for (const TClipboardBlock& block : content_.Blocks) ids.push_back(block.Format);
+    return ids;
   }
   std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) override {
     Check();
@@ -197,6 +216,38 @@ class ClipboardCaptureTest : public ::testing::Test {
   TMultiClipboardFilter store_;
   TClipboardCapture capture_{manager_, source_, FoldDigest, [this] { return source_.now; }};
 };
+
+// The look after a capture: a copy that came in as the read ended is captured next, even
+// when the system did not count it; a late notice of a copy captured already reads nothing.
+TEST_F(ClipboardCaptureTest, ACopyArrivingAsTheReadEndsIsCapturedNext) {
+  struct TCase {
+    const char* name;
+    bool arrives;
+    bool counted;
+  };
+  for (const TCase& c : {TCase{"counted", true, true}, TCase{"not counted", true, false}, TCase{"none", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Clips().DeleteAll();
+    source_.Put(TextCopy(kEditor, std::string("first ") + c.name));
+    if (c.arrives) source_.arrivesAfterRead = TextCopy(kVault, std::string("second ") + c.name);
+    source_.arrivalCounted = c.counted;
+    const TCaptureAttempt first = capture_.CaptureNow();
+    EXPECT_EQ(first.Outcome, TCaptureOutcome::Done);
+    EXPECT_EQ(first.MovedOn, c.arrives);
+    ASSERT_EQ(Clips().Count(), 1u);
+    const int opens = source_.opens;
+    const TCaptureAttempt again = capture_.CaptureNow();
+    EXPECT_FALSE(again.MovedOn);
+    if (c.arrives) {
+      ASSERT_EQ(Clips().Count(), 2u);
+      EXPECT_EQ(Clips().Item(0).GetCaption(), Utf8ToWide(std::string("Text: second ") + c.name));
+      EXPECT_EQ(Clips().Item(0).OwnerFile(), kVault);
+    } else {
+      EXPECT_EQ(Clips().Count(), 1u);
+      EXPECT_EQ(source_.opens, opens) << "the same copy is not read twice";
+    }
+  }
+}
 
 TEST_F(ClipboardCaptureTest, ACopyIsCapturedFromOneOpeningOfTheClipboard) {
   source_.Put(TextCopy(kEditor, "plain words"));
@@ -398,6 +449,35 @@ TEST_F(ClipboardCaptureTest, ACopyArrivingDuringABoundedReadIsARetryNotAMix) {
     EXPECT_EQ(static_cast<const TClipboardFormatText&>(clip.Formats().Item(ansi)).GetText(),
               std::string("second copy", 12))
         << testCase.What;
+  }
+}
+
+// A picture's version 5 bitmap listed after its plain one is the system's rendering of it:
+// reading it would hold the clipboard open as long again, and a paste gets it anyway. Listed
+// first, it is the owner's own and is read.
+TEST_F(ClipboardCaptureTest, AVersion5BitmapRenderedFromThePlainOneIsNotRead) {
+  constexpr int32_t kFormatDibV5 = 17;
+  const std::vector<uint8_t> plain(4000, 'p'), version5(4084, '5');
+  struct TCase {
+    const char* What;
+    std::vector<TClipboardBlock> Blocks;
+    std::vector<int32_t> Copied;
+  };
+  const TCase cases[] = {
+      {"plain, bitmap handle, version 5", {{kFormatDib, plain}, {2, {1}}, {kFormatDibV5, version5}}, {kFormatDib}},
+      {"version 5 first", {{kFormatDibV5, version5}, {kFormatDib, plain}}, {kFormatDibV5, kFormatDib}},
+      {"version 5 alone", {{kFormatDibV5, version5}}, {kFormatDibV5}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Clips().DeleteAll();
+    source_.copied.clear();
+    source_.Put({kEditor, c.Blocks});
+    ASSERT_EQ(capture_.CaptureNow().Outcome, TCaptureOutcome::Done);
+    EXPECT_EQ(source_.copied, c.Copied);
+    ASSERT_EQ(Clips().Count(), 1u);
+    EXPECT_EQ(StoredFormatIds(Clips().Item(0)), c.Copied);
+    EXPECT_TRUE(Clips().Item(0).LeftOutFormats().empty()) << "nothing of the picture is missed";
   }
 }
 

@@ -123,6 +123,70 @@ TEST(SingleZip, RefusesDamagedOrHostileArchives) {
   expectError(packed, "compressed bytes can hold");
 }
 
+// The entry deflated by zlib alone at a level, as the archive should hold it.
+std::vector<uint8_t> DeflatedAt(const std::vector<uint8_t>& content, int level) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(content.size())));
+  stream.next_in = const_cast<Bytef*>(content.data());
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// Every choice writes a deflated entry that reads back; only the level differs: the normal
+// one, the fastest one, or none for data that does not shrink (a noisy picture).
+TEST(SingleZip, CompressionChoicesChangeOnlyTheLevel) {
+  std::vector<uint8_t> text;
+  for (int line = 0; text.size() < 300000; ++line) {
+    const std::string row = "Line " + std::to_string(line) + ": the quick brown fox jumps over " +
+                            std::to_string(line * 7 % 13) + " lazy dogs.\n";
+    text.insert(text.end(), row.begin(), row.end());
+  }
+  std::vector<uint8_t> noise(300000);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::vector<uint8_t> small(100, 'x');  // below the sample: the fastest level
+
+  struct TCase {
+    const char* name;
+    const std::vector<uint8_t>& content;
+    TZipCompression compression;
+    int level;
+  } cases[] = {
+      {"text, normal", text, TZipCompression::Normal, Z_DEFAULT_COMPRESSION},
+      {"text, fast", text, TZipCompression::Fast, Z_BEST_SPEED},
+      {"noise, normal", noise, TZipCompression::Normal, Z_DEFAULT_COMPRESSION},
+      {"noise, fast", noise, TZipCompression::Fast, Z_NO_COMPRESSION},
+      {"small, fast", small, TZipCompression::Fast, Z_BEST_SPEED},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto archive = WriteSingleEntryZip("data", c.content.data(), c.content.size(), c.compression);
+    EXPECT_EQ(U16(archive, 8), 8) << "method: deflated";
+    const std::vector<uint8_t> expected = DeflatedAt(c.content, c.level);
+    ASSERT_EQ(U32(archive, 18), expected.size()) << "compressed size";
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), archive.begin() + 30 + 4));
+    EXPECT_EQ(ReadFirstZipEntry(archive.data(), archive.size()), c.content);
+  }
+  // The levels tell apart on this text: the test would not see a choice ignored otherwise.
+  EXPECT_NE(DeflatedAt(text, Z_BEST_SPEED).size(), DeflatedAt(text, Z_DEFAULT_COMPRESSION).size());
+
+  // A tree saved the fast way loads as any other.
+  TSingleZipNameValueTree tree;
+  PutString(tree, tree.GetRoot(), "name", std::string(text.begin(), text.end()));
+  tree.SetCompression(TZipCompression::Fast);
+  const auto saved = SavedArchive(tree);
+  TSingleZipNameValueTree loaded;
+  TMemoryStream stream(saved);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(ReadString(loaded.GetRoot()->FindPair("name"), ""), std::string(text.begin(), text.end()));
+}
+
 TEST(SingleZip, EntriesThatUnpackToAnotherSizeAreRefused) {
   const std::vector<uint8_t> content(1000, 'x');
   auto archive = WriteSingleEntryZip("data", content.data(), content.size());

@@ -4,6 +4,7 @@
 //   clip_source [--text T] [--text-size N] [--rtf T] [--html T] [--format NAME=T] [--dib W H] [--files A;B]
 //               [--private] [--no-history] [--no-cloud] [--ole] [--hold-ms N] [--stay-ms N]
 //   clip_source --race N --text T --then-private S
+//   clip_source --text-size N --burst NAME COUNT EVERY_MS
 //
 // Copies the given formats in one go (--private adds the marker clipboard tools respect;
 // --no-history and --no-cloud put the DWORD 0 under those formats), then keeps the clipboard
@@ -16,6 +17,9 @@
 // tool asks for it, the copy is replaced by "S k" in the same formats, marked private with
 // every marker, as soon as the clipboard can be opened. Prints "round k: read" or "round k:
 // unread" (nobody read the copy within 5 s).
+//
+// --burst: COUNT copies EVERY_MS apart, each text headed by the line "NAME copy k"; a copy
+// waits for the clipboard while another program holds it open. Prints "copied k".
 #include <windows.h>
 
 #include <ole2.h>
@@ -205,6 +209,9 @@ int wmain(int argc, wchar_t** argv) {
   int raceRounds = 0;
   std::wstring raceText;
   std::wstring raceSecret;
+  std::wstring burstName;
+  int burstCount = 0;
+  DWORD burstEveryMs = 0;
   const auto next = [&](int& i) -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
   for (int i = 1; i < argc; ++i) {
     const std::wstring option = argv[i];
@@ -251,6 +258,10 @@ int wmain(int argc, wchar_t** argv) {
       raceRounds = _wtoi(next(i).c_str());
     } else if (option == L"--then-private") {
       raceSecret = next(i);
+    } else if (option == L"--burst") {
+      burstName = next(i);
+      burstCount = _wtoi(next(i).c_str());
+      burstEveryMs = static_cast<DWORD>(_wtoi(next(i).c_str()));
     } else if (option == L"--hold-ms") {
       holdMs = static_cast<DWORD>(_wtoi(next(i).c_str()));
     } else if (option == L"--stay-ms") {
@@ -296,7 +307,29 @@ int wmain(int argc, wchar_t** argv) {
     OleUninitialize();
     return 0;
   }
-  if (!blocks.empty()) {
+  for (int k = 1; k <= burstCount; ++k) {
+    if (k > 1) Sleep(burstEveryMs);
+    const std::wstring head = burstName + L" copy " + std::to_wstring(k) + L"\n";
+    if (!OpenWithRetry(window)) return 4;
+    EmptyClipboard();
+    bool ok = true;
+    for (const TBlock& block : blocks) {
+      if (block.format != CF_UNICODETEXT && block.format != CF_TEXT) {
+        ok = Put(block) && ok;
+        continue;
+      }
+      // The head goes before the text (its terminating zero stays at the end).
+      TBlock headed = block.format == CF_UNICODETEXT ? UnicodeText(head) : AnsiBlock(CF_TEXT, head);
+      headed.bytes.resize(headed.bytes.size() - (block.format == CF_UNICODETEXT ? sizeof(wchar_t) : 1));
+      headed.bytes.insert(headed.bytes.end(), block.bytes.begin(), block.bytes.end());
+      ok = Put(headed) && ok;
+    }
+    CloseClipboard();
+    if (!ok) return 5;
+    std::printf("copied %d\n", k);
+    std::fflush(stdout);
+  }
+  if (!blocks.empty() && burstCount == 0) {
     if (!OpenWithRetry(window)) return 4;
     EmptyClipboard();
     bool ok = true;

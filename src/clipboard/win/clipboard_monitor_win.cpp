@@ -178,12 +178,18 @@ bool TSystemClipboardSource::Open() {
   // Another program has it open: OpenClipboard could block for seconds under some systems.
   if (GetOpenClipboardWindow()) return false;
   open_ = OpenClipboard(monitor_.Window()) != 0;
+  if (open_) QueryPerformanceCounter(&openedAt_);
   return open_;
 }
 
 void TSystemClipboardSource::Close() {
-  if (open_) CloseClipboard();
+  if (!open_) return;
+  CloseClipboard();
   open_ = false;
+  LARGE_INTEGER closedAt{}, frequency{};
+  QueryPerformanceCounter(&closedAt);
+  QueryPerformanceFrequency(&frequency);
+  lastHeldOpenMs_ = static_cast<double>(closedAt.QuadPart - openedAt_.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 bool TSystemClipboardSource::MarkedPrivate() { return OpenClipboardIsPrivate(); }
@@ -202,16 +208,35 @@ TClipboardOwner TSystemClipboardSource::Owner() {
   return {false, ownerProcess ? ProcessImagePath(ownerProcess) : WideString()};
 }
 
-std::vector<int32_t> TSystemClipboardSource::FormatIds() {
-  // OLE's own bookkeeping (how to reach the data object that put the content there) means
-  // nothing once that program is gone, and pasted back it would send OLE looking for it.
+namespace {
+
+// OLE's own bookkeeping (how to reach the data object that put the content there) means
+// nothing once that program is gone, and pasted back it would send OLE looking for it.
+bool IsOleBookkeeping(UINT format) {
   static const UINT oleFormats[] = {RegisterClipboardFormatW(L"Ole Private Data"),
                                     RegisterClipboardFormatW(L"DataObject"),
                                     RegisterClipboardFormatW(L"Wine Marshalled DataObject")};
+  return std::find(std::begin(oleFormats), std::end(oleFormats), format) != std::end(oleFormats);
+}
+
+}  // namespace
+
+std::vector<int32_t> TSystemClipboardSource::FormatIds() {
   std::vector<int32_t> formats;
   for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
-    if (std::find(std::begin(oleFormats), std::end(oleFormats), format) == std::end(oleFormats))
-      formats.push_back(static_cast<int32_t>(format));
+    if (!IsOleBookkeeping(format)) formats.push_back(static_cast<int32_t>(format));
+  return formats;
+}
+
+std::vector<int32_t> TSystemClipboardSource::FormatIdsAtAGlance() {
+  std::vector<UINT> all(64);
+  UINT count = 0;
+  while (!GetUpdatedClipboardFormats(all.data(), static_cast<UINT>(all.size()), &count) &&
+         GetLastError() == ERROR_INSUFFICIENT_BUFFER && all.size() < 65536)
+    all.resize(std::max<size_t>(all.size() * 2, count));
+  std::vector<int32_t> formats;
+  for (UINT i = 0; i < count && i < all.size(); ++i)
+    if (!IsOleBookkeeping(all[i])) formats.push_back(static_cast<int32_t>(all[i]));
   return formats;
 }
 
@@ -237,7 +262,20 @@ TClipboardCaptureService::TClipboardCaptureService(TMultiClipboardManager& manag
                    if (feedback_.CaptureFailed) feedback_.CaptureFailed(error);
                  },
                  [](const WideString& error) { DebugText(u"capture given up: " + error); }}),
-      capture_(manager_, source_, [](const TSystemClipboard& formats) { return quillora::ComputeDigest(formats); }) {
+      capture_(manager_, source_, [](const TSystemClipboard& formats) { return quillora::ComputeDigest(formats); }),
+      pipeline_(manager_, worker_, [](const TSystemClipboard& formats) { return quillora::ComputeDigest(formats); },
+                {[this] {
+                   if (feedback_.CaptureBegin) feedback_.CaptureBegin();
+                 },
+                 [this](const TMultiClipboard* clip) {
+                   if (feedback_.CaptureEnd) feedback_.CaptureEnd(clip);
+                 },
+                 // A clip file that failed is told like a failed capture.
+                 [this](const WideString& error) {
+                   DebugText(error);
+                   if (feedback_.CaptureFailed) feedback_.CaptureFailed(error);
+                 }}) {
+  capture_.SetPipeline(&pipeline_);
   schedule_.SetDelay(manager_.CaptureDelay());
   manager_.OnCaptureBegin = [this] {
     if (feedback_.CaptureBegin) feedback_.CaptureBegin();
@@ -257,6 +295,8 @@ TClipboardCaptureService::~TClipboardCaptureService() {
   manager_.OnCaptureEnd = nullptr;
   schedule_.Cancel();
   monitor_.Stop();
+  // The stores are still there: what is in flight is listed now.
+  pipeline_.Shutdown();
 }
 
 void TClipboardCaptureService::UpdateMonitor() {

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard/capture_pipeline.h"
 #include "clipboard/capture_schedule.h"
 #include "clipboard/clipboard_capture.h"
 #include "clipboard/clipboard_snapshot.h"
+#include "clipboard/win/capture_worker_win.h"
 #include "framework/wide_string.h"
 #include "framework/win/window_win.h"
 #include "framework/worker_task.h"
@@ -118,15 +120,25 @@ class TSystemClipboardSource final : public IClipboardSource {
   std::vector<int32_t> FormatIds() override;
   std::optional<uint64_t> FormatSize(int32_t formatId) override;
   std::optional<std::vector<uint8_t>> ReadFormat(int32_t formatId) override;
+  TClipboardOwner OwnerAtAGlance() override { return Owner(); }
+  std::vector<int32_t> FormatIdsAtAGlance() override;
+
+  // How long the last opening held the clipboard, in milliseconds: other programs (and, under
+  // Wine, the copies made in X) wait for it.
+  double LastHeldOpenMs() const { return lastHeldOpenMs_; }
 
  private:
   const TMultiClipboardMonitor& monitor_;
   bool open_ = false;
+  LARGE_INTEGER openedAt_{};
+  double lastHeldOpenMs_ = 0;
 };
 
 // Connects a manager's stores to the clipboard: the monitor and the capture schedule. The
-// program's one lives from its main window's start to its end (the application owns it);
-// main thread only.
+// read happens here, on the main thread; the rest of each capture (digest, duplicates, the
+// clip file) runs on the capture worker, and the clip joins its category back here once its
+// file is complete. The program's one lives from its main window's start to its end (the
+// application owns it); main thread only. Ending it completes the captures in flight.
 class TClipboardCaptureService {
  public:
   TClipboardCaptureService(TMultiClipboardManager& manager, TClipboardCaptureFeedback feedback,
@@ -138,6 +150,7 @@ class TClipboardCaptureService {
   // Starts the monitor when the manager has a store, stops it when not.
   void UpdateMonitor();
   TMultiClipboardMonitor& Monitor() { return monitor_; }
+  const TSystemClipboardSource& Source() const { return source_; }
   TClipboardCaptureSchedule& Schedule() { return schedule_; }
 
   // One capture now (the timer's work); what the schedule does with its outcome.
@@ -152,6 +165,8 @@ class TClipboardCaptureService {
   TClipboardCaptureSchedule schedule_;
   TSystemClipboardSource source_{monitor_};
   TClipboardCapture capture_;
+  TCaptureWorkerThread worker_;
+  TCapturePipeline pipeline_;
 };
 
 }  // namespace quillora
