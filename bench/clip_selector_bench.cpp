@@ -1,10 +1,12 @@
 // The clip selector with a store of 10,000 clips: the time from the trigger's call until the
-// selector is shown and painted, to switch to the recent clips page, and to preview a 10 MB
-// picture clip; beside them, in the same run, their baselines: a plain form of the same size
+// selector is shown and painted, until its tree page's top level is whole, to switch to the
+// recent clips page, and to preview a 10 MB picture clip; beside them, in the same run, their baselines: a plain form of the same size
 // shown and painted, and loading that picture clip's data file alone.
 //   clip_selector_bench [--quick]
 // --quick: fewer clips and a small picture, to check that it runs.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -93,21 +95,33 @@ int main(int argc, char** argv) {
   picture.SaveData();
   picture.UnloadData();
 
-  std::vector<double> shown, shownBaseline, recentPage, preview, loadAlone;
+  std::vector<double> shown, shownBaseline, treeWhole, recentPage, preview, loadAlone;
   TBenchClock::time_point start;
   TFormMultiClipbrdSelector* selector = nullptr;
   std::unique_ptr<TPlainForm> plain;
+  const auto treeCount = [&] {
+    return static_cast<size_t>(SendMessageW(selector->TreeView->Handle(), TVM_GETCOUNT, 0, 0));
+  };
   // The first message after showing: the window is painted now, and the pages are measured.
   TThreadMessageFilter filter([&](MSG& message) {
     if (message.message != kMeasure || message.hwnd) return false;
     if (selector) {
       UpdateWindow(selector->Handle());
       shown.push_back(MillisecondsSince(start));
+      // The tree's top level is added in steps after the window shows: until it is whole.
+      const size_t topLevel = root.Count();
+      for (MSG step; treeCount() < topLevel && GetMessageW(&step, nullptr, 0, 0);) {
+        TranslateMessage(&step);
+        DispatchMessageW(&step);
+      }
+      UpdateWindow(selector->Handle());
+      treeWhole.push_back(MillisecondsSince(start));
       TBenchClock::time_point at = TBenchClock::now();
       selector->ShowPage(1);
       UpdateWindow(selector->Handle());
       recentPage.push_back(MillisecondsSince(at));
       selector->ShowPage(0);
+      selector->Viewer->ResetViewer();
       at = TBenchClock::now();
       selector->Viewer->ShowClip(&picture);
       UpdateWindow(selector->Handle());
@@ -146,6 +160,8 @@ int main(int argc, char** argv) {
               side * side * 4 / 1048576.0);
   std::printf("selector shown (trigger to painted): %8.2f ms   plain form shown: %8.2f ms   ratio %.2f\n",
               Median(shown), Median(shownBaseline), Median(shown) / Median(shownBaseline));
+  std::printf("tree page whole (%zu top-level items): %8.2f ms   ratio to the plain form %.2f\n", root.Count(),
+              Median(treeWhole), Median(treeWhole) / Median(shownBaseline));
   std::printf("switch to the recent page:           %8.2f ms   ratio to the plain form %.2f\n", Median(recentPage),
               Median(recentPage) / Median(shownBaseline));
   std::printf("preview of the picture clip:         %8.2f ms   loading its file alone: %8.2f ms   ratio %.2f\n",

@@ -11,6 +11,7 @@
 #include "framework/win/message_pump_win.h"
 #include "framework/win/window_win.h"
 #include "shell/application_win.h"
+#include "shell/clip_layouts_win.h"
 #include "shell/main_window_win.h"
 #include "shell/single_instance_win.h"
 #include "ui/message_box_win.h"
@@ -42,6 +43,7 @@ int Run(HINSTANCE instance, int showCommand) {
   RegisterActionTypes();
   TApplication app;
   app.Context().LoadSettings();
+  LoadClipLayouts(app.Context().Preferences());
   TFormMain form(instance, app);
   single.PublishWindow(form.Handle());
   form.Start(StartedByAutorun(), showCommand);

@@ -14,6 +14,7 @@
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
 #include "autocorrect/autocorrect_importer_word_win.h"
+#include "shell/clip_layouts_win.h"
 #include "shell/config/about_win.h"
 #include "shell/config/config_dialog_win.h"
 #include "shell/shell_texts.h"
@@ -627,6 +628,7 @@ void TFormMain::SaveSettings() {
     TCustomizeMessageBox::ShowChoice(Utf8ToWide(error.what()), u"Error", {u"OK"}, 0, 0, TMessageIcon::Error);
   };
   if (explorer_) explorer_->CaptureColumnWidths();
+  KeepClipLayouts(context_.Preferences());
   try {
     context_.SaveSettings();
   } catch (const std::exception& error) {

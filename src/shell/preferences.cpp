@@ -169,7 +169,8 @@ const TPropertyTable& TMultiClipbrdUIStateKeeper::PublishedProperties() const {
           .Ordinal("BottomHeight", &TMultiClipbrdUIStateKeeper::BottomHeight)
           .Ordinal("ActivePageIndex", &TMultiClipbrdUIStateKeeper::ActivePageIndex)
           .Ordinal("LeftWidth", &TMultiClipbrdUIStateKeeper::LeftWidth)
-          .Ordinal("ViewToolbar", &TMultiClipbrdUIStateKeeper::ViewToolbar);
+          .Ordinal("ViewToolbar", &TMultiClipbrdUIStateKeeper::ViewToolbar)
+          .Object("ColumnWidth", &TMultiClipbrdUIStateKeeper::ColumnWidth);
   return table;
 }
 

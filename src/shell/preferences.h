@@ -81,11 +81,15 @@ class TMultiClipbrdUIStateKeeper : public TControlSizeKeeper {
   TValueRule RuleOf(const std::string& name) const override;
   std::unique_ptr<TCheckedPersistent> CreateDefault() const override;
 
+  size_t MaxListEntries(const std::string& name) const override { return 16; }
+
   bool EnablePreview = true;
   int32_t BottomHeight = 0;
   int32_t ActivePageIndex = 0;
   int32_t LeftWidth = 0;
   bool ViewToolbar = true;
+  // The clip list's column captions with their widths (96-DPI units).
+  TStringList ColumnWidth;
 };
 
 // A most-recent-first history of edit-field texts.

@@ -41,6 +41,27 @@ HTREEITEM TTreeView::AddItem(HTREEITEM parent, const WideString& text, LPARAM da
   return reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
+HTREEITEM TTreeView::AddLazyItem(HTREEITEM parent, const WideString& text, LPARAM data) {
+  WideString caption = text;
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent ? parent : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+  insert.item.pszText = AsWin(caption);
+  insert.item.lParam = data;
+  insert.item.cChildren = 1;
+  return reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+TTreeView::TFillScope::TFillScope(TTreeView& tree) : tree_(tree) {
+  SendMessageW(tree_.Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+TTreeView::TFillScope::~TFillScope() {
+  SendMessageW(tree_.Handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree_.Handle(), nullptr, TRUE);
+}
+
 void TTreeView::Expand(HTREEITEM item, bool expand) {
   SendMessageW(Handle(), TVM_EXPAND, expand ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(item));
 }
@@ -154,6 +175,27 @@ LRESULT TTreeView::Notify(NMHDR& header) {
       // The arrows and the other keys move the focus; the selection follows (Ctrl: not).
       Changed(selection_.KeyMove(reinterpret_cast<TSelectableItem>(change.itemNew.hItem),
                                  {KeyDown(VK_CONTROL), KeyDown(VK_SHIFT)}));
+      return 0;
+    }
+    case NM_DBLCLK:
+      Raise(OnDoubleClick);
+      return 0;
+    case TVN_ITEMEXPANDINGW: {
+      const auto& change = reinterpret_cast<NMTREEVIEWW&>(header);
+      const HTREEITEM item = change.itemNew.hItem;
+      // Children are added once: a lazy item has none yet.
+      if (change.action == TVE_EXPAND && OnExpanding && item &&
+          !SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))) {
+        Raise(OnExpanding, item, change.itemNew.lParam);
+        if (!SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))) {
+          // Nothing inside after all: the expand button goes.
+          TVITEMW data{};
+          data.mask = TVIF_CHILDREN;
+          data.hItem = item;
+          data.cChildren = 0;
+          SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+        }
+      }
       return 0;
     }
     case TVN_DELETEITEMW: {

@@ -23,6 +23,20 @@ class TTreeView : public TControl {
   ~TTreeView() override;
 
   HTREEITEM AddItem(HTREEITEM parent, const WideString& text, LPARAM data = 0);
+  // An item whose children are added when it is first expanded (OnExpanding): it shows an
+  // expand button meanwhile. Big trees stay quick to fill.
+  HTREEITEM AddLazyItem(HTREEITEM parent, const WideString& text, LPARAM data);
+  // Stops the control from painting while it is filled (one repaint at the end).
+  class TFillScope {
+   public:
+    explicit TFillScope(TTreeView& tree);
+    ~TFillScope();
+    TFillScope(const TFillScope&) = delete;
+    TFillScope& operator=(const TFillScope&) = delete;
+
+   private:
+    TTreeView& tree_;
+  };
   void Expand(HTREEITEM item, bool expand = true);
   WideString ItemText(HTREEITEM item) const;
   // Every item shown (not inside a collapsed branch), top to bottom.
@@ -37,6 +51,10 @@ class TTreeView : public TControl {
   // The user pressed the left button on an item and moved the mouse a few pixels with it
   // held (the right one not): a drag of the selection begins.
   std::function<void()> OnBeginDrag;
+  // A double click on an item (the control then toggles a branch as usual).
+  std::function<void()> OnDoubleClick;
+  // A lazy item is expanded for the first time: add its children now.
+  std::function<void(HTREEITEM item, LPARAM data)> OnExpanding;
 
  protected:
   void Created() override;

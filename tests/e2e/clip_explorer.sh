@@ -3,49 +3,20 @@
 # HTML gets the HTML copy and the root the text; the selector's preview shows a picture
 # clip's picture (by its pixels), a text clip's text and an HTML clip's text at once (its
 # script never runs); from the selector the explorer opens, where a clip is copied into the
-# HTML category and the original deleted: after the trash is emptied the copy still pastes
-# its content.
+# HTML category and the original deleted, and a forged block of dragged clips pasted from
+# another program gives its error and changes nothing: after the trash is emptied the copy
+# still pastes its content.
 #
 #   tests/e2e/clip_explorer.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
 source "$(dirname "$0")/harness.sh"
 e2e_begin "$@"
 
-data=$(quillora_data_dir)
-database_win=$(quillora_database_win)
-store="$data/Clips"
-store_win="${database_win%\\*}\\Clips"
-selector='Quillora - Clips'
+store=$(clip_store_dir)
+store_win=$(clip_store_win)
+selector=$E2E_CLIP_SELECTOR
 explorer='Quillora - Clip Explorer'
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
-copy() {
-  printf '%s' "$2" | xclip -selection clipboard -t "$1" -i -quiet >>"$E2E_DIR/xclip.log" 2>&1 &
-  e2e_track "$!" xclip
-}
-copy_picture() {
-  xclip -selection clipboard -t image/bmp -i -quiet "$1" >>"$E2E_DIR/xclip.log" 2>&1 &
-  e2e_track "$!" xclip
-}
-clip_files() { find "$store" -maxdepth 1 -name '*.clipdata' -printf '%f\n' 2>/dev/null | sort; }
-clip_count() { clip_files | wc -l; }
-wait_clips() {
-  wait_for "[[ \$(clip_count) -eq $1 ]]" || e2e_fail "$2: $(clip_count) clip files instead of $1"
-  sleep 1
-}
-listing() {
-  nvtree clips "$store_win" | tr -d '\r' |
-    sed -E 's/^( *)[0-9-]+ [0-9:]+ UTC  ([A-Za-z ]+)  [0-9]+ bytes  [^ ]+  /\1\2  /'
-}
-notepad_text() { window_text Notepad Edit | sed -z 's/\r\n/\\n/g; s/\n$//'; }
 preview_text() { wintool text "$1" RichEdit20W | tr -d '\r' | tr '\n' '|'; }
-selector_shown() { wintool is-foreground "$selector" 2>/dev/null | grep -q 1; }
-open_selector() {
-  focus_window Notepad
-  type_text 'clips'
-  press_keys F12
-  wait_for selector_shown || e2e_fail "the clip selector did not come up"
-  sleep 0.5
-}
 gone() { ! wintool windows 2>/dev/null | grep -F "$1" | grep -q visible; }
 # red_bmp FILE: a 400x300 picture, all red.
 red_bmp() {
@@ -59,15 +30,8 @@ red_bmp() {
     for ((i = 0; i < 120000; i++)); do printf '\x00\x00\xff'; done
   } >"$1"
 }
-finish() {
-  exit_quillora || e2e_fail "could not ask the program to exit"
-  wait_for "! kill -0 $1 2>/dev/null || grep -q '^State:.*Z' /proc/$1/status" || e2e_fail "the program did not end"
-}
 
-reset_quillora_data
-mkdir -p "$data"
-qdbtool add-multiclip "$database_win" "$store_win" --command clips --category 'Web:types=html' \
-  >"$E2E_DIR/qdbtool.log" 2>&1 || e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
+clip_store_setup --command clips --category 'Web:types=html'
 red_bmp "$E2E_DIR/red.bmp"
 
 start_quillora
@@ -81,7 +45,7 @@ copy_picture "$E2E_DIR/red.bmp"
 wait_clips 3 "a picture copy"
 
 e2e_log "the preview shows the picture, the text and the HTML's text"
-open_selector
+open_clip_selector
 sleep 1
 import -window root "$E2E_DIR/preview_picture.png"
 read -r left top right bottom < <(wintool window-rect "$selector" | tr -d '\r')
@@ -116,9 +80,23 @@ sleep 0.3
 press_keys Delete
 sleep 0.5
 import -window root "$E2E_DIR/explorer_after.png"
+
+e2e_log "a forged block of dragged clips pasted from another program: its error, and nothing changes"
+# Marked private, so the capture leaves it alone; its count names far more clips than it holds.
+"$WINELOADER" "$QUILLORA_BUILD_DIR/tests/support/clip_source.exe" --format '_EV_CLIPBOARD_=zzzz' --private \
+  --stay-ms 15000 >>"$E2E_DIR/clip_source.log" 2>&1 &
+e2e_track "$!" clip_source.exe
+wait_for "windows_clipboard_formats | grep -q _EV_CLIPBOARD_" || e2e_fail "the forged block did not reach the clipboard"
+press_keys ctrl+v
+wait_for "wintool is-foreground QuilloraChoiceBox | grep -q 1" || e2e_fail "pasting a forged block gave no error"
+error=$(wintool children QuilloraChoiceBox | awk -F'\t' '$1 == "Static" && $2 != "" { print $2; exit }')
+[[ $error == *"dragged clips' data names more clips than it holds"* ]] || e2e_fail "the forged block's error reads '$error'"
+import -window root "$E2E_DIR/explorer_forged_block.png"
+press_keys Return
+wait_for "wintool is-foreground '$explorer' | grep -q 1" || e2e_fail "the explorer is not in front after the error"
 press_keys Escape
 wait_for "gone '$explorer'" || e2e_fail "Esc did not close the explorer"
-finish "$run"
+finish_quillora "$run"
 
 listing >"$E2E_DIR/listing2.txt"
 expected='store '"$store_win"'\
@@ -132,7 +110,7 @@ assert_equals 3 "$(clip_count)" "clip files after the trash was emptied"
 e2e_log "the copy pastes its content"
 start_quillora
 focus_window Notepad
-open_selector
+open_clip_selector
 press_keys End Right Down Down Return
 wait_for_output 'plain words' notepad_text || e2e_fail "notepad holds '$E2E_LAST_OUTPUT'"
-finish "$E2E_STARTED_PID"
+finish_quillora "$E2E_STARTED_PID"

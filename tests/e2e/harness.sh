@@ -237,3 +237,78 @@ wait_for_output() {
 assert_equals() {
   [[ $2 == "$1" ]] || e2e_fail "$3: expected '$1', got '$2'"
 }
+
+# --- The multiple clipboard: the store the clip scenarios share ---
+
+# The store of the multiple-clipboard action clip_store_setup makes, as Linux and as the
+# program name it.
+clip_store_dir() {
+  echo "$(quillora_data_dir)/Clips"
+}
+clip_store_win() {
+  local database
+  database=$(quillora_database_win)
+  echo "${database%\\*}\\Clips"
+}
+
+# clip_store_setup [OPTIONS...]: from no saved data, a database holding a multiple-clipboard
+# action on that store; OPTIONS go to qdbtool add-multiclip (--command, --category ...).
+clip_store_setup() {
+  reset_quillora_data
+  mkdir -p "$(quillora_data_dir)"
+  qdbtool add-multiclip "$(quillora_database_win)" "$(clip_store_win)" "$@" >"$E2E_DIR/qdbtool.log" 2>&1 ||
+    e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
+}
+
+# nvtree ARGS...: this build's tree file tool, in the prefix.
+nvtree() {
+  "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"
+}
+
+# copy TYPE TEXT: an X program copies (xclip serves it until another copy replaces it).
+copy() {
+  printf '%s' "$2" | xclip -selection clipboard -t "$1" -i -quiet >>"$E2E_DIR/xclip.log" 2>&1 &
+  e2e_track "$!" xclip
+}
+# copy_picture FILE.bmp: the same with a picture.
+copy_picture() {
+  xclip -selection clipboard -t image/bmp -i -quiet "$1" >>"$E2E_DIR/xclip.log" 2>&1 &
+  e2e_track "$!" xclip
+}
+
+clip_files() { find "$(clip_store_dir)" -maxdepth 1 -name '*.clipdata' -printf '%f\n' 2>/dev/null | sort; }
+clip_count() { clip_files | wc -l; }
+# wait_clips N WHAT: until the store folder holds N clip files; then a pause longer than the
+# capture delay, so that the next copy is a change of its own and not part of a burst.
+wait_clips() {
+  wait_for "[[ \$(clip_count) -eq $1 ]]" || e2e_fail "$2: $(clip_count) clip files instead of $1: $(clip_files | tr '\n' ' ')"
+  sleep 1
+}
+# The store as nvtree lists it, without times, sizes and file names (they differ per run).
+listing() {
+  nvtree clips "$(clip_store_win)" | tr -d '\r' |
+    sed -E 's/^( *)[0-9-]+ [0-9:]+ UTC  ([A-Za-z ]+)  [0-9]+ bytes  [^ ]+  /\1\2  /'
+}
+
+# notepad_text: notepad's text, line breaks as \n.
+notepad_text() { window_text Notepad Edit | sed -z 's/\r\n/\\n/g; s/\n$//'; }
+E2E_CLIP_SELECTOR='Quillora - Clips'
+clip_selector_shown() { wintool is-foreground "$E2E_CLIP_SELECTOR" 2>/dev/null | grep -q 1; }
+# open_clip_selector: the action's command ("clips") and the trigger typed in notepad; the
+# selector comes to the front.
+open_clip_selector() {
+  focus_window Notepad
+  type_text 'clips'
+  press_keys F12
+  wait_for clip_selector_shown || e2e_fail "the clip selector did not come up: $(wintool windows | grep -i visible)"
+  sleep 0.5
+}
+
+# finish_quillora PID: File > Exit; the program ends with status 0.
+finish_quillora() {
+  local pid=$1
+  exit_quillora || e2e_fail "could not ask the program to exit"
+  wait_for "! kill -0 $pid 2>/dev/null || grep -q '^State:.*Z' /proc/$pid/status" || e2e_fail "the program did not end"
+  wait "$pid"
+  assert_equals 0 "$?" "the program's exit status"
+}

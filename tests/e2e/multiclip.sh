@@ -12,43 +12,19 @@ source "$(dirname "$0")/harness.sh"
 e2e_begin "$@"
 
 data=$(quillora_data_dir)
-database_win=$(quillora_database_win)
-store="$data/Clips"
-store_win="${database_win%\\*}\\Clips"
+store=$(clip_store_dir)
+store_win=$(clip_store_win)
 clip_source="$QUILLORA_BUILD_DIR/tests/support/clip_source.exe"
 # The owner path the program sees for clip_source: Wine maps / to drive Z:.
 clip_source_win="Z:${clip_source//\//\\}"
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
 
-# copy TYPE TEXT: an X program copies (xclip serves it until another copy replaces it).
-copy() {
-  printf '%s' "$2" | xclip -selection clipboard -t "$1" -i -quiet >>"$E2E_DIR/xclip.log" 2>&1 &
-  e2e_track "$!" xclip
-}
-copy_picture() {
-  xclip -selection clipboard -t image/bmp -i -quiet "$1" >>"$E2E_DIR/xclip.log" 2>&1 &
-  e2e_track "$!" xclip
-}
 # source_copy ARGS...: clip_source copies (a known owner) and stays the owner for a while.
 source_copy() {
   "$WINELOADER" "$clip_source" "$@" --stay-ms 4000 >>"$E2E_DIR/clip_source.log" 2>&1 &
   e2e_track "$!" clip_source.exe
 }
-clip_files() { find "$store" -maxdepth 1 -name '*.clipdata' -printf '%f\n' | sort; }
-clip_count() { clip_files | wc -l; }
 # added_file BEFORE: the clip file that is there now but was not in the list BEFORE.
 added_file() { comm -13 <(echo "$1") <(clip_files); }
-# wait_clips N WHAT: until the store folder holds N clip files; then a pause longer than the
-# capture delay, so that the next copy is a change of its own and not part of a burst.
-wait_clips() {
-  wait_for "[[ \$(clip_count) -eq $1 ]]" || e2e_fail "$2: $(clip_count) clip files instead of $1: $(clip_files | tr '\n' ' ')"
-  sleep 1
-}
-# The store as nvtree lists it, without times, sizes and file names (they differ per run).
-listing() {
-  nvtree clips "$store_win" | tr -d '\r' |
-    sed -E 's/^( *)[0-9-]+ [0-9:]+ UTC  ([A-Za-z ]+)  [0-9]+ bytes  [^ ]+  /\1\2  /'
-}
 # Every clip the index lists has its file, and the folder holds no other clip file.
 check_files_match_index() {
   local listed
@@ -95,24 +71,14 @@ noise_bmp() {
     head -c 4608 /dev/urandom
   } >"$1"
 }
-finish() {
-  local pid=$1
-  exit_quillora || e2e_fail "could not ask the program to exit"
-  wait_for "! kill -0 $pid 2>/dev/null || grep -q '^State:.*Z' /proc/$pid/status" || e2e_fail "the program did not end"
-  wait "$pid"
-  assert_equals 0 "$?" "the program's exit status"
-}
 
 # Categories are asked last added first; what none takes goes to the top one.
-reset_quillora_data
-mkdir -p "$data"
-qdbtool add-multiclip "$database_win" "$store_win" \
+clip_store_setup \
   --category 'Notes:types=text,count=3' \
   --category 'Web:types=html,duplicates' \
   --category 'Pictures:types=image,disk=6' \
   --category "Source:include=$clip_source_win,types=text+html+others" \
-  --category 'Dated:types=rtf,age=0' >"$E2E_DIR/qdbtool.log" 2>&1 ||
-  e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
+  --category 'Dated:types=rtf,age=0'
 # Format profiles the program can't read: kept as they are, whatever the captures learn.
 profiles_file="$data/AppClipsProfiles.dat"
 printf 'BNV\003 not a tree' >"$profiles_file"
@@ -150,7 +116,7 @@ mkdir -p "$E2E_DIR/docs"
 echo 'minutes' >"$E2E_DIR/docs/minutes.txt"
 copy text/uri-list "file://$E2E_DIR/docs/minutes.txt"
 wait_clips 6 "a file list copy"
-finish "$run"
+finish_quillora "$run"
 cmp -s "$profiles_file" "$E2E_DIR/profiles.orig" || e2e_fail "the unreadable format profile file was written over"
 
 files_win="Z:${E2E_DIR//\//\\}\\docs\\minutes.txt"
@@ -229,7 +195,7 @@ wait_for -t 90 "((SECONDS - dated_since >= 63))"
   e2e_fail "clip_source failed: $(tail -3 "$E2E_DIR/clip_source.log")"
 wait_for "[[ ! -e '$store/$first_dated_file' ]]" || e2e_fail "the expired clip's file $first_dated_file stayed"
 wait_clips $((11 + race_clips)) "a second rich text copy"
-finish "$run"
+finish_quillora "$run"
 cmp -s "$profiles_file" "$E2E_DIR/profiles.orig" || e2e_fail "the unreadable format profile file was written over"
 
 e2e_log "what the second run left on disk"

@@ -144,6 +144,8 @@ void ChangeEverything(TPreferences& config) {
   config.MultiClipbrdEditorStateKeeper.EnablePreview = false;
   config.MultiClipbrdSelectorStateKeeper.ActivePageIndex = 1;
   config.MultiClipbrdSelectorStateKeeper.BottomHeight = 120;
+  config.MultiClipbrdSelectorStateKeeper.ColumnWidth = {{"Clip", 240}, {"Type", 60}};
+  config.MultiClipbrdEditorStateKeeper.Width = 700;
   config.CodeEditor_SearchAutoComplete.Add("needle");
   config.CodeEditor_SearchAutoComplete.Add("haystack");
   config.CodeEditor_ReplaceAutoComplete.Add("thread");
@@ -162,6 +164,9 @@ void ExpectEverythingChanged(TPreferences& config) {
   EXPECT_FALSE(config.MultiClipbrdEditorStateKeeper.EnablePreview);
   EXPECT_EQ(config.MultiClipbrdSelectorStateKeeper.ActivePageIndex, 1);
   EXPECT_EQ(config.MultiClipbrdSelectorStateKeeper.BottomHeight, 120);
+  EXPECT_EQ(config.MultiClipbrdSelectorStateKeeper.ColumnWidth, (TStringList{{"Clip", 240}, {"Type", 60}}));
+  EXPECT_EQ(config.MultiClipbrdEditorStateKeeper.Width, 700);
+  EXPECT_TRUE(config.MultiClipbrdEditorStateKeeper.ColumnWidth.empty());
   EXPECT_EQ(config.CodeEditor_SearchAutoComplete.StringList, (TStringList{{"haystack", 0}, {"needle", 0}}));
   EXPECT_EQ(config.CodeEditor_ReplaceAutoComplete.StringList, (TStringList{{"thread", 0}}));
   EXPECT_EQ(config.ExplorerListViewConfig().ColumnWidth, (TStringList{{"Command", 120}, {"Description", 300}}));

@@ -54,6 +54,7 @@ class TClipDragTokens {
   // None for a token this registry did not issue (or has cleared).
   TMultiClipboard* Resolve(uint32_t token) const;
   void Clear() { items_.clear(); }
+  bool Empty() const { return items_.empty(); }
 
  private:
   uint32_t salt_;

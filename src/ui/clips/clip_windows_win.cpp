@@ -12,6 +12,7 @@
 #include "input/shortcut_code.h"
 #include "ui/clips/category_editor_win.h"
 #include "ui/message_box_win.h"
+#include "ui/ole_drag_win.h"
 
 namespace quillora {
 namespace {
@@ -60,12 +61,62 @@ void AddNodes(TTreeView& tree, HTREEITEM parent, TMultiClipboardList& list, bool
   }
 }
 
+// Adds one level of the list's items from `first` on, at most `count` of them; a category's own
+// items follow when it is expanded. Answers where it stopped.
+size_t AddLevel(TTreeView& tree, HTREEITEM parent, TMultiClipboardList& list, size_t first = 0,
+                size_t count = SIZE_MAX) {
+  const size_t end = list.Count() - std::min(list.Count(), first) > count ? first + count : list.Count();
+  for (size_t i = first; i < end; ++i) {
+    TMultiClipboard& item = list.Item(i);
+    const auto data = reinterpret_cast<LPARAM>(&item);
+    if (item.IsCategory() && static_cast<TMultiClipboardCategory&>(item).List().Count() > 0)
+      tree.AddLazyItem(parent, item.GetCaption(), data);
+    else
+      tree.AddItem(parent, item.GetCaption(), data);
+  }
+  return end;
+}
+
 UINT DragFormat() {
   static const UINT format = RegisterClipboardFormatW(L"_EV_CLIPBOARD_");
   return format;
 }
 
 int ToLayout(int pixels, int dpi) { return MulDiv(pixels, 96, dpi); }
+
+int ColumnCount(const TReportList& list) {
+  const auto header = reinterpret_cast<HWND>(SendMessageW(list.Handle(), LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+WideString ColumnCaption(const TReportList& list, int column) {
+  wchar_t caption[64] = {};
+  LVCOLUMNW data{};
+  data.mask = LVCF_TEXT;
+  data.pszText = caption;
+  data.cchTextMax = 64;
+  SendMessageW(list.Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&data));
+  return FromWin(caption);
+}
+
+// The remembered widths onto the list's columns, by caption; widths that can't be meant
+// (none, or wider than any screen) are passed over.
+void ApplyColumnWidths(TReportList& list, const TStringList& widths, int dpi) {
+  for (const TStringListItem& stored : widths) {
+    if (stored.Object <= 0 || stored.Object > 4000) continue;
+    for (int column = 0; column < ColumnCount(list); ++column)
+      if (WideToUtf8(ColumnCaption(list, column)) == stored.Text)
+        SendMessageW(list.Handle(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MulDiv(stored.Object, dpi, 96));
+  }
+}
+
+TStringList CapturedColumnWidths(const TReportList& list, int dpi) {
+  TStringList widths;
+  for (int column = 0; column < ColumnCount(list); ++column)
+    widths.push_back({WideToUtf8(ColumnCaption(list, column)),
+                      ToLayout(static_cast<int>(SendMessageW(list.Handle(), LVM_GETCOLUMNWIDTH, column, 0)), dpi)});
+  return widths;
+}
 
 }  // namespace
 
@@ -107,6 +158,12 @@ WideString ClipColumnText(TMultiClipboard& item, int column) {
 
 namespace {
 constexpr UINT kCheckActivation = WM_APP + 0x3F1;
+// The rest of the tree page, and the preview, follow once the selector is on screen.
+constexpr UINT kFillTree = WM_APP + 0x3F2;
+constexpr UINT kShowPreview = WM_APP + 0x3F3;
+// Items added before the selector shows (more than a tall page holds), then per message.
+constexpr size_t kFirstTreeItems = 80;
+constexpr size_t kTreeItemsPerStep = 400;
 constexpr int kSelectorWidth = 460;
 constexpr int kSelectorHeight = 420;
 }  // namespace
@@ -135,6 +192,14 @@ TFormMultiClipbrdSelector::TFormMultiClipbrdSelector()
   ListView->OnSelectionChanged = [this] { SelectionChanged(); };
   ListView->OnDoubleClick = [this] { Commands().Execute(kCommandOk); };
   TreeView->OnSelectionChanged = [this] { SelectionChanged(); };
+  // As Enter: a clip is pasted; on a category OK is not possible and the branch opens.
+  TreeView->OnDoubleClick = [this] { Commands().Execute(kCommandOk); };
+  TreeView->OnExpanding = [this](HTREEITEM node, LPARAM data) {
+    auto* item = reinterpret_cast<TMultiClipboard*>(data);
+    if (!store_ || !item || !item->IsCategory()) return;
+    const TTreeView::TFillScope fill(*TreeView);
+    AddLevel(*TreeView, node, static_cast<TMultiClipboardCategory*>(item)->List());
+  };
   PageControl->OnChange = [this] {
     LoadPage();
     (ActivePage() == 0 ? static_cast<TControl*>(TreeView) : ListView)->Focus();
@@ -206,10 +271,16 @@ void TFormMultiClipbrdSelector::LoadPage() {
   TreeView->SetVisible(tree);
   ListView->SetVisible(!tree);
   if (tree) {
-    ClearTree(*TreeView);
-    AddNodes(*TreeView, nullptr, store_->RootCategory().List(), false);
-    if (const HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(TreeView->Handle(), TVM_GETNEXTITEM, TVGN_ROOT, 0)))
-      TreeView->SelectOnly({first});
+    // Filled once a run (again after a change): switching pages keeps it as it was.
+    if (!treeLoaded_) {
+      const TTreeView::TFillScope fill(*TreeView);
+      ClearTree(*TreeView);
+      treeFilled_ = AddLevel(*TreeView, nullptr, store_->RootCategory().List(), 0, kFirstTreeItems);
+      if (treeFilled_ < store_->RootCategory().List().Count()) PostMessageW(Handle(), kFillTree, runNumber_, 0);
+      treeLoaded_ = true;
+      if (const HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(TreeView->Handle(), TVM_GETNEXTITEM, TVGN_ROOT, 0)))
+        TreeView->SelectOnly({first});
+    }
   } else {
     TMultiClipboardMRUList& recent = store_->RecentClips();
     recent_.clear();
@@ -222,8 +293,20 @@ void TFormMultiClipbrdSelector::LoadPage() {
 }
 
 void TFormMultiClipbrdSelector::SelectionChanged() {
-  if (Viewer->IsVisible()) Viewer->ShowClip(SelectedItem());
+  // A big clip's preview never holds up the window or the keys: it follows the last move.
+  if (Viewer->IsVisible() && !previewPending_) previewPending_ = PostMessageW(Handle(), kShowPreview, runNumber_, 0) != 0;
   UpdateCommands();
+}
+
+void TFormMultiClipbrdSelector::FillTreeStep() {
+  if (!store_ || !treeLoaded_) return;
+  TMultiClipboardList& root = store_->RootCategory().List();
+  if (treeFilled_ >= root.Count()) return;
+  {
+    const TTreeView::TFillScope fill(*TreeView);
+    treeFilled_ = AddLevel(*TreeView, nullptr, root, treeFilled_, kTreeItemsPerStep);
+  }
+  if (treeFilled_ < root.Count()) PostMessageW(Handle(), kFillTree, runNumber_, 0);
 }
 
 void TFormMultiClipbrdSelector::DeleteSelected() {
@@ -236,6 +319,7 @@ void TFormMultiClipbrdSelector::DeleteSelected() {
   const TScopeExit restore([cursor] { SetCursor(cursor); });
   DeleteClipItems(*store_, {item}, ActivePage() == 1, [this](const TMultiClipboard& freed) { Viewer->Forget(freed); });
   Viewer->Forget(*item);
+  treeLoaded_ = false;
   LoadPage();
   if (index >= 0 && !recent_.empty()) ListView->Select({std::min<int>(index, static_cast<int>(recent_.size()) - 1)},
                                                        std::min<int>(index, static_cast<int>(recent_.size()) - 1));
@@ -274,8 +358,12 @@ LRESULT TFormMultiClipbrdSelector::FormMessage(UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_ACTIVATEAPP:
       if (wParam) {
-        // Back in front: the page shows what changed meanwhile.
-        if (store_ && IsWindowVisible(Handle())) LoadPage();
+        // Back in front: the page shows what was captured meanwhile.
+        if (store_ && IsWindowVisible(Handle()) && store_->Changed()) {
+          store_->SetChanged(false);
+          treeLoaded_ = false;
+          LoadPage();
+        }
       } else if (IsModal()) {
         if (ignoreFirstDeactivation_) {
           ignoreFirstDeactivation_ = false;
@@ -289,6 +377,15 @@ LRESULT TFormMultiClipbrdSelector::FormMessage(UINT message, WPARAM wParam, LPAR
       // it (the check runs after the switch is done).
       if (!wParam && IsModal()) PostMessageW(Handle(), kCheckActivation, 0, 0);
       return DefaultHandling(message, wParam, lParam);
+    // Left over from an earlier run: not for this one.
+    case kFillTree:
+      if (wParam == runNumber_) FillTreeStep();
+      return 0;
+    case kShowPreview:
+      if (wParam != runNumber_) return 0;
+      previewPending_ = false;
+      if (store_ && Viewer->IsVisible()) Viewer->ShowClip(SelectedItem());
+      return 0;
     case kCheckActivation: {
       const HWND active = GetForegroundWindow();
       if (IsModal() && active != Handle() && GetWindow(active, GW_OWNER) != Handle()) {
@@ -312,6 +409,8 @@ int TFormMultiClipbrdSelector::Run(TMultiClipboardFilter& store) {
     recent_.clear();
     ListView->SetItemCount(0);
     ClearTree(*TreeView);
+    treeLoaded_ = false;
+    treeFilled_ = 0;
     store_ = nullptr;
   });
   TMultiClipbrdUIState& state = SelectorUIState();
@@ -320,8 +419,13 @@ int TFormMultiClipbrdSelector::Run(TMultiClipboardFilter& store) {
                state.Bounds.bottom - state.Bounds.top, FALSE);
   ChkBoxPreview->SetChecked(state.EnablePreview);
   Viewer->SetVisible(state.EnablePreview);
+  ApplyColumnWidths(*ListView, state.ColumnWidth, Dpi());
   Arrange();
   SendMessageW(PageControl->Handle(), TCM_SETCURSEL, state.ActivePageIndex == 1 ? 1 : 0, 0);
+  store_->SetChanged(false);
+  treeLoaded_ = false;
+  previewPending_ = false;
+  ++runNumber_;
   LoadPage();
   // When another program was active, the switch that brings the selector up deactivates
   // that one first: that deactivation is not the user's.
@@ -335,6 +439,7 @@ int TFormMultiClipbrdSelector::Run(TMultiClipboardFilter& store) {
   GetWindowRect(Handle(), &state.Bounds);
   state.EnablePreview = ChkBoxPreview->Checked();
   state.ActivePageIndex = ActivePage();
+  state.ColumnWidth = CapturedColumnWidths(*ListView, Dpi());
   return result;
 }
 
@@ -398,7 +503,7 @@ TFormMultiClipbrdEditor::TFormMultiClipbrdEditor(TMultiClipboardFilter& store, H
   ListView->AddColumn(u"Type", 80);
   ListView->AddColumn(u"Time", 130);
   ListView->AddColumn(u"Program", 100);
-  ListView->Hint = u"Clips: drag onto a category to move them (Ctrl: copy), F2 renames, Del deletes";
+  ListView->Hint = u"Clips: drag onto a category to move them (Ctrl: copy), also into another window; F2 renames, Del deletes";
   SendMessageW(ListView->Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   ListView->OnGetText = [this](int item, int column) {
     return item >= 0 && item < static_cast<int>(listItems_.size())
@@ -484,6 +589,8 @@ TFormMultiClipbrdEditor::TFormMultiClipbrdEditor(TMultiClipboardFilter& store, H
   store_.SetChanged(false);
   LoadTree();
   Arrange();
+  AcceptDrops(TreeView->Handle());
+  AcceptDrops(ListView->Handle());
 }
 
 TFormMultiClipbrdEditor::~TFormMultiClipbrdEditor() = default;
@@ -702,13 +809,28 @@ void TFormMultiClipbrdEditor::Paste() {
 }
 
 void TFormMultiClipbrdEditor::DropBlock(const std::vector<uint8_t>& block, TMultiClipboardCategory& target, bool move) {
+  DropBlockWith(block, target, move, cutTokens_);
+  cutTokens_.Clear();
+}
+
+void TFormMultiClipbrdEditor::DropBlockWith(const std::vector<uint8_t>& block, TMultiClipboardCategory& target,
+                                            bool move, const TClipDragTokens& tokens) {
   TDecodedClipDrag decoded = DecodeClipDrag(block.data(), block.size(), store_.DataCache());
-  // Only items this process handed out (a cut here) are moved; a copy stays a copy.
+  // Only items this window handed out (a cut or a drag here) are moved; a copy stays a copy.
   std::vector<TMultiClipboard*> originals;
   for (const uint32_t token : decoded.Tokens)
-    if (TMultiClipboard* original = cutTokens_.Resolve(token)) originals.push_back(original);
+    if (TMultiClipboard* original = tokens.Resolve(token)) originals.push_back(original);
+  const bool moving = move && !originals.empty() && originals.size() == decoded.Tokens.size();
+  if (moving) {
+    // A category can't go into itself or below itself; into its own list is no move.
+    for (TMultiClipboard* item : originals) {
+      for (TMultiClipboard* at = &target; at; at = at->OwnerList() ? at->OwnerList()->OwnerCategory() : nullptr)
+        if (at == item) return;
+      if (item->OwnerList() == &target.List()) return;
+    }
+  }
   InsertCopies(target.List(), std::move(decoded.Items), -1);
-  if (move && originals.size() == decoded.Tokens.size()) {
+  if (moving) {
     for (TMultiClipboard* original : originals) {
       ForgetItem(*original);
       if (TMultiClipboardList* owner = original->OwnerList()) {
@@ -717,7 +839,6 @@ void TFormMultiClipbrdEditor::DropBlock(const std::vector<uint8_t>& block, TMult
       }
     }
   }
-  cutTokens_.Clear();
   LoadTree();
   SelectCategory(target);
 }
@@ -738,28 +859,60 @@ void TFormMultiClipbrdEditor::DropItems(const std::vector<TMultiClipboard*>& ite
 }
 
 void TFormMultiClipbrdEditor::BeginDrag() {
-  dragged_ = SelectedItems();
-  if (dragged_.empty()) return;
-  dragging_ = true;
-  SetCapture(Handle());
-  SetCursor(LoadCursorW(nullptr, IDC_HAND));
+  const std::vector<TMultiClipboard*> items = SelectedItems();
+  if (items.empty()) return;
+  dragTokens_.Clear();
+  droppedHere_ = false;
+  const TScopeExit forget([this] { dragTokens_.Clear(); });
+  const TDropEffect effect =
+      RunDrag({{DragFormat(), EncodeClipDrag(items, dragTokens_)}}, {TDropEffect::Copy, TDropEffect::Move});
+  // A drop into this window moved the items itself. Another window of ours only copied them
+  // (it can't name them): a move then ends here, with the originals deleted.
+  if (effect != TDropEffect::Move || droppedHere_) return;
+  for (TMultiClipboard* original : items) {
+    ForgetItem(*original);
+    if (TMultiClipboardList* owner = original->OwnerList()) {
+      const int index = owner->IndexOf(*original);
+      if (index >= 0) owner->DeleteItem(static_cast<size_t>(index));
+    }
+  }
+  LoadTree();
 }
 
-void TFormMultiClipbrdEditor::EndDrag(bool drop) {
-  if (!dragging_) return;
-  dragging_ = false;
-  const std::vector<TMultiClipboard*> items = std::exchange(dragged_, {});
-  if (GetCapture() == Handle()) ReleaseCapture();
-  if (!drop) return;
-  POINT point{};
-  GetCursorPos(&point);
-  ScreenToClient(TreeView->Handle(), &point);
-  TVHITTESTINFO hit{};
+TMultiClipboardCategory* TFormMultiClipbrdEditor::DropTargetAt(HWND window, POINT point) const {
+  if (window == TreeView->Handle()) {
+    TVHITTESTINFO hit{};
+    hit.pt = point;
+    const auto node = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    TMultiClipboard* item = (hit.flags & TVHT_ONITEM) ? ItemOfNode(*TreeView, node) : nullptr;
+    return item && item->IsCategory() ? static_cast<TMultiClipboardCategory*>(item) : nullptr;
+  }
+  // On the list: onto a category row, into it; elsewhere into the category shown.
+  LVHITTESTINFO hit{};
   hit.pt = point;
-  const auto node = reinterpret_cast<HTREEITEM>(SendMessageW(TreeView->Handle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  TMultiClipboard* target = ItemOfNode(*TreeView, node);
-  if (!target || !target->IsCategory()) return;
-  DropItems(items, static_cast<TMultiClipboardCategory&>(*target), GetKeyState(VK_CONTROL) >= 0);
+  const int row = static_cast<int>(SendMessageW(window, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  if (row >= 0 && row < static_cast<int>(listItems_.size()) && listItems_[static_cast<size_t>(row)]->IsCategory())
+    return static_cast<TMultiClipboardCategory*>(listItems_[static_cast<size_t>(row)]);
+  return shown_ ? shown_->OwnerCategory() : nullptr;
+}
+
+void TFormMultiClipbrdEditor::AcceptDrops(HWND window) {
+  TDropTarget::TCallbacks callbacks;
+  callbacks.OnOver = [this, window](const TDragOver& over) {
+    if (!OffersBlock(over.Data, DragFormat()) || !DropTargetAt(window, over.Point)) return TDropEffect::None;
+    // Dragging moves, with Ctrl it copies.
+    return over.Control() ? TDropEffect::Copy : TDropEffect::Move;
+  };
+  callbacks.OnDrop = [this, window](const TDragOver& over, TDropEffect effect) {
+    TMultiClipboardCategory* target = DropTargetAt(window, over.Point);
+    if (!target) return;
+    const std::optional<std::vector<uint8_t>> block = ReadBlock(over.Data, DragFormat());
+    if (!block) throw Exception(u"The dropped clips could not be read.");
+    const bool ours = !dragTokens_.Empty();
+    DropBlockWith(*block, *target, effect == TDropEffect::Move, dragTokens_);
+    droppedHere_ = ours;
+  };
+  dropTargets_.push_back(std::make_unique<TDropTarget>(window, std::move(callbacks)));
 }
 
 void TFormMultiClipbrdEditor::Arrange() {
@@ -785,15 +938,6 @@ void TFormMultiClipbrdEditor::FormResize() { Arrange(); }
 
 LRESULT TFormMultiClipbrdEditor::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_LBUTTONUP:
-      EndDrag(true);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (dragging_) SetCursor(LoadCursorW(nullptr, GetKeyState(VK_CONTROL) < 0 ? IDC_UPARROW : IDC_HAND));
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != Handle()) EndDrag(false);
-      return 0;
     case WM_ACTIVATEAPP:
       // A clip captured meanwhile shows when the user comes back.
       if (wParam && store_.Changed()) Reload();
@@ -810,9 +954,11 @@ void ShowClipExplorer(TMultiClipboardFilter& store, HWND owner) {
     MoveWindow(form.Handle(), state.Bounds.left, state.Bounds.top, state.Bounds.right - state.Bounds.left,
                state.Bounds.bottom - state.Bounds.top, FALSE);
   form.Viewer->SetVisible(state.EnablePreview);
+  ApplyColumnWidths(*form.ListView, state.ColumnWidth, form.Dpi());
   form.ShowModal();
   GetWindowRect(form.Handle(), &state.Bounds);
   state.EnablePreview = form.Viewer->IsVisible();
+  state.ColumnWidth = CapturedColumnWidths(*form.ListView, form.Dpi());
   form.Viewer->ResetViewer();
 }
 

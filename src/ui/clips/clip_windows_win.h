@@ -10,16 +10,19 @@
 #include <optional>
 
 #include "clipboard/multi_clipboard_store.h"
+#include "persistence/published_properties.h"
 #include "ui/choice_controls_win.h"
 #include "ui/clips/clip_commands.h"
 #include "ui/clips/format_viewer_win.h"
 #include "ui/form_win.h"
+#include "ui/ole_drag_win.h"
 #include "ui/report_list_win.h"
 #include "ui/tree_view_win.h"
 
 namespace quillora {
 
-// What the two windows remember of their layout (96-DPI units), while the program runs.
+// What the two windows remember of their layout (96-DPI units); the program keeps it in its
+// preferences between runs.
 struct TMultiClipbrdUIState {
   bool EnablePreview = true;
   int32_t BottomHeight = 0;     // applied when above 38
@@ -27,6 +30,8 @@ struct TMultiClipbrdUIState {
   int32_t LeftWidth = 0;        // explorer: applied when above 20
   bool ViewToolbar = true;
   RECT Bounds{};                // empty: centred at the default size
+  // The clip list's column captions with their widths; a caption not found is passed over.
+  TStringList ColumnWidth;
 };
 TMultiClipbrdUIState& SelectorUIState();
 TMultiClipbrdUIState& ExplorerUIState();
@@ -81,6 +86,15 @@ class TFormMultiClipbrdSelector : public TForm {
 
   TMultiClipboardFilter* store_ = nullptr;
   std::vector<TMultiClipboard*> recent_;
+  void FillTreeStep();
+
+  // The tree page holds the store's items of this run (the top level up to treeFilled_; the
+  // rest is being added).
+  bool treeLoaded_ = false;
+  size_t treeFilled_ = 0;
+  bool previewPending_ = false;
+  // Tells the posted steps of this run from those an earlier run left in the queue.
+  WPARAM runNumber_ = 0;
   bool ignoreFirstDeactivation_ = false;
   HWND previousForeground_ = nullptr;
   TMultiClipboard* chosen_ = nullptr;
@@ -147,14 +161,21 @@ class TFormMultiClipbrdEditor : public TForm {
   void Paste();
   void Arrange();
   void BeginDrag();
-  void EndDrag(bool drop);
+  // A block dropped or pasted, its originals named through these tokens when it moves.
+  void DropBlockWith(const std::vector<uint8_t>& block, TMultiClipboardCategory& target, bool move,
+                     const TClipDragTokens& tokens);
+  // The category a drop at the point of the tree or the list goes into; none refuses it.
+  TMultiClipboardCategory* DropTargetAt(HWND window, POINT point) const;
+  void AcceptDrops(HWND window);
   void ForgetItem(const TMultiClipboard& item);
 
   TMultiClipboardFilter& store_;
   TMultiClipboardList* shown_ = nullptr;
   std::vector<TMultiClipboard*> listItems_;
-  std::vector<TMultiClipboard*> dragged_;
-  bool dragging_ = false;
+  // Tokens of the clips this window is dragging; whether the drop landed here.
+  TClipDragTokens dragTokens_;
+  bool droppedHere_ = false;
+  std::vector<std::unique_ptr<TDropTarget>> dropTargets_;
   // Tokens of a cut whose paste moves the items.
   TClipDragTokens cutTokens_;
 };
