@@ -72,7 +72,10 @@ TFormWizard::TFormWizard(TWizardFrame frame, HWND owner)
     control.CommandId = id;
     buttons_.push_back(&control);
   }
-  Commands().AddChangeListener([this](const TCommand&, const TCommandState&) { UpdateDefaultButton(); });
+  Commands().AddChangeListener([this](const TCommand&, const TCommandState&) {
+    UpdateDefaultButton();
+    KeepFocusOnAButton();
+  });
   idle_ = TIdleCallbacks::Add([this] {
     if (Handle() && IsWindowVisible(Handle())) wizard_.Idle();
   });
@@ -150,7 +153,24 @@ void TFormWizard::Relayout() {
     SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left + wantWidth - client.right,
                  window.bottom - window.top + wantHeight - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   UpdateDefaultButton();
+  KeepFocusOnAButton();
   InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TFormWizard::KeepFocusOnAButton() {
+  // A button hidden or disabled with the focus (Next giving its place to Finish on the last
+  // page) would leave Enter nowhere to go.
+  const HWND focus = GetFocus();
+  if (!Handle() || GetActiveWindow() != Handle()) return;
+  bool lost = focus == nullptr;
+  for (TButton* button : buttons_)
+    if (button->Handle() == focus && (!IsWindowVisible(focus) || !IsWindowEnabled(focus))) lost = true;
+  if (lost) FocusDefaultButton();
+}
+
+void TFormWizard::FocusDefaultButton() {
+  if (const std::optional<TWizardButton> chosen = wizard_.DefaultButton())
+    if (IsWindowVisible(Handle())) SetFocus(Button(*chosen).Handle());
 }
 
 void TFormWizard::UpdateDefaultButton() {
@@ -234,9 +254,12 @@ LRESULT TFormWizard::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           continue;
         SetFocus(window);
         if (dynamic_cast<TEdit*>(control)) SendMessageW(window, EM_SETSEL, 0, -1);
-        break;
+        UpdateCommands();
+        return 0;
       }
+      // A page without a field to type in: Enter presses the default button from there.
       UpdateCommands();
+      FocusDefaultButton();
       return 0;
     }
     case WM_ERASEBKGND: {

@@ -73,6 +73,8 @@ class TFormWizard : public TForm, private IWizardView {
   TWizardPageFrame* FrameOf(int index) const;
   void Relayout();
   void UpdateDefaultButton();
+  void FocusDefaultButton();
+  void KeepFocusOnAButton();
   int ClientHeight() const;
 
   TWizardFrame frame_;

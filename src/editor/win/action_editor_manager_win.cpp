@@ -8,12 +8,16 @@
 #include "framework/exception.h"
 #include "framework/win/owners.h"
 #include "framework/win/wide_view.h"
+#include "ui/clips/category_editor_win.h"
+#include "ui/clips/format_viewer_win.h"
 
 namespace quillora {
 namespace {
 
 constexpr int kPageWidth = 540;
-constexpr int kPageHeight = 280;
+constexpr int kPageHeight = 308;
+// The multiple-clipboard page's rules frame, below the store path's row.
+constexpr int kStoreRulesTop = 34;
 constexpr int kLeft = 16;  // the pages' left margin, as the hint line's
 constexpr int kRight = kPageWidth - 16;
 
@@ -92,11 +96,12 @@ struct TActionEditorManager::TPages {
   TEdit *mailTo = nullptr, *mailCc = nullptr, *mailBcc = nullptr, *mailSubject = nullptr;
   TMemo* mailText = nullptr;
   TListBox* formats = nullptr;
-  TLabel* preview = nullptr;
+  std::unique_ptr<TFrameMultiClipbrdFormatViewer> preview;
   TButton *paste = nullptr, *remove = nullptr;
   TCheckBox* leaveContent = nullptr;
   TEdit* storePath = nullptr;
   TButton *storeBrowse = nullptr, *clipExplorer = nullptr;
+  std::unique_ptr<TFrameMultiClipbrdCategoryEditor> storeRules;
   TLabel* commandLabel = nullptr;
   TEdit* command = nullptr;
   TButton* generateCommand = nullptr;
@@ -158,6 +163,11 @@ void TActionEditorManager::Build() {
     button.OnClick = [this, i] {
       for (size_t j = 0; j < pages_->typeButtons.size(); ++j) pages_->typeButtons[j]->SetChecked(j == i);
       session_.SetTypeIndex(static_cast<int>(i));
+    };
+    // A double-click chooses the type and goes on, as the type and Next would.
+    button.OnDoubleClick = [this, &button] {
+      if (button.OnClick) button.OnClick();
+      wizard_->Wizard().Press(TWizardButton::Next);
     };
     p.typeButtons.push_back(&button);
   }
@@ -314,11 +324,14 @@ void TActionEditorManager::Build() {
         p.formats->OnSelect = [this] {
           const int index = pages_->formats->ItemIndex();
           const auto& formats = session_.Values().Clipboard->Formats();
-          pages_->preview->SetText(index >= 0 && index < static_cast<int>(formats.Count())
-                                       ? Utf8ToWide(formats.Item(static_cast<size_t>(index)).GetDescription())
-                                       : u"");
+          pages_->preview->ShowSingleFormat(
+              index >= 0 && index < static_cast<int>(formats.Count()) ? &formats.Item(static_cast<size_t>(index)) : nullptr);
         };
-        p.preview = &w.PageFrame(page).Add<TLabel>({228, 20, kRight - 228, kPageHeight - 52}, u"");
+        // The selected format as the clip preview shows it.
+        w.PageFrame(page).Add<TLabel>({228, 2, 200, 16}, u"Preview:");
+        p.preview = std::make_unique<TFrameMultiClipbrdFormatViewer>(
+            w, TLayoutRect{228, w.PageArea().Top + 20, kRight - 228, kPageHeight - 52});
+        w.AddPageFrame(page, *p.preview);
         p.paste = &w.PageFrame(page).Add<TButton>({kLeft, kPageHeight - 28, 80, 24}, u"&Paste");
         p.paste->Hint = u"Paste the clipboard content.";
         p.paste->OnClick = [this] {
@@ -350,26 +363,27 @@ void TActionEditorManager::Build() {
         };
         break;
       }
-      case TEditorType::MultipleClipboard:
-        label(page, 4, u"&Store path:");
-        p.storePath = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120 - 60, 22}, u"");
+      case TEditorType::MultipleClipboard: {
+        label(page, 4, u"S&tore path:");
+        // The store path, Browse (a new store) and the clip explorer (an existing one) on one
+        // row; the store's capture and purge rules below them.
+        p.storePath = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120 - 206, 22}, u"");
         p.storePath->Hint =
             u"Specify the folder to store the clips files.\r\nThe folder can't be changed in the future.";
-        p.storeBrowse = &w.PageFrame(page).Add<TButton>({kRight - 54, 3, 54, 24}, u"Br&owse");
+        p.storeBrowse = &w.PageFrame(page).Add<TButton>({kRight - 200, 3, 54, 24}, u"Br&owse");
         p.storeBrowse->Hint = u"Browse a folder";
         p.storeBrowse->OnClick = [this] {
           if (auto folder = ChooseFolder(wizard_->Handle(), u"Select the work path", pages_->storePath->Text()))
             pages_->storePath->SetText(*folder);
         };
-        p.clipExplorer = &w.PageFrame(page).Add<TButton>({120, 36, 140, 24}, u"Clip &Explorer...");
+        p.clipExplorer = &w.PageFrame(page).Add<TButton>({kRight - 140, 3, 140, 24}, u"Clip &Explorer...");
         p.clipExplorer->Hint = u"Open the Clip Explorer to view and edit the clips.";
         p.clipExplorer->OnClick = [this] {
           if (session_.EditedAction() && context_.OpenClipExplorer) wizard_->Close(kClipExplorerResult);
         };
-        // The category editor frame (capture and purge rules of the store's first category)
-        // belongs below the buttons, from y = 68 to the page's bottom: created here, loaded
-        // in the session's LoadFromAction, written in SaveToAction and checked in
-        // ValidateStorePath (the multiple-clipboard cases of action_editor_session.cpp).
+        const TLayoutRect area = w.PageArea();
+        p.storeRules = std::make_unique<TFrameMultiClipbrdCategoryEditor>(w, kLeft, area.Top + kStoreRulesTop);
+        w.AddPageFrame(page, *p.storeRules);
         page.OnEnter = [this](TWizardNavigation) {
           pages_->storePath->SetReadOnly(!session_.Creating());
           pages_->storeBrowse->SetEnabled(session_.Creating());
@@ -377,6 +391,7 @@ void TActionEditorManager::Build() {
           return true;
         };
         break;
+      }
       case TEditorType::AutoCorrect:
       case TEditorType::Category:
         break;
@@ -394,7 +409,11 @@ void TActionEditorManager::Build() {
         default: return true;
       }
     };
-    page.OnLeave = [this](TWizardNavigation kind) {
+    page.OnLeave = [this, type](TWizardNavigation kind) {
+      // A bad purge limit shows its page of the rules with the focus in its edit.
+      if (type == TEditorType::MultipleClipboard &&
+          (kind == TWizardNavigation::Next || kind == TWizardNavigation::Finish))
+        pages_->storeRules->Validate();
       if (kind == TWizardNavigation::Next) {
         Gather();
         session_.LeaveItemPage();
@@ -529,6 +548,7 @@ void TActionEditorManager::Gather() {
   v.MailText = p.mailText->Text();
   v.LeaveContent = p.leaveContent->Checked();
   v.StorePath = p.storePath->Text();
+  v.StoreRules = p.storeRules->Values();
   v.Command = p.command->Text();
   v.Description = p.description->Text();
   v.UseShortcut = p.useShortcut->Checked();
@@ -565,10 +585,11 @@ void TActionEditorManager::Present() {
     p.formats->SetItemIndex(0);
     if (p.formats->OnSelect) p.formats->OnSelect();
   } else {
-    p.preview->SetText(u"");
+    p.preview->ShowSingleFormat(nullptr);
   }
   p.leaveContent->SetChecked(v.LeaveContent);
   SetFieldText(*p.storePath, v.StorePath);
+  p.storeRules->LoadValues(v.StoreRules);
   SetFieldText(*p.command, v.Command);
   SetFieldText(*p.description, v.Description);
   p.useShortcut->SetChecked(v.UseShortcut);

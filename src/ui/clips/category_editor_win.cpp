@@ -195,7 +195,10 @@ void TFrameMultiClipbrdCategoryEditor::UpdateVisibility() {
 }
 
 void TFrameMultiClipbrdCategoryEditor::LoadFromList(const TMultiClipboardList& list, uint8_t allowedContentTypes) {
-  const TCategoryEditorValues values = LoadCategoryEditor(list, allowedContentTypes);
+  LoadValues(LoadCategoryEditor(list, allowedContentTypes));
+}
+
+void TFrameMultiClipbrdCategoryEditor::LoadValues(const TCategoryEditorValues& values) {
   contentTypes_ = values.ContentTypes;
   const auto& boxes = quillora::ContentTypeBoxes();
   for (size_t i = 0; i < boxes.size(); ++i) {

@@ -217,6 +217,14 @@ void TFrameMultiClipbrdFormatViewer::ShowFormat(const TClipboardFormat& format) 
   ShowText(u"Unknown format", TFormatViewKind::Unknown);
 }
 
+void TFrameMultiClipbrdFormatViewer::ShowSingleFormat(const TClipboardFormat* format) {
+  subject_.Reset();
+  if (format)
+    ShowFormat(*format);
+  else
+    ShowText(u"", TFormatViewKind::Unknown);
+}
+
 void TFrameMultiClipbrdFormatViewer::ShowClip(TMultiClipboard* object) {
   if (!subject_.Remember(object)) return;
   if (!object) {

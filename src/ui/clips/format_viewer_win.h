@@ -52,6 +52,8 @@ class TFrameMultiClipbrdFormatViewer : public TFrame {
   // Forgets the object (or what it holds) before it is freed, so it is never taken for the
   // next object shown at its address.
   void Forget(const TMultiClipboard& object);
+  // Shows one clipboard format on its own (not a clip's), or an empty view for none.
+  void ShowSingleFormat(const TClipboardFormat* format);
   // Shows nothing and forgets what it showed.
   void ResetViewer();
   void SetPlace(const TLayoutRect& place);
