@@ -13,30 +13,17 @@
 #include <vector>
 
 #include "actions/action_types.h"
+#include "bench_timing.h"
 #include "editor/win/action_editor_manager_win.h"
 #include "persistence/binary_tree.h"
 
 namespace quillora {
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double MillisecondsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-void Pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+using TClock = bench::TBenchClock;
+using bench::Median;
+using bench::MillisecondsSince;
+using bench::PumpMessages;
 
 int Run(bool quick) {
   RegisterActionTypes();
@@ -60,7 +47,7 @@ int Run(bool quick) {
     wizard.Wizard().Showing();
     ShowWindow(wizard.Handle(), SW_SHOWNA);
     UpdateWindow(wizard.Handle());
-    Pump();
+    PumpMessages();
     shown = MillisecondsSince(start);
     const TClock::time_point save = TClock::now();
     const bool finished = finish && wizard.Wizard().Finish();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_timing.h"
 #include "clipboard/multi_clipboard_store.h"
 #include "framework/win/message_pump_win.h"
 #include "ui/clips/clip_windows_win.h"
@@ -24,17 +25,10 @@
 namespace quillora {
 namespace {
 
-using TBenchClock = std::chrono::steady_clock;
+using bench::Median;
+using bench::MillisecondsSince;
+using bench::TBenchClock;
 constexpr UINT kMeasure = WM_APP + 0x2B1;
-
-double MillisecondsSince(TBenchClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TBenchClock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // A picture of the size asked for: 32 bits per pixel, a gradient.
 std::unique_ptr<TClipboardFormat> Picture(int width, int height) {

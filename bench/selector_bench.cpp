@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "actions/action_types.h"
+#include "bench_timing.h"
 #include "framework/win/message_pump_win.h"
 #include "shell/popup_selector_win.h"
 #include "shell/preferences.h"
@@ -27,16 +28,9 @@
 namespace quillora {
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double MillisecondsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using TClock = bench::TBenchClock;
+using bench::Median;
+using bench::MillisecondsSince;
 
 // The manager's other partners: nothing runs in this bench.
 struct TQuietDesk : IRunOutput, IManagerWindows, ICommandBuffer {

@@ -170,9 +170,17 @@ void TActionEditorItem::SaveToAction(const TActionEditorValues& v, TAction& acti
       clip.SetLeaveContentOnClipboard(v.LeaveContent);
       break;
     }
-    case TEditorType::MultipleClipboard:
-      if (creating) static_cast<TActionMultipleClipboard&>(action).Store().SetStorePath(TrimEditorText(v.StorePath));
+    case TEditorType::MultipleClipboard: {
+      TMultiClipboardFilter& store = static_cast<TActionMultipleClipboard&>(action).Store();
+      if (creating) {
+        // The rules go into the new store once it is loaded (ApplyStoreRules).
+        store.SetStorePath(TrimEditorText(v.StorePath));
+      } else {
+        SaveCategoryEditor(v.StoreRules, store.RootCategory().List());
+        store.SetChanged(true);
+      }
       break;
+    }
     case TEditorType::AutoCorrect:
     case TEditorType::Category: break;
   }
@@ -215,9 +223,12 @@ void TActionEditorItem::LoadFromAction(TAction& action, TActionEditorValues& v) 
       v.LeaveContent = clip.LeaveContentOnClipboard();
       break;
     }
-    case TEditorType::MultipleClipboard:
-      v.StorePath = static_cast<TActionMultipleClipboard&>(action).Store().StorePath();
+    case TEditorType::MultipleClipboard: {
+      TMultiClipboardFilter& store = static_cast<TActionMultipleClipboard&>(action).Store();
+      v.StorePath = store.StorePath();
+      v.StoreRules = LoadCategoryEditor(store.RootCategory().List(), kAllContentTypes);
       break;
+    }
     case TEditorType::AutoCorrect:
     case TEditorType::Category: break;
   }
@@ -337,6 +348,7 @@ void TActionEditorSession::ValidateStorePath(bool createFolders) const {
 void TActionEditorSession::LeaveItemPage() {
   if (const WideString refusal = CurrentItem().PageRefusal(values_); !refusal.empty()) throw Exception(refusal);
   ValidateStorePath(false);
+  if (CurrentItem().Type == TEditorType::MultipleClipboard) ValidatePurgeLimits(values_.StoreRules);
 }
 
 void TActionEditorSession::LeaveOptionPage() {
@@ -359,6 +371,12 @@ std::unique_ptr<TAction> TActionEditorSession::ConfirmNew() {
   item.SaveToAction(values_, *action, true);
   action->NewIdentity();
   if (mode_ == TMode::NewAction) action->HandleEvent(TActionMultipleClipboard::kEventDatabaseLoaded, 0, 0);
+  if (item.Type == TEditorType::MultipleClipboard) {
+    // Loading a new store's folder may read an index left there: what the user set wins.
+    TMultiClipboardFilter& store = static_cast<TActionMultipleClipboard&>(*action).Store();
+    SaveCategoryEditor(values_.StoreRules, store.RootCategory().List());
+    store.SetChanged(true);
+  }
   action->MarkModified();
   return action;
 }

@@ -13,6 +13,7 @@
 #include "actions/action_item_list.h"
 #include "clipboard/clipboard_formats.h"
 #include "framework/wide_string.h"
+#include "ui/clips/category_editor_rules.h"
 
 namespace quillora {
 
@@ -44,6 +45,9 @@ struct TActionEditorValues {
   std::shared_ptr<TSystemClipboard> Clipboard = std::make_shared<TSystemClipboard>();
   bool LeaveContent = false;
   WideString StorePath;
+  // The capture and purge rules of the store's category list: a new store gets them, an
+  // existing store's list is rewritten with them.
+  TCategoryEditorValues StoreRules;
   // The option page.
   WideString Command;
   bool CommandEdited = false;  // by the user: proposals leave it alone

@@ -136,7 +136,8 @@ class TCheckBox : public TControl {
 // A radio button. Made without an argument its owner sets the checks and each one is a tab
 // stop; made with firstOfGroup (true or false) it is automatic: the system checks it and
 // unchecks the rest of its group, whose first button starts the group and is its tab stop.
-// Space or a click on it gives OnClick.
+// Space or a click on it gives OnClick; a double-click on one its owner checks gives
+// OnDoubleClick too.
 class TRadioButton : public TControl {
  public:
   TRadioButton() : TControl({L"BUTTON", WS_TABSTOP | BS_RADIOBUTTON}) {}
@@ -145,10 +146,12 @@ class TRadioButton : public TControl {
   bool Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   void SetChecked(bool checked) { SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
   std::function<void()> OnClick;
+  std::function<void()> OnDoubleClick;
 
  protected:
   void Command(WORD code) override {
     if (code == BN_CLICKED) Raise(OnClick);
+    if (code == BN_DOUBLECLICKED) Raise(OnDoubleClick);
   }
 };
 

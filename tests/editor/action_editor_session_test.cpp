@@ -2,6 +2,7 @@
 // edit start from, what each page checks when it is left, and what OK writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "actions/action_types.h"
@@ -209,6 +210,51 @@ TEST(ActionEditorSessionTest, TwoMultipleClipboardActionsNeverShareAStoreFolder)
   f.session.LeaveOptionPage();
   EXPECT_EQ(f.created, (std::set<WideString>{u"C:\\Data\\Other"}));
   EXPECT_EQ(static_cast<TActionMultipleClipboard&>(*f.session.ConfirmNew()).Store().StorePath(), u"%DATA%\\Other\\");
+}
+
+TEST(ActionEditorSessionTest, TheStoresRulesGoIntoANewStoreAndAnEditedOne) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "qv_editor_store_rules";
+  std::filesystem::remove_all(folder);
+  TEditorFixture f;
+  // A new store: the defaults of a new list are offered; what the user set is in the store.
+  TActionEditorValues& values = f.NewOf(TEditorType::MultipleClipboard);
+  EXPECT_EQ(values.StoreRules.PurgeType, TMultiClipboardList().PurgeType());
+  values.StorePath = Utf8ToWide(folder.string()) + u"/";
+  values.StoreRules.PurgeType = TClipPurgeType::ByCount;
+  values.StoreRules.CountText = u"7";
+  values.StoreRules.AllowDuplicates = true;
+  values.StoreRules.ExcludedPrograms = {u"C:\Tools\secret.exe"};
+  f.session.LeaveItemPage();
+  f.session.EnterOptionPage();
+  f.session.LeaveOptionPage();
+  std::unique_ptr<TAction> made = f.session.ConfirmNew();
+  auto& action = static_cast<TActionMultipleClipboard&>(*made);
+  const TMultiClipboardList& list = action.Store().RootCategory().List();
+  EXPECT_EQ(list.PurgeType(), TClipPurgeType::ByCount);
+  EXPECT_EQ(list.MaxCount(), 7);
+  EXPECT_EQ(list.Options() & kListAllowDuplicates, kListAllowDuplicates);
+  EXPECT_TRUE(list.ExcludedPrograms().Contains(u"c:\tools\SECRET.exe"));
+
+  // An edit shows the store's rules and writes the changed ones back.
+  f.session.BeginEdit(action);
+  EXPECT_EQ(f.session.Values().StoreRules.CountText, u"7");
+  f.session.Values().StoreRules.PurgeType = TClipPurgeType::ByAge;
+  f.session.Values().StoreRules.AgeText = u"2";
+  f.session.Values().StoreRules.AgeUnitIndex = 1;  // hours
+  f.session.ValidateFinish(true);
+  f.session.ConfirmEdit();
+  EXPECT_EQ(list.PurgeType(), TClipPurgeType::ByAge);
+  EXPECT_EQ(list.MaxAgeMinutes(), 120);
+  EXPECT_EQ(list.MaxCount(), 7) << "the other limits stay";
+
+  // A limit that is no limit keeps the page and the store as they are.
+  f.session.BeginEdit(action);
+  f.session.Values().StoreRules.AgeText = u"0";
+  EXPECT_THROW(f.session.LeaveItemPage(), EPurgeSettingError);
+  EXPECT_THROW(f.session.ValidateFinish(true), EPurgeSettingError);
+  EXPECT_EQ(list.MaxAgeMinutes(), 120);
+  made.reset();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ActionEditorSessionTest, ANewCategoryProposesCategoryAndNoCommand) {

@@ -13,6 +13,7 @@
 namespace quillora {
 namespace {
 
+using test::Click;
 using test::PostKey;
 using test::TDriver;
 using test::WaitFor;
@@ -30,8 +31,8 @@ struct TThreePages {
     for (int i = 0; i < 3; ++i) {
       const std::u16string name(1, static_cast<char16_t>(u'A' + i));
       auto& page = form.Wizard().AddPage<TWizardPage>(u"Page " + name, u"The page called " + name, u"Hint " + name);
-      form.AddPageControl<TLabel>(page, {16, 8, 60, 16}, u"&Value:");
-      edits[i] = &form.AddPageControl<TEdit>(page, {80, 6, 200, 22}, u"");
+      form.PageFrame(page).Add<TLabel>({16, 8, 60, 16}, u"&Value:");
+      edits[i] = &form.PageFrame(page).Add<TEdit>({80, 6, 200, 22}, u"");
       page.OnEnter = [this, i](TWizardNavigation) {
         current = i;
         entered.push_back(i);
@@ -135,6 +136,61 @@ TEST(WizardFormTest, ASecondShowStartsAtTheFirstEnabledPage) {
     pages.form.ShowModal();
     pages.current = -1;
     EXPECT_EQ(firstShown, 0) << "show " << show;
+  }
+}
+
+// Where a key the user types goes: the window with the focus of the wizard's thread.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+TEST(WizardFormTest, EnterOnTheLastPageFinishes) {
+  // The last page holds nothing to type in (a summary), and Finish takes Next's place there,
+  // as in the program's wizards. Next is pressed by Enter in a field or by its button.
+  struct TCase {
+    const char* how;
+    bool clickNext;
+  };
+  for (const TCase& c : {TCase{"Enter", false}, TCase{"the Next button", true}}) {
+    TFormWizard form({.Caption = u"Last page", .PageWidth = 300, .PageHeight = 100});
+    form.Wizard().ShareNextFinish = true;
+    form.Wizard().SetButtonVisible(TWizardButton::Finish, false);
+    TWizardPage& first = form.Wizard().AddPage<TWizardPage>(u"First", u"", u"");
+    TEdit& field = form.PageFrame(first).Add<TEdit>({8, 8, 100, 22}, u"");
+    TWizardPage& last = form.Wizard().AddPage<TWizardPage>(u"Summary", u"", u"");
+    form.PageFrame(last).Add<TLabel>({8, 8, 200, 16}, u"All is ready.");
+    first.OnEnter = [&](TWizardNavigation) {
+      form.Wizard().SetButtonVisible(TWizardButton::Finish, false);
+      return true;
+    };
+    last.OnEnter = [&](TWizardNavigation) {
+      form.Wizard().SetButtonVisible(TWizardButton::Finish, true);
+      return true;
+    };
+    std::atomic<bool> finished{false};
+    last.OnLeave = [&](TWizardNavigation kind) {
+      if (kind == TWizardNavigation::Finish) finished = true;
+      return true;
+    };
+    int result = mrNone;
+    {
+      const TDriver driver([&] {
+        EXPECT_TRUE(WaitFor([&] { return Shown(form.Handle()) && FocusOf(form.Handle()) == field.Handle(); }));
+        if (c.clickNext)
+          Click(form.Button(TWizardButton::Next).Handle());
+        else
+          PostKey(field.Handle(), VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return Shown(form.Button(TWizardButton::Finish).Handle()); }));
+        Sleep(300);
+        PostKey(FocusOf(form.Handle()), VK_RETURN);  // as the user's Enter
+        if (!WaitFor([&] { return finished.load(); })) PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+      });
+      result = form.ShowModal();
+    }
+    EXPECT_EQ(result, mrOk) << c.how;
+    EXPECT_TRUE(finished) << c.how;
   }
 }
 

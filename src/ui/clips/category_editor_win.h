@@ -28,7 +28,6 @@ class TFrameMultiClipbrdAppListEditor : public TFrame {
   void AddProgram(const WideString& path);
   // Deletes the selected entry and selects the one now at its place.
   void DeleteSelected();
-  void SetVisible(bool visible);
   // Places the editor anew inside its frame's area (96 DPI), keeping its height.
   void SetLeftAndWidth(int left, int width);
 
@@ -55,6 +54,8 @@ class TFrameMultiClipbrdCategoryEditor : public TFrame {
   TFrameMultiClipbrdCategoryEditor(TForm& form, int left, int top);
 
   void LoadFromList(const TMultiClipboardList& list, uint8_t allowedContentTypes);
+  // Shows values held elsewhere (a list's rules not yet written into it).
+  void LoadValues(const TCategoryEditorValues& values);
   // What the controls hold now.
   TCategoryEditorValues Values() const;
   // Raises the first error of the entered limits, with its page shown and the focus in the

@@ -52,11 +52,11 @@ class TFrameMultiClipbrdFormatViewer : public TFrame {
   // Forgets the object (or what it holds) before it is freed, so it is never taken for the
   // next object shown at its address.
   void Forget(const TMultiClipboard& object);
+  // Shows one clipboard format on its own (not a clip's), or an empty view for none.
+  void ShowSingleFormat(const TClipboardFormat* format);
   // Shows nothing and forgets what it showed.
   void ResetViewer();
   void SetPlace(const TLayoutRect& place);
-  void SetVisible(bool visible);
-  bool IsVisible() const { return visible_; }
 
   // Which view shows now.
   TFormatViewKind ShownKind() const { return shownKind_; }
@@ -73,8 +73,6 @@ class TFrameMultiClipbrdFormatViewer : public TFrame {
   TFormatViewKind shownKind_ = TFormatViewKind::Unknown;
   std::vector<WideString> files_;
   TLayoutRect place_;
-  bool visible_ = true;
-  TControl* shown_ = nullptr;
 };
 
 }  // namespace quillora
