@@ -68,9 +68,14 @@ std::optional<size_t> TAutoCorrectItemList::IndexOfKey(const WideString& key) co
 }
 
 void TAutoCorrectItemList::SetItems(std::vector<std::unique_ptr<TAutoCorrectItem>> items) {
-  entries_.clear();
-  entries_.reserve(items.size());
-  for (auto& item : items) entries_.emplace_back(std::move(item));
+  std::vector<std::shared_ptr<const TAutoCorrectItem>> shared;
+  shared.reserve(items.size());
+  for (auto& item : items) shared.emplace_back(std::move(item));
+  SetItems(std::move(shared));
+}
+
+void TAutoCorrectItemList::SetItems(std::vector<std::shared_ptr<const TAutoCorrectItem>> items) {
+  entries_ = std::move(items);
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const auto& a, const auto& b) { return KeyLess(a->Key(), b->Key()); });
   modified_ = true;
@@ -85,12 +90,13 @@ void TAutoCorrectItemList::CopyFrom(const TAutoCorrectItemList& source) {
 // ---- the manager ----
 
 void TAutoCorrectManager::LoadFromTree(const INameValueTree& tree) {
-  std::vector<std::unique_ptr<TAutoCorrectItem>> loaded;
+  // One allocation per entry for the item and its count of owners.
+  std::vector<std::shared_ptr<const TAutoCorrectItem>> loaded;
   if (const INameValueNodePtr itemsNode = tree.GetRoot()->FindNode(kItemsNode)) {
     loaded.reserve(itemsNode->NodeCount());
     for (size_t i = 0; i < itemsNode->NodeCount(); ++i) {
       const INameValueNodePtr node = itemsNode->GetNode(i);
-      auto item = std::make_unique<TAutoCorrectItem>(ReadWideString(node->FindPair(kWordPair), WideString()),
+      auto item = std::make_shared<const TAutoCorrectItem>(ReadWideString(node->FindPair(kWordPair), WideString()),
                                                      ReadWideString(node->FindPair(kReplacementPair), WideString()),
                                                      ReadBool(node->FindPair(kCaseSensitivePair), false));
       if (!item->Word().empty()) loaded.push_back(std::move(item));

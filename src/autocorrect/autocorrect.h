@@ -65,6 +65,7 @@ class TAutoCorrectItemList {
   std::optional<size_t> IndexOfKey(const WideString& key) const;
   // Replaces every entry by these, sorted by key (equal keys in the order given).
   void SetItems(std::vector<std::unique_ptr<TAutoCorrectItem>> items);
+  void SetItems(std::vector<std::shared_ptr<const TAutoCorrectItem>> items);
   // The source's entries, in list order.
   void CopyFrom(const TAutoCorrectItemList& source);
 
