@@ -112,7 +112,6 @@ class TForm : public TWindow {
 
  private:
   void CreateTopLevel(HWND owner);
-  friend class TFormPart;  // adds its controls to its host
   // A frame adds its controls to the form it is placed on.
   friend class TFrame;
   void AddControl(std::unique_ptr<TControl> control, const TLayoutRect& layout, const WideString& text);

@@ -54,7 +54,8 @@ LRESULT CALLBACK THotKeyControl::KeyFilter(HWND window, UINT message, WPARAM wPa
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-TShortcutEditorFrame::TShortcutEditorFrame(TForm& host, int left, int top) : TFormPart(host, left, top) {
+TShortcutEditorFrame::TShortcutEditorFrame(TForm& host, int left, int top)
+    : TFrame(host, {left, top, kWidth, kHeight}) {
   keyboardChoice = &Add<TRadioButton>({0, 0, kWidth, 20}, u"Specify a &keyboard shortcut");
   hotKey = &Add<THotKeyControl>({18, 22, 220, 22}, u"");
   doublePressChoice = &Add<TRadioButton>({0, 52, kWidth, 20}, u"Specify shortcut by &double press a key");

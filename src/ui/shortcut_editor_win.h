@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/form_part_win.h"
+#include "ui/frame_win.h"
 #include "ui/shortcut_editor.h"
 
 namespace quillora {
@@ -36,7 +36,7 @@ class THotKeyControl : public TControl {
                                     DWORD_PTR self);
 };
 
-class TShortcutEditorFrame : public TFormPart {
+class TShortcutEditorFrame : public TFrame {
  public:
   static constexpr int kWidth = 330;
   static constexpr int kHeight = 214;

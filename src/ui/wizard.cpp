@@ -175,8 +175,10 @@ bool TWizard::Press(TWizardButton button) {
 
 void TWizard::Showing() {
   const int before = std::exchange(current_, -1);
-  if (const int first = FirstEnabledIndex(); first >= 0) GoToPage(first, TWizardNavigation::Direct);
-  if (before >= 0 && before != current_ && view_) view_->HidePage(before);
+  const int first = FirstEnabledIndex();
+  // Hidden before the first page is entered: whoever sees that page entered sees it alone.
+  if (before >= 0 && before != first && view_) view_->HidePage(before);
+  if (first >= 0) GoToPage(first, TWizardNavigation::Direct);
 }
 
 void TWizard::Idle() {

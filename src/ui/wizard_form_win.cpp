@@ -82,54 +82,22 @@ TFormWizard::TFormWizard(TWizardFrame frame, HWND owner)
 
 TFormWizard::~TFormWizard() { wizard_.SetView(nullptr); }
 
-TLayoutRect TFormWizard::Offset(const TLayoutRect& place) const {
-  return {place.Left, pageTop_ + place.Top, place.Width, place.Height};
-}
-
 TLayoutRect TFormWizard::PageArea() const { return {0, pageTop_, frame_.PageWidth, frame_.PageHeight}; }
 
-void TFormWizard::TakeControl(const TWizardPage& page, TControl& control, const TLayoutRect& place) {
+TWizardPageFrame& TFormWizard::PageFrame(const TWizardPage& page) {
   if (page.Wizard() != &wizard_) throw Exception(u"The page \"" + page.Title() + u"\" is not a page of this wizard.");
-  const bool current = wizard_.CurrentIndex() == page.Index();
-  pageControls_.push_back({&control, page.Index(), place, true});
-  control.SetVisible(current);
-  // The buttons stay last in the tab order.
-  for (TButton* button : buttons_)
-    SetWindowPos(button->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const size_t index = static_cast<size_t>(page.Index());
+  if (pageFrames_.size() <= index) pageFrames_.resize(index + 1);
+  if (!pageFrames_[index]) {
+    pageFrames_[index] = std::make_unique<TWizardPageFrame>(*this, PageArea());
+    pageFrames_[index]->SetVisible(wizard_.CurrentIndex() == page.Index());
+  }
+  return *pageFrames_[index];
 }
 
-void TFormWizard::AdoptPageControl(const TWizardPage& page, TControl& control) {
-  const TLayoutRect& at = control.Layout();
-  TakeControl(page, control, {at.Left, at.Top - pageTop_, at.Width, at.Height});
-}
-
-TFormWizard::TPageControl* TFormWizard::Find(const TControl& control) {
-  for (TPageControl& entry : pageControls_)
-    if (entry.Control == &control) return &entry;
-  return nullptr;
-}
-
-const TFormWizard::TPageControl* TFormWizard::Find(const TControl& control) const {
-  return const_cast<TFormWizard*>(this)->Find(control);
-}
-
-void TFormWizard::SetPageControlVisible(TControl& control, bool visible) {
-  TPageControl* entry = Find(control);
-  if (!entry) throw Exception(u"The control is not on a page of the wizard \"" + frame_.Caption + u"\".");
-  entry->Shown = visible;
-  control.SetVisible(visible && entry->Page == wizard_.CurrentIndex());
-}
-
-bool TFormWizard::PageControlVisible(const TControl& control) const {
-  const TPageControl* entry = Find(control);
-  return entry && entry->Shown;
-}
-
-std::vector<TControl*> TFormWizard::PageControls(const TWizardPage& page) const {
-  std::vector<TControl*> controls;
-  for (const TPageControl& entry : pageControls_)
-    if (entry.Page == page.Index()) controls.push_back(entry.Control);
-  return controls;
+TWizardPageFrame* TFormWizard::FrameOf(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < pageFrames_.size() ? pageFrames_[static_cast<size_t>(index)].get()
+                                                                        : nullptr;
 }
 
 void TFormWizard::SetPageAreaSize(int width, int height) {
@@ -161,7 +129,6 @@ void TFormWizard::Relayout() {
     y += 4 + kHintHeight;
   }
   pageTop_ = y + 4;
-  for (TPageControl& entry : pageControls_) entry.Control->SetLayout(Offset(entry.Place));
   const int footer = pageTop_ + frame_.PageHeight;
   footer_->SetLayout({0, footer, width, kLineHeight});
   int right = width - kMargin;
@@ -197,13 +164,14 @@ void TFormWizard::UpdateDefaultButton() {
 }
 
 void TFormWizard::ShowPage(int index) {
-  for (const TPageControl& entry : pageControls_)
-    if (entry.Page == index) entry.Control->SetVisible(entry.Shown);
+  if (TWizardPageFrame* page = FrameOf(index)) page->SetVisible(true);
+  // The buttons stay last in the tab order, after controls added since.
+  for (TButton* button : buttons_)
+    SetWindowPos(button->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TFormWizard::HidePage(int index) {
-  for (const TPageControl& entry : pageControls_)
-    if (entry.Page == index) entry.Control->SetVisible(false);
+  if (TWizardPageFrame* page = FrameOf(index)) page->SetVisible(false);
 }
 
 void TFormWizard::ShowTitle(const WideString& title, const WideString& subTitle) {
@@ -259,13 +227,13 @@ LRESULT TFormWizard::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kFocusPageMessage: {
       if (!IsWindowVisible(Handle())) return 0;
-      for (const TPageControl& entry : pageControls_) {
-        const HWND window = entry.Control->Handle();
-        if (entry.Page != wizard_.CurrentIndex() || !IsWindowVisible(window) || !IsWindowEnabled(window) ||
-            !(GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP))
+      const TWizardPageFrame* page = FrameOf(wizard_.CurrentIndex());
+      for (TControl* control : page ? page->Controls() : std::vector<TControl*>()) {
+        const HWND window = control->Handle();
+        if (!IsWindowVisible(window) || !IsWindowEnabled(window) || !(GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP))
           continue;
         SetFocus(window);
-        if (dynamic_cast<TEdit*>(entry.Control)) SendMessageW(window, EM_SETSEL, 0, -1);
+        if (dynamic_cast<TEdit*>(control)) SendMessageW(window, EM_SETSEL, 0, -1);
         break;
       }
       UpdateCommands();

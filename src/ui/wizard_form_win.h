@@ -1,8 +1,9 @@
 #pragma once
 // The program's own wizard window: a title area (the page's title and subtitle), a hint
 // line, the page area and the buttons Back, Next, Finish and Cancel, over the platform-free
-// TWizard. A page shows controls that its owner adds to the wizard's page area (placed
-// relative to it, at 96 DPI); they show while the page is current. Enter presses the default
+// TWizard. Each page's controls are a frame over the page area (placed relative to it, at
+// 96 DPI), which may hold further frames; the wizard shows a page's frame while the page is
+// current. Enter presses the default
 // button (the first of Next, Finish, Back that can be pressed), Esc, the close box and Alt+F4
 // go through Cancel, so the page is asked to be left as with the button.
 #include <windows.h>
@@ -10,9 +11,18 @@
 #include <vector>
 
 #include "ui/form_win.h"
+#include "ui/frame_win.h"
 #include "ui/wizard.h"
 
 namespace quillora {
+
+// The frame of one wizard page: its owner adds the page's controls.
+class TWizardPageFrame final : public TFrame {
+ public:
+  TWizardPageFrame(TForm& form, const TLayoutRect& place) : TFrame(form, place) {}
+  using TFrame::Add;
+  using TFrame::StartGroup;
+};
 
 class TFormWizard : public TForm, private IWizardView {
  public:
@@ -30,22 +40,12 @@ class TFormWizard : public TForm, private IWizardView {
   TWizard& Wizard() { return wizard_; }
   TButton& Button(TWizardButton button) const { return *buttons_[static_cast<size_t>(button)]; }
 
-  // Adds a control to a page's part of the page area, at a place relative to that area.
-  // It shows while the page is current (unless hidden with SetPageControlVisible).
-  template <class T, class... A>
-  T& AddPageControl(const TWizardPage& page, const TLayoutRect& place, const WideString& text, A&&... args) {
-    T& control = Add<T>(Offset(place), text, std::forward<A>(args)...);
-    TakeControl(page, control, place);
-    return control;
-  }
-  // Makes a control the form has already (placed in the client area, such as one of a form
-  // part) a control of the page, keeping its place.
-  void AdoptPageControl(const TWizardPage& page, TControl& control);
-  // Whether the page's control shows while its page is current.
-  void SetPageControlVisible(TControl& control, bool visible);
-  bool PageControlVisible(const TControl& control) const;
-  // The controls of a page, in the order they were added.
-  std::vector<TControl*> PageControls(const TWizardPage& page) const;
+  // The frame of a page's own controls, over the page area (made on first use): its owner
+  // adds the page's controls to it. The wizard shows and hides it with its page.
+  TWizardPageFrame& PageFrame(const TWizardPage& page);
+  // Puts a frame made on this form (placed inside the page area) on a page: it shows while
+  // the page is current, and while it shows it rules its own controls.
+  void AddPageFrame(const TWizardPage& page, TFrame& frame) { PageFrame(page).AddFrame(frame); }
 
   // The page area's size at 96 DPI; the window grows or shrinks with it.
   void SetPageAreaSize(int width, int height);
@@ -61,12 +61,6 @@ class TFormWizard : public TForm, private IWizardView {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  struct TPageControl {
-    TControl* Control;
-    int Page;
-    TLayoutRect Place;
-    bool Shown;
-  };
   // IWizardView
   void ShowPage(int index) override;
   void HidePage(int index) override;
@@ -76,13 +70,10 @@ class TFormWizard : public TForm, private IWizardView {
   void ButtonsChanged() override { Relayout(); }
   void CloseWizard(bool finished) override { Close(finished ? mrOk : mrCancel); }
 
-  void TakeControl(const TWizardPage& page, TControl& control, const TLayoutRect& place);
-  TLayoutRect Offset(const TLayoutRect& place) const;
+  TWizardPageFrame* FrameOf(int index) const;
   void Relayout();
   void UpdateDefaultButton();
   int ClientHeight() const;
-  TPageControl* Find(const TControl& control);
-  const TPageControl* Find(const TControl& control) const;
 
   TWizardFrame frame_;
   TWizard wizard_;
@@ -93,7 +84,7 @@ class TFormWizard : public TForm, private IWizardView {
   TLabel* hint_ = nullptr;
   TControl* footer_ = nullptr;
   std::vector<TButton*> buttons_;
-  std::vector<TPageControl> pageControls_;
+  std::vector<std::unique_ptr<TWizardPageFrame>> pageFrames_;  // by page index
   WideString pageHint_;
   WideString controlHint_;
   int pageTop_ = 0;

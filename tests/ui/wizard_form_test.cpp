@@ -30,8 +30,8 @@ struct TThreePages {
     for (int i = 0; i < 3; ++i) {
       const std::u16string name(1, static_cast<char16_t>(u'A' + i));
       auto& page = form.Wizard().AddPage<TWizardPage>(u"Page " + name, u"The page called " + name, u"Hint " + name);
-      form.AddPageControl<TLabel>(page, {16, 8, 60, 16}, u"&Value:");
-      edits[i] = &form.AddPageControl<TEdit>(page, {80, 6, 200, 22}, u"");
+      form.PageFrame(page).Add<TLabel>({16, 8, 60, 16}, u"&Value:");
+      edits[i] = &form.PageFrame(page).Add<TEdit>({80, 6, 200, 22}, u"");
       page.OnEnter = [this, i](TWizardNavigation) {
         current = i;
         entered.push_back(i);

@@ -206,12 +206,13 @@ TEST(WizardTest, ShowingAgainRestartsAtTheFirstEnabledPage) {
   f.log.Take();
   f.wizard.Showing();
   EXPECT_EQ(f.wizard.CurrentIndex(), 1);
-  // The page that was current is hidden without being asked to leave.
-  EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"show 1", "enter B 5", "hide 2"}));
+  // The page that was current is hidden without being asked to leave, before the first is
+  // entered.
+  EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"hide 2", "show 1", "enter B 5"}));
   f.wizard.SetPageEnabled(0, true);
   f.wizard.Showing();
   EXPECT_EQ(f.wizard.CurrentIndex(), 0);
-  EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"show 0", "enter A 5", "hide 1"}));
+  EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"hide 1", "show 0", "enter A 5"}));
 }
 
 TEST(WizardTest, ATitleChangeOfTheCurrentPageShowsAtOnce) {

@@ -152,8 +152,8 @@ void TActionEditorManager::Build() {
   p.typePage = &wizard.AddPage<TWizardPage>(u"Choose an action type", u"Which action do you like to add?");
   const auto& items = ActionEditorItems();
   for (size_t i = 0; i < items.size(); ++i) {
-    auto& button = w.AddPageControl<TRadioButton>(*p.typePage, {kLeft, 4 + static_cast<int>(i) * 24, 300, 20},
-                                                  u"&" + Utf8ToWide(std::to_string(i + 1)) + u"  " + items[i].Name);
+    auto& button = w.PageFrame(*p.typePage).Add<TRadioButton>(
+        {kLeft, 4 + static_cast<int>(i) * 24, 300, 20}, u"&" + Utf8ToWide(std::to_string(i + 1)) + u"  " + items[i].Name);
     button.Hint = items[i].Hint;
     button.OnClick = [this, i] {
       for (size_t j = 0; j < pages_->typeButtons.size(); ++j) pages_->typeButtons[j]->SetChecked(j == i);
@@ -172,7 +172,7 @@ void TActionEditorManager::Build() {
 
   // One page per type.
   const auto label = [&](TWizardPage& page, int top, const char16_t* text) {
-    w.AddPageControl<TLabel>(page, {kLeft, top + 3, 100, 16}, text);
+    w.PageFrame(page).Add<TLabel>({kLeft, top + 3, 100, 16}, text);
   };
   for (const TActionEditorItem& item : items) {
     if (!item.HasPage()) {
@@ -185,21 +185,21 @@ void TActionEditorManager::Build() {
     const TEditorType type = item.Type;
     switch (type) {
       case TEditorType::Text:
-        p.text = &w.AddPageControl<TMemo>(page, {kLeft, 2, kRight - kLeft, kPageHeight - 4}, u"");
+        p.text = &w.PageFrame(page).Add<TMemo>({kLeft, 2, kRight - kLeft, kPageHeight - 4}, u"");
         p.text->SetLimit(134217728);
         p.text->Hint = u"Input the text in this field";
         break;
       case TEditorType::Launch: {
         label(page, 4, u"&Program:");
-        p.program = &w.AddPageControl<TEditCombo>(page, {120, 4, kRight - 120 - 120, 200}, u"");
+        p.program = &w.PageFrame(page).Add<TEditCombo>({120, 4, kRight - 120 - 120, 200}, u"");
         p.program->Hint = u"Specifies the program file name";
         p.program->OnDropDown = [this] { pages_->program->SetItems(RunningProgramChoices(RunningProgramPaths())); };
-        p.programBrowse = &w.AddPageControl<TButton>(page, {kRight - 114, 3, 54, 24}, u"Br&owse");
+        p.programBrowse = &w.PageFrame(page).Add<TButton>({kRight - 114, 3, 54, 24}, u"Br&owse");
         p.programBrowse->Hint = u"Browse for a program file";
         p.programBrowse->OnClick = [this] {
           if (auto file = ChooseFile(wizard_->Handle(), u"")) pages_->program->SetText(*file);
         };
-        p.programSpecial = &w.AddPageControl<TButton>(page, {kRight - 56, 3, 56, 24}, u"&Special");
+        p.programSpecial = &w.PageFrame(page).Add<TButton>({kRight - 56, 3, 56, 24}, u"&Special");
         p.programSpecial->Hint = u"Choose a program of the system";
         p.programSpecial->OnClick = [this] {
           if (auto path = ChooseFromMenu(wizard_->Handle(), *pages_->programSpecial,
@@ -208,19 +208,19 @@ void TActionEditorManager::Build() {
             pages_->program->SetText(*path);
         };
         label(page, 36, u"P&arameters:");
-        p.parameters = &w.AddPageControl<TEdit>(page, {120, 36, kRight - 120 - 60, 22}, u"");
+        p.parameters = &w.PageFrame(page).Add<TEdit>({120, 36, kRight - 120 - 60, 22}, u"");
         p.parameters->Hint = u"Specifies the parameters";
         label(page, 68, u"&Work folder:");
-        p.workFolder = &w.AddPageControl<TEdit>(page, {120, 68, kRight - 120 - 60, 22}, u"");
+        p.workFolder = &w.PageFrame(page).Add<TEdit>({120, 68, kRight - 120 - 60, 22}, u"");
         p.workFolder->Hint = u"Specifies the folder that the program works in";
-        p.workBrowse = &w.AddPageControl<TButton>(page, {kRight - 54, 67, 54, 24}, u"Brows&e");
+        p.workBrowse = &w.PageFrame(page).Add<TButton>({kRight - 54, 67, 54, 24}, u"Brows&e");
         p.workBrowse->Hint = u"Browse for a folder";
         p.workBrowse->OnClick = [this] {
           if (auto folder = ChooseFolder(wizard_->Handle(), u"Select the work path", pages_->workFolder->Text()))
             pages_->workFolder->SetText(*folder);
         };
         label(page, 100, u"W&indow:");
-        p.windowStyle = &w.AddPageControl<TComboBox>(page, {120, 100, 160, 120}, u"");
+        p.windowStyle = &w.PageFrame(page).Add<TComboBox>({120, 100, 160, 120}, u"");
         p.windowStyle->SetItems({u"Normal Window", u"Minimized", u"Maximized"});
         p.windowStyle->Hint =
             u"Specifies how you want the window to display this program: 'Normal Window' for a standard window, "
@@ -229,9 +229,9 @@ void TActionEditorManager::Build() {
       }
       case TEditorType::Document:
         label(page, 4, u"&Document:");
-        p.document = &w.AddPageControl<TEdit>(page, {120, 4, kRight - 120 - 60, 22}, u"");
+        p.document = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120 - 60, 22}, u"");
         p.document->Hint = u"Specifies the file name of the document";
-        p.documentBrowse = &w.AddPageControl<TButton>(page, {kRight - 54, 3, 54, 24}, u"Br&owse");
+        p.documentBrowse = &w.PageFrame(page).Add<TButton>({kRight - 54, 3, 54, 24}, u"Br&owse");
         p.documentBrowse->Hint = u"Browse for a document file";
         p.documentBrowse->OnClick = [this] {
           if (auto file = ChooseFile(wizard_->Handle(), u"")) pages_->document->SetText(*file);
@@ -239,15 +239,15 @@ void TActionEditorManager::Build() {
         break;
       case TEditorType::Folder:
         label(page, 4, u"Fo&lder:");
-        p.folder = &w.AddPageControl<TEdit>(page, {120, 4, kRight - 120 - 120, 22}, u"");
+        p.folder = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120 - 120, 22}, u"");
         p.folder->Hint = u"Specifies the folder name";
-        p.folderBrowse = &w.AddPageControl<TButton>(page, {kRight - 114, 3, 54, 24}, u"Br&owse");
+        p.folderBrowse = &w.PageFrame(page).Add<TButton>({kRight - 114, 3, 54, 24}, u"Br&owse");
         p.folderBrowse->Hint = u"Browse for a folder";
         p.folderBrowse->OnClick = [this] {
           if (auto folder = ChooseFolder(wizard_->Handle(), u"Select the folder", pages_->folder->Text()))
             pages_->folder->SetText(*folder);
         };
-        p.folderSpecial = &w.AddPageControl<TButton>(page, {kRight - 56, 3, 56, 24}, u"&Special");
+        p.folderSpecial = &w.PageFrame(page).Add<TButton>({kRight - 56, 3, 56, 24}, u"&Special");
         p.folderSpecial->Hint = u"Choose one of your special folders";
         p.folderSpecial->OnClick = [this] {
           if (auto path = ChooseFromMenu(wizard_->Handle(), *pages_->folderSpecial,
@@ -257,7 +257,7 @@ void TActionEditorManager::Build() {
         break;
       case TEditorType::Website: {
         label(page, 4, u"&URL:");
-        p.url = &w.AddPageControl<TEdit>(page, {120, 4, kRight - 120, 22}, u"");
+        p.url = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120, 22}, u"");
         p.url->Hint = u"Specifies the website url";
         p.url->OnChange = [this] {
           if (settingText_) return;
@@ -265,8 +265,8 @@ void TActionEditorManager::Build() {
           session_.UrlChanged();
           SetFieldText(*pages_->description, session_.Values().Description);
         };
-        p.browserLabel = &w.AddPageControl<TLabel>(page, {kLeft, 39, 100, 16}, u"B&rowser:");
-        p.browser = &w.AddPageControl<TComboBox>(page, {120, 36, kRight - 120, 120}, u"");
+        p.browserLabel = &w.PageFrame(page).Add<TLabel>({kLeft, 39, 100, 16}, u"B&rowser:");
+        p.browser = &w.PageFrame(page).Add<TComboBox>({120, 36, kRight - 120, 120}, u"");
         p.browser->Hint = u"Select which browser to use";
         std::vector<WideString> browsers = {u"Default"};
         p.browserValues = {0};
@@ -280,9 +280,9 @@ void TActionEditorManager::Build() {
         }
         p.browser->SetItems(browsers);
         p.browser->SetItemIndex(0);
-        w.SetPageControlVisible(*p.browserLabel, browsers.size() > 1);
-        w.SetPageControlVisible(*p.browser, browsers.size() > 1);
-        p.utf8 = &w.AddPageControl<TCheckBox>(page, {120, 68, 300, 20}, u"Send the address as UTF-&8");
+        w.PageFrame(page).SetControlShown(*p.browserLabel, browsers.size() > 1);
+        w.PageFrame(page).SetControlShown(*p.browser, browsers.size() > 1);
+        p.utf8 = &w.PageFrame(page).Add<TCheckBox>({120, 68, 300, 20}, u"Send the address as UTF-&8");
         p.utf8->Hint = u"Specifies whether use UTF-8 encoding to send the URL";
         break;
       }
@@ -298,18 +298,18 @@ void TActionEditorManager::Build() {
         int top = 2;
         for (const auto& field : fields) {
           label(page, top, field.caption);
-          *field.field = &w.AddPageControl<TEdit>(page, {120, top, kRight - 120, 22}, u"");
+          *field.field = &w.PageFrame(page).Add<TEdit>({120, top, kRight - 120, 22}, u"");
           (*field.field)->Hint = field.hint;
           top += 28;
         }
-        p.mailText = &w.AddPageControl<TMemo>(page, {kLeft, top + 2, kRight - kLeft, kPageHeight - top - 4}, u"");
+        p.mailText = &w.PageFrame(page).Add<TMemo>({kLeft, top + 2, kRight - kLeft, kPageHeight - top - 4}, u"");
         p.mailText->SetLimit(16384);
         p.mailText->Hint = u"Body text";
         break;
       }
       case TEditorType::ClipboardContent: {
-        w.AddPageControl<TLabel>(page, {kLeft, 2, 200, 16}, u"F&ormats:");
-        p.formats = &w.AddPageControl<TListBox>(page, {kLeft, 20, 200, kPageHeight - 52}, u"");
+        w.PageFrame(page).Add<TLabel>({kLeft, 2, 200, 16}, u"F&ormats:");
+        p.formats = &w.PageFrame(page).Add<TListBox>({kLeft, 20, 200, kPageHeight - 52}, u"");
         p.formats->Hint = u"Click button Paste to load current clipboard content";
         p.formats->OnSelect = [this] {
           const int index = pages_->formats->ItemIndex();
@@ -318,14 +318,14 @@ void TActionEditorManager::Build() {
                                        ? Utf8ToWide(formats.Item(static_cast<size_t>(index)).GetDescription())
                                        : u"");
         };
-        p.preview = &w.AddPageControl<TLabel>(page, {228, 20, kRight - 228, kPageHeight - 52}, u"");
-        p.paste = &w.AddPageControl<TButton>(page, {kLeft, kPageHeight - 28, 80, 24}, u"&Paste");
+        p.preview = &w.PageFrame(page).Add<TLabel>({228, 20, kRight - 228, kPageHeight - 52}, u"");
+        p.paste = &w.PageFrame(page).Add<TButton>({kLeft, kPageHeight - 28, 80, 24}, u"&Paste");
         p.paste->Hint = u"Paste the clipboard content.";
         p.paste->OnClick = [this] {
           ReadFromClipboard(*session_.Values().Clipboard);
           Present();
         };
-        p.remove = &w.AddPageControl<TButton>(page, {kLeft + 86, kPageHeight - 28, 80, 24}, u"&Remove");
+        p.remove = &w.PageFrame(page).Add<TButton>({kLeft + 86, kPageHeight - 28, 80, 24}, u"&Remove");
         p.remove->Hint = u"Remove select format from the list.";
         p.remove->OnClick = [this] {
           const int index = pages_->formats->ItemIndex();
@@ -336,8 +336,8 @@ void TActionEditorManager::Build() {
           pages_->formats->SetItemIndex(std::min(index, static_cast<int>(formats.Count()) - 1));
           if (pages_->formats->OnSelect) pages_->formats->OnSelect();
         };
-        p.leaveContent =
-            &w.AddPageControl<TCheckBox>(page, {228, kPageHeight - 26, kRight - 228, 20}, u"&Leave the content on the clipboard");
+        p.leaveContent = &w.PageFrame(page).Add<TCheckBox>({228, kPageHeight - 26, kRight - 228, 20},
+                                                           u"&Leave the content on the clipboard");
         p.leaveContent->Hint =
             u"If it's selected, the content of the action will be left on the clipboard after executing.\r\nThis is "
             u"useful if Quillora can't paste the content automatically.";
@@ -352,16 +352,16 @@ void TActionEditorManager::Build() {
       }
       case TEditorType::MultipleClipboard:
         label(page, 4, u"&Store path:");
-        p.storePath = &w.AddPageControl<TEdit>(page, {120, 4, kRight - 120 - 60, 22}, u"");
+        p.storePath = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120 - 60, 22}, u"");
         p.storePath->Hint =
             u"Specify the folder to store the clips files.\r\nThe folder can't be changed in the future.";
-        p.storeBrowse = &w.AddPageControl<TButton>(page, {kRight - 54, 3, 54, 24}, u"Br&owse");
+        p.storeBrowse = &w.PageFrame(page).Add<TButton>({kRight - 54, 3, 54, 24}, u"Br&owse");
         p.storeBrowse->Hint = u"Browse a folder";
         p.storeBrowse->OnClick = [this] {
           if (auto folder = ChooseFolder(wizard_->Handle(), u"Select the work path", pages_->storePath->Text()))
             pages_->storePath->SetText(*folder);
         };
-        p.clipExplorer = &w.AddPageControl<TButton>(page, {120, 36, 140, 24}, u"Clip &Explorer...");
+        p.clipExplorer = &w.PageFrame(page).Add<TButton>({120, 36, 140, 24}, u"Clip &Explorer...");
         p.clipExplorer->Hint = u"Open the Clip Explorer to view and edit the clips.";
         p.clipExplorer->OnClick = [this] {
           if (session_.EditedAction() && context_.OpenClipExplorer) wizard_->Close(kClipExplorerResult);
@@ -411,44 +411,44 @@ void TActionEditorManager::Build() {
   TWizardPage& option = wizard.AddPage<TWizardPage>(u"Config the action", u"");
   p.optionPage = &option;
   option.OnIdle = idle;
-  p.commandLabel = &w.AddPageControl<TLabel>(option, {kLeft, 7, 70, 16}, u"&Command:");
-  p.command = &w.AddPageControl<TEdit>(option, {90, 4, 180, 22}, u"");
+  p.commandLabel = &w.PageFrame(option).Add<TLabel>({kLeft, 7, 70, 16}, u"&Command:");
+  p.command = &w.PageFrame(option).Add<TEdit>({90, 4, 180, 22}, u"");
   p.command->Hint =
       u"A command is used to execute the action after the shortcut key pressed. The command can be empty if you "
       u"don't want to execute by typing command.";
   p.command->OnChange = [this] {
     if (!settingText_) session_.CommandTyped();
   };
-  p.generateCommand = &w.AddPageControl<TButton>(option, {274, 3, 76, 24}, u"&Generate");
+  p.generateCommand = &w.PageFrame(option).Add<TButton>({274, 3, 76, 24}, u"&Generate");
   p.generateCommand->Hint = u"Regenerate the command automatically.";
   p.generateCommand->OnClick = [this] {
     Gather();
     session_.RegenerateCommand(true);
     Present();
   };
-  p.useParameters = &w.AddPageControl<TCheckBox>(option, {362, 2, 170, 20}, u"Use &parameters");
+  p.useParameters = &w.PageFrame(option).Add<TCheckBox>({362, 2, 170, 20}, u"Use &parameters");
   p.useParameters->Hint =
       u"The replaceable parameters %* and %1 to %9 can be placed anywhere within an action. When the action "
       u"executes, %* is replaced by the whole parameters, and the argument variables %1 to %9 are replaced by the "
       u"corresponding parameters";
-  p.forceParameters = &w.AddPageControl<TCheckBox>(option, {362, 24, 170, 20}, u"&Require parameters");
+  p.forceParameters = &w.PageFrame(option).Add<TCheckBox>({362, 24, 170, 20}, u"&Require parameters");
   p.forceParameters->Hint =
       u"Specifies the parameters must be input to trigger the action. If this is cleared, the parameters are "
       u"optional";
-  p.useShortcut = &w.AddPageControl<TCheckBox>(option, {kLeft, 34, 200, 20}, u"Use a s&hortcut key");
+  p.useShortcut = &w.PageFrame(option).Add<TCheckBox>({kLeft, 34, 200, 20}, u"Use a s&hortcut key");
   p.useShortcut->Hint = u"Enable to use a shortcut key to execute the action";
   const TLayoutRect area = w.PageArea();
   p.shortcut = std::make_unique<TShortcutEditorFrame>(w, 8, area.Top + 56);
   p.shortcut->UseQuery = context_.ShortcutUse;
-  for (TControl* control : p.shortcut->Controls()) w.AdoptPageControl(option, *control);
-  w.AddPageControl<TLabel>(option, {348, 52, 180, 16}, u"&Description:");
-  p.description = &w.AddPageControl<TMemo>(option, {348, 70, kRight - 348, 170}, u"");
+  w.AddPageFrame(option, *p.shortcut);
+  w.PageFrame(option).Add<TLabel>({348, 52, 180, 16}, u"&Description:");
+  p.description = &w.PageFrame(option).Add<TMemo>({348, 70, kRight - 348, 170}, u"");
   p.description->SetLimit(16384);
   p.description->Hint = u"The description will display to help you to distinguish each actions";
   p.description->OnChange = [this] {
     if (!settingText_) session_.DescriptionTyped();
   };
-  p.generateDescription = &w.AddPageControl<TButton>(option, {348, 246, kRight - 348, 24}, u"Generate descr&iption");
+  p.generateDescription = &w.PageFrame(option).Add<TButton>({348, 246, kRight - 348, 24}, u"Generate descr&iption");
   p.generateDescription->Hint = u"Regenerate the description automatically.";
   p.generateDescription->OnClick = [this] {
     Gather();
@@ -533,8 +533,9 @@ void TActionEditorManager::Gather() {
   v.Description = p.description->Text();
   v.UseShortcut = p.useShortcut->Checked();
   v.Shortcut = v.UseShortcut ? p.shortcut->EditedShortcut() : 0;
-  v.UseParameters = p.useParameters->Checked() && wizard_->PageControlVisible(*p.useParameters);
-  v.ForceParameters = p.forceParameters->Checked() && wizard_->PageControlVisible(*p.forceParameters);
+  v.UseParameters = p.useParameters->Checked() && wizard_->PageFrame(*p.optionPage).ControlShown(*p.useParameters);
+  v.ForceParameters =
+      p.forceParameters->Checked() && wizard_->PageFrame(*p.optionPage).ControlShown(*p.forceParameters);
 }
 
 void TActionEditorManager::Present() {
@@ -579,12 +580,13 @@ void TActionEditorManager::Present() {
 void TActionEditorManager::PresentOptions() {
   TPages& p = *pages_;
   const bool command = session_.OffersCommand();
+  TFrame& option = wizard_->PageFrame(*p.optionPage);
   for (TControl* control : {static_cast<TControl*>(p.commandLabel), static_cast<TControl*>(p.command),
                             static_cast<TControl*>(p.generateCommand), static_cast<TControl*>(p.useShortcut)})
-    wizard_->SetPageControlVisible(*control, command);
-  for (TControl* control : p.shortcut->Controls()) wizard_->SetPageControlVisible(*control, command);
-  wizard_->SetPageControlVisible(*p.useParameters, session_.OffersParameters() && !session_.IsCategory());
-  wizard_->SetPageControlVisible(*p.forceParameters, session_.OffersForcedParameters() && !session_.IsCategory());
+    option.SetControlShown(*control, command);
+  option.SetFrameShown(*p.shortcut, command);
+  option.SetControlShown(*p.useParameters, session_.OffersParameters() && !session_.IsCategory());
+  option.SetControlShown(*p.forceParameters, session_.OffersForcedParameters() && !session_.IsCategory());
 }
 
 void TActionEditorManager::PageIdle() {

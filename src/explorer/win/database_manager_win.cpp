@@ -93,13 +93,13 @@ TFormQADatabaseManager::TFormQADatabaseManager(const TDatabaseManagerHost& host,
   // The operation.
   TWizardPage& operationPage = AddPage(TDatabasePage::OperationSelect);
   for (int i = 0; i < kDatabaseOperationCount; ++i) {
-    auto& radio = form_.AddPageControl<TRadioButton>(operationPage, {8, 4 + 22 * i, 150, 20},
-                                                     DatabaseOperationTexts(static_cast<TDatabaseOperation>(i)).Caption,
-                                                     i == 0);
+    auto& radio = form_.PageFrame(operationPage)
+                      .Add<TRadioButton>({8, 4 + 22 * i, 150, 20},
+                                         DatabaseOperationTexts(static_cast<TDatabaseOperation>(i)).Caption, i == 0);
     radio.OnClick = [this] { ShowDescription(); };
     radios_.push_back(&radio);
   }
-  description_ = &form_.AddPageControl<TMemo>(operationPage, {166, 4, 186, 220}, u"");
+  description_ = &form_.PageFrame(operationPage).Add<TMemo>({166, 4, 186, 220}, u"");
   radios_[static_cast<size_t>(preset.value_or(TDatabaseOperation::Compact))]->SetChecked(true);
   ShowDescription();
   operationPage.OnEnter = [this](TWizardNavigation) {
@@ -113,9 +113,9 @@ TFormQADatabaseManager::TFormQADatabaseManager(const TDatabaseManagerHost& host,
 
   // The file to import.
   TWizardPage& importPage = AddPage(TDatabasePage::ImportFileName);
-  form_.AddPageControl<TLabel>(importPage, {8, 8, 340, 16}, u"&File name:");
-  importName_ = &form_.AddPageControl<TEdit>(importPage, {8, 26, 310, 22}, u"");
-  auto& browseImport = form_.AddPageControl<TButton>(importPage, {322, 26, 30, 22}, u"...");
+  form_.PageFrame(importPage).Add<TLabel>({8, 8, 340, 16}, u"&File name:");
+  importName_ = &form_.PageFrame(importPage).Add<TEdit>({8, 26, 310, 22}, u"");
+  auto& browseImport = form_.PageFrame(importPage).Add<TButton>({322, 26, 30, 22}, u"...");
   browseImport.OnClick = [this] {
     const bool whole = operation_ == TDatabaseOperation::ImportDatabase;
     if (auto name = AskFileName(form_.Handle(), false, whole ? u"Import database" : u"Import actions",
@@ -128,7 +128,7 @@ TFormQADatabaseManager::TFormQADatabaseManager(const TDatabaseManagerHost& host,
 
   // The actions.
   TWizardPage& selectPage = AddPage(TDatabasePage::ItemSelect);
-  selectTree_ = &form_.AddPageControl<TTreeView>(selectPage, {8, 4, 344, 222}, u"");
+  selectTree_ = &form_.PageFrame(selectPage).Add<TTreeView>({8, 4, 344, 222}, u"");
   selectPage.OnEnter = [this, &selectPage](TWizardNavigation kind) {
     const TPageTitles titles = PageTitles(TDatabasePage::ItemSelect, operation_);
     selectPage.SetTitle(titles.Title);
@@ -153,9 +153,9 @@ TFormQADatabaseManager::TFormQADatabaseManager(const TDatabaseManagerHost& host,
 
   // The file to export to.
   TWizardPage& exportPage = AddPage(TDatabasePage::ExportFileName);
-  form_.AddPageControl<TLabel>(exportPage, {8, 8, 340, 16}, u"&File name:");
-  exportName_ = &form_.AddPageControl<TEdit>(exportPage, {8, 26, 310, 22}, u"");
-  auto& browseExport = form_.AddPageControl<TButton>(exportPage, {322, 26, 30, 22}, u"...");
+  form_.PageFrame(exportPage).Add<TLabel>({8, 8, 340, 16}, u"&File name:");
+  exportName_ = &form_.PageFrame(exportPage).Add<TEdit>({8, 26, 310, 22}, u"");
+  auto& browseExport = form_.PageFrame(exportPage).Add<TButton>({322, 26, 30, 22}, u"...");
   browseExport.OnClick = [this] {
     const bool whole = operation_ == TDatabaseOperation::ExportDatabase;
     if (auto name =
@@ -168,8 +168,8 @@ TFormQADatabaseManager::TFormQADatabaseManager(const TDatabaseManagerHost& host,
 
   // The summary.
   TWizardPage& finalPage = AddPage(TDatabasePage::Final);
-  form_.AddPageControl<TLabel>(finalPage, {8, 4, 344, 80}, kFinalPageLabel);
-  finalDescription_ = &form_.AddPageControl<TMemo>(finalPage, {8, 90, 344, 136}, u"");
+  form_.PageFrame(finalPage).Add<TLabel>({8, 4, 344, 80}, kFinalPageLabel);
+  finalDescription_ = &form_.PageFrame(finalPage).Add<TMemo>({8, 90, 344, 136}, u"");
   finalPage.OnEnter = [this](TWizardNavigation) {
     finalDescription_->SetText(FinalDescription(operation_, fileName_));
     return true;

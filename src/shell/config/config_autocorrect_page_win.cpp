@@ -36,7 +36,7 @@ class TAutoCorrectPage : public TConfigPageWin {
     replacement->Hint = u"The word to replace with.";
     multiLine = &Add<TMemo>({158, 18, 302, 22}, u"");
     multiLine->Hint = u"The word to replace with.";
-    multiLine->SetVisible(false);
+    SetControlShown(*multiLine, false);
     multiLineBox = &Add<TCheckBox>({158, 44, 150, 20}, u"&Multiple lines");
     caseSensitive = &Add<TCheckBox>({0, 44, 150, 20}, u"Case &sensitive");
     caseSensitive->Hint = u"Specify whether the match is case sensitive.";
@@ -166,23 +166,17 @@ class TAutoCorrectPage : public TConfigPageWin {
     UpdateButtons();
   }
 
-  void ShowPage(bool shown) override {
-    TConfigPageWin::ShowPage(shown);
-    multiLine->SetVisible(shown && multi_);
-    replacement->SetVisible(shown && !multi_);
-  }
-
   void SwitchMultiLine(bool on) {
     if (on == multi_) return;
     multi_ = on;
     if (on) {
       multiLine->SetText(replacement->Text());
-      replacement->SetVisible(false);
-      multiLine->SetVisible(true);
+      SetControlShown(*replacement, false);
+      SetControlShown(*multiLine, true);
     } else {
       replacement->SetText(multiLine->Text());
-      multiLine->SetVisible(false);
-      replacement->SetVisible(true);
+      SetControlShown(*multiLine, false);
+      SetControlShown(*replacement, true);
     }
     UpdateButtons();
   }
@@ -223,7 +217,7 @@ class TAutoCorrectPage : public TConfigPageWin {
     }
     Refresh();
     UpdateButtons();
-    TCustomizeMessageBox::ShowChoice(statistics, u"Import", {u"OK"}, 0, 0, TMessageIcon::Information, Host().Handle());
+    TCustomizeMessageBox::ShowChoice(statistics, u"Import", {u"OK"}, 0, 0, TMessageIcon::Information, Form().Handle());
   }
 
   TConfigTargets targets_;

@@ -1,15 +1,17 @@
 #pragma once
-// A page of the preferences dialog on Windows: a form part in the dialog's page area that is
+// A page of the preferences dialog on Windows: a frame in the dialog's page area that is
 // also a page of the controller.
 #include "shell/config/config_dialog_win.h"
-#include "ui/form_part_win.h"
+#include "ui/frame_win.h"
 
 namespace quillora {
 
-class TConfigPageWin : public TConfigPage, public TFormPart {
+class TConfigPageWin : public TConfigPage, public TFrame {
  public:
   TConfigPageWin(WideString caption, TForm& host)
-      : TConfigPage(std::move(caption)), TFormPart(host, TFormListedConfig::kPageLeft, TFormListedConfig::kPageTop) {}
+      : TConfigPage(std::move(caption)),
+        TFrame(host, {TFormListedConfig::kPageLeft, TFormListedConfig::kPageTop, TFormListedConfig::kPageWidth,
+                      TFormListedConfig::kPageHeight}) {}
   void ShowPage(bool shown) override { SetVisible(shown); }
 };
 

@@ -110,7 +110,7 @@ class TGeneralPage : public TConfigPageWin {
   void EditShortcut() {
     const int row = SelectedRow();
     if (row < 0) return;
-    TShortcutEditorDialog editor(Host().Handle(), Host().Dpi());
+    TShortcutEditorDialog editor(Form().Handle(), Form().Dpi());
     editor.Frame().UseQuery = [this, row](uint32_t code) -> WideString {
       for (size_t other = 0; other < codes_.size(); ++other)
         if (static_cast<int>(other) != row && codes_[other] == code) return kRowUses[other];

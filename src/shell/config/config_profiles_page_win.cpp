@@ -127,7 +127,7 @@ class TProfilesPage : public TConfigPageWin {
     deleteButton->SetEnabled(editor_.CanDelete());
     upButton->SetEnabled(editor_.CanMoveUp());
     downButton->SetEnabled(editor_.CanMoveDown());
-    for (TControl* part : editorParts) part->SetVisible(Visible() && editor_.EditorVisible());
+    for (TControl* part : editorParts) SetControlShown(*part, editor_.EditorVisible());
     ShowFields();
   }
 
@@ -154,7 +154,7 @@ class TProfilesPage : public TConfigPageWin {
     std::wstring file(MAX_PATH, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Host().Handle();
+    dialog.hwndOwner = Form().Handle();
     dialog.lpstrFilter = L"Programs (*.exe)\0*.exe\0All files (*.*)\0*.*\0";
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
@@ -165,7 +165,7 @@ class TProfilesPage : public TConfigPageWin {
   }
 
   void EditPasteKeys() {
-    TKeyCombinationEditor keys(Host().Handle(), Host().Dpi());
+    TKeyCombinationEditor keys(Form().Handle(), Form().Dpi());
     keys.ShowCodes(editor_.Fields().PasteKeys);
     if (keys.ShowModal() != mrOk) return;
     Edit([&keys](TProfileEditorFields& f) { f.PasteKeys = keys.Codes(); });

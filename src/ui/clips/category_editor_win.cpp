@@ -66,12 +66,6 @@ void TFrameMultiClipbrdAppListEditor::Refresh(int selected) {
   BtnDelete->SetEnabled(!programs_.empty());
 }
 
-void TFrameMultiClipbrdAppListEditor::SetVisible(bool visible) {
-  for (TControl* control : {static_cast<TControl*>(StaticTextCaption), static_cast<TControl*>(ListBoxApps),
-                            static_cast<TControl*>(BtnAdd), static_cast<TControl*>(BtnDelete)})
-    control->SetVisible(visible);
-}
-
 void TFrameMultiClipbrdAppListEditor::SetLeftAndWidth(int left, int width) {
   const TLayoutRect& place = Place();
   Move(*StaticTextCaption, {left, 0, width, 16});
@@ -155,6 +149,8 @@ TFrameMultiClipbrdCategoryEditor::TFrameMultiClipbrdCategoryEditor(TForm& form, 
       form, TLayoutRect{left + kPageLeft + lists.ExcludeLeft, top + kPageTop, lists.ExcludeWidth, listsHeight},
       TFrameMultiClipbrdAppListEditor::TTexts{WideString(u"&") + Texts::ExcludeCaption, Texts::ExcludeHint,
                                               u"A&dd...", u"Dele&te"});
+  AddFrame(*FrameMultiClipbrdAppListEditorInclude);
+  AddFrame(*FrameMultiClipbrdAppListEditorExclude);
   PageControl->SendToBack();
   PageControl->OnChange = [this] { UpdateVisibility(); };
   // Ctrl+Tab and Ctrl+Shift+Tab switch pages from anywhere in the frame.
@@ -182,19 +178,20 @@ TClipPurgeType TFrameMultiClipbrdCategoryEditor::SelectedPurgeType() const {
 }
 
 void TFrameMultiClipbrdCategoryEditor::UpdateVisibility() {
+  // Only the frame's own rules here: whoever holds the frame shows or hides it as a whole.
   const bool general = PageControl->ItemIndex() != 1;
-  for (TControl* control : generalPage_) control->SetVisible(general);
+  for (TControl* control : generalPage_) SetControlShown(*control, general);
   const TClipPurgeType type = SelectedPurgeType();
   for (TControl* control : {static_cast<TControl*>(LabelPurgeByCount), static_cast<TControl*>(EditPurgeByCount)})
-    control->SetVisible(general && type == TClipPurgeType::ByCount);
+    SetControlShown(*control, general && type == TClipPurgeType::ByCount);
   for (TControl* control : {static_cast<TControl*>(LabelPurgeByAge), static_cast<TControl*>(EditPurgeByAge),
                             static_cast<TControl*>(CBoxPurgeByAge)})
-    control->SetVisible(general && type == TClipPurgeType::ByAge);
+    SetControlShown(*control, general && type == TClipPurgeType::ByAge);
   for (TControl* control :
        {static_cast<TControl*>(LabelPurgeByDiskUsage), static_cast<TControl*>(EditPurgeByDiskUsage)})
-    control->SetVisible(general && type == TClipPurgeType::ByDiskUsage);
-  FrameMultiClipbrdAppListEditorInclude->SetVisible(!general);
-  FrameMultiClipbrdAppListEditorExclude->SetVisible(!general);
+    SetControlShown(*control, general && type == TClipPurgeType::ByDiskUsage);
+  SetFrameShown(*FrameMultiClipbrdAppListEditorInclude, !general);
+  SetFrameShown(*FrameMultiClipbrdAppListEditorExclude, !general);
 }
 
 void TFrameMultiClipbrdCategoryEditor::LoadFromList(const TMultiClipboardList& list, uint8_t allowedContentTypes) {

@@ -28,7 +28,6 @@ class TFrameMultiClipbrdAppListEditor : public TFrame {
   void AddProgram(const WideString& path);
   // Deletes the selected entry and selects the one now at its place.
   void DeleteSelected();
-  void SetVisible(bool visible);
   // Places the editor anew inside its frame's area (96 DPI), keeping its height.
   void SetLeftAndWidth(int left, int width);
 

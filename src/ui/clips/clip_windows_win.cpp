@@ -222,7 +222,7 @@ void TFormMultiClipbrdSelector::LoadPage() {
 }
 
 void TFormMultiClipbrdSelector::SelectionChanged() {
-  if (Viewer->IsVisible()) Viewer->ShowClip(SelectedItem());
+  if (Viewer->Visible()) Viewer->ShowClip(SelectedItem());
   UpdateCommands();
 }
 
@@ -246,7 +246,7 @@ void TFormMultiClipbrdSelector::Arrange() {
   RECT client{};
   GetClientRect(Handle(), &client);
   const int width = ToLayout(client.right, Dpi()), height = ToLayout(client.bottom, Dpi());
-  const bool preview = Viewer->IsVisible();
+  const bool preview = Viewer->Visible();
   const int buttonsTop = height - 30;
   int previewHeight = SelectorUIState().BottomHeight > 38 ? SelectorUIState().BottomHeight : (height - 40) * 45 / 100;
   previewHeight = std::max(40, std::min(previewHeight, height - 160));
@@ -470,11 +470,11 @@ TFormMultiClipbrdEditor::TFormMultiClipbrdEditor(TMultiClipboardFilter& store, H
                   .EnabledRule = [this] { return SelectedCategory() != nullptr && IsClipboardFormatAvailable(DragFormat()); }});
   Commands().Add({.Id = kPreview, .Caption = u"&Preview", .Hint = u"Shows or hides the preview",
                   .Execute = [this] {
-                    Viewer->SetVisible(!Viewer->IsVisible());
+                    Viewer->SetVisible(!Viewer->Visible());
                     Arrange();
                     ListSelectionChanged();
                   },
-                  .CheckedRule = [this] { return Viewer->IsVisible(); }});
+                  .CheckedRule = [this] { return Viewer->Visible(); }});
   Commands().Add({.Id = kClose, .Caption = u"&Close", .Execute = [this] { Close(mrCancel); }});
   SetMenuBar({TMenuEntry::Submenu(u"&File", {{kClose}}),
               TMenuEntry::Submenu(u"&Edit", {{kNewCategory}, {kEdit}, {kDelete}, {kDeleteAllContent}, TMenuEntry::Separator(),
@@ -554,7 +554,7 @@ void TFormMultiClipbrdEditor::TreeSelectionChanged() {
 
 void TFormMultiClipbrdEditor::ListSelectionChanged() {
   const std::vector<TMultiClipboard*> items = SelectedItems();
-  if (Viewer->IsVisible()) Viewer->ShowClip(items.size() == 1 ? items[0] : nullptr);
+  if (Viewer->Visible()) Viewer->ShowClip(items.size() == 1 ? items[0] : nullptr);
   UpdateCommands();
 }
 
@@ -771,7 +771,7 @@ void TFormMultiClipbrdEditor::Arrange() {
   const int height = ToLayout(client.bottom - (status.bottom - status.top), Dpi());
   TMultiClipbrdUIState& state = ExplorerUIState();
   const int left = std::min(state.LeftWidth > 20 ? state.LeftWidth : 180, std::max(60, width - 160));
-  const bool preview = Viewer->IsVisible();
+  const bool preview = Viewer->Visible();
   int previewHeight = state.BottomHeight > 38 ? state.BottomHeight : (height - 8) * 40 / 100;
   previewHeight = std::max(40, std::min(previewHeight, height - 160));
   TreeView->SetLayout({4, 4, left, height - 8});
@@ -812,7 +812,7 @@ void ShowClipExplorer(TMultiClipboardFilter& store, HWND owner) {
   form.Viewer->SetVisible(state.EnablePreview);
   form.ShowModal();
   GetWindowRect(form.Handle(), &state.Bounds);
-  state.EnablePreview = form.Viewer->IsVisible();
+  state.EnablePreview = form.Viewer->Visible();
   form.Viewer->ResetViewer();
 }
 

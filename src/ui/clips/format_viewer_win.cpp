@@ -142,21 +142,15 @@ TFrameMultiClipbrdFormatViewer::TFrameMultiClipbrdFormatViewer(TForm& form, cons
 }
 
 void TFrameMultiClipbrdFormatViewer::ShowOnly(TControl* control) {
-  shown_ = control;
   for (TControl* view : {static_cast<TControl*>(RichEditViewer), static_cast<TControl*>(PictureView),
                          static_cast<TControl*>(FileListView)})
-    view->SetVisible(visible_ && view == control);
+    SetControlShown(*view, view == control);
 }
 
 void TFrameMultiClipbrdFormatViewer::ShowText(const WideString& text, TFormatViewKind kind) {
   RichEditViewer->SetPlainText(text);
   shownKind_ = kind;
   ShowOnly(RichEditViewer);
-}
-
-void TFrameMultiClipbrdFormatViewer::SetVisible(bool visible) {
-  visible_ = visible;
-  ShowOnly(shown_);
 }
 
 void TFrameMultiClipbrdFormatViewer::SetPlace(const TLayoutRect& place) {

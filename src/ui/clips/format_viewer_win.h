@@ -55,8 +55,6 @@ class TFrameMultiClipbrdFormatViewer : public TFrame {
   // Shows nothing and forgets what it showed.
   void ResetViewer();
   void SetPlace(const TLayoutRect& place);
-  void SetVisible(bool visible);
-  bool IsVisible() const { return visible_; }
 
   // Which view shows now.
   TFormatViewKind ShownKind() const { return shownKind_; }
@@ -73,8 +71,6 @@ class TFrameMultiClipbrdFormatViewer : public TFrame {
   TFormatViewKind shownKind_ = TFormatViewKind::Unknown;
   std::vector<WideString> files_;
   TLayoutRect place_;
-  bool visible_ = true;
-  TControl* shown_ = nullptr;
 };
 
 }  // namespace quillora
