@@ -415,7 +415,7 @@ TEST(AutoCorrectEditorTest, TypeAheadAgreesWithAWalkOverMixedCaseEntries) {
   size_t found = 0;
   for (const char16_t a : letters)
     for (const char16_t b : letters)
-      for (const WideString typed : {WideString(1, a), WideString{a, b}, WideString{a, b, a}}) {
+      for (const WideString& typed : {WideString(1, a), WideString{a, b}, WideString{a, b, a}}) {
         const std::optional<size_t> expected = TypeAheadByWalking(items, typed);
         found += expected.has_value();
         EXPECT_EQ(AutoCorrectTypeAhead(items, typed), expected) << WideToUtf8(typed);
