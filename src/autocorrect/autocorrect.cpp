@@ -35,19 +35,17 @@ TAutoCorrectItem::TAutoCorrectItem(const WideString& word, WideString replacemen
 
 void TAutoCorrectItem::SetWord(const WideString& word) {
   word_ = word;
+  lowered_ = ToLowerText(word);
   lengthClass_ = AutoCorrectLengthClass(word.size());
 }
-
-WideString TAutoCorrectItem::Key() const { return caseSensitive_ ? word_ : ToLowerText(word_); }
 
 // ---- the list ----
 
 size_t TAutoCorrectItemList::Add(std::unique_ptr<TAutoCorrectItem> item) {
-  WideString key = item->Key();
-  const auto at = std::upper_bound(entries_.begin(), entries_.end(), key,
-                                   [](const WideString& k, const auto& entry) { return KeyLess(k, entry.first); });
+  const auto at = std::upper_bound(entries_.begin(), entries_.end(), item->Key(),
+                                   [](const WideString& k, const auto& entry) { return KeyLess(k, entry->Key()); });
   const size_t index = static_cast<size_t>(at - entries_.begin());
-  entries_.emplace(at, std::move(key), std::move(item));
+  entries_.emplace(at, std::move(item));
   modified_ = true;
   return index;
 }
@@ -64,40 +62,41 @@ void TAutoCorrectItemList::Clear() {
 
 std::optional<size_t> TAutoCorrectItemList::IndexOfKey(const WideString& key) const {
   const auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                   [](const auto& entry, const WideString& k) { return KeyLess(entry.first, k); });
-  if (at == entries_.end() || at->first != key) return std::nullopt;
+                                   [](const auto& entry, const WideString& k) { return KeyLess(entry->Key(), k); });
+  if (at == entries_.end() || (*at)->Key() != key) return std::nullopt;
   return static_cast<size_t>(at - entries_.begin());
 }
 
 void TAutoCorrectItemList::SetItems(std::vector<std::unique_ptr<TAutoCorrectItem>> items) {
-  entries_.clear();
-  entries_.reserve(items.size());
-  for (auto& item : items) {
-    WideString key = item->Key();
-    entries_.emplace_back(std::move(key), std::move(item));
-  }
+  std::vector<std::shared_ptr<const TAutoCorrectItem>> shared;
+  shared.reserve(items.size());
+  for (auto& item : items) shared.emplace_back(std::move(item));
+  SetItems(std::move(shared));
+}
+
+void TAutoCorrectItemList::SetItems(std::vector<std::shared_ptr<const TAutoCorrectItem>> items) {
+  entries_ = std::move(items);
   std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
+                   [](const auto& a, const auto& b) { return KeyLess(a->Key(), b->Key()); });
   modified_ = true;
 }
 
 void TAutoCorrectItemList::CopyFrom(const TAutoCorrectItemList& source) {
   if (&source == this) return;
-  std::vector<std::unique_ptr<TAutoCorrectItem>> copies;
-  copies.reserve(source.Count());
-  for (const auto& entry : source.entries_) copies.push_back(std::make_unique<TAutoCorrectItem>(*entry.second));
-  SetItems(std::move(copies));
+  entries_ = source.entries_;
+  modified_ = true;
 }
 
 // ---- the manager ----
 
 void TAutoCorrectManager::LoadFromTree(const INameValueTree& tree) {
-  std::vector<std::unique_ptr<TAutoCorrectItem>> loaded;
+  // One allocation per entry for the item and its count of owners.
+  std::vector<std::shared_ptr<const TAutoCorrectItem>> loaded;
   if (const INameValueNodePtr itemsNode = tree.GetRoot()->FindNode(kItemsNode)) {
     loaded.reserve(itemsNode->NodeCount());
     for (size_t i = 0; i < itemsNode->NodeCount(); ++i) {
       const INameValueNodePtr node = itemsNode->GetNode(i);
-      auto item = std::make_unique<TAutoCorrectItem>(ReadWideString(node->FindPair(kWordPair), WideString()),
+      auto item = std::make_shared<const TAutoCorrectItem>(ReadWideString(node->FindPair(kWordPair), WideString()),
                                                      ReadWideString(node->FindPair(kReplacementPair), WideString()),
                                                      ReadBool(node->FindPair(kCaseSensitivePair), false));
       if (!item->Word().empty()) loaded.push_back(std::move(item));
@@ -175,10 +174,9 @@ void TAutoCorrectManager::SaveToFile(const WideString& path) {
 
 void TAutoCorrectManager::Assign(const TAutoCorrectManager& source) {
   if (&source == this) return;
-  const INameValueTreePtr tree = CreateNameValueTree("binary");
-  source.SaveToTree(*tree);
-  LoadFromTree(*tree);
+  items_.CopyFrom(source.items_);
   items_.SetModified(true);
+  RebuildBuckets();
 }
 
 void TAutoCorrectManager::RebuildBuckets() {
@@ -188,17 +186,18 @@ void TAutoCorrectManager::RebuildBuckets() {
     const TAutoCorrectItem& item = items_.Item(i);
     auto& bucket = buckets_[item.LengthClass()];
     if (!bucket) bucket = std::make_unique<TBucket>();
-    bucket->emplace_back(ToLowerText(item.Word()), &item);
+    bucket->push_back(&item);
   }
+  const auto lowerLess = [](const TAutoCorrectItem* a, const TAutoCorrectItem* b) {
+    return KeyLess(a->Lowered(), b->Lowered());
+  };
   prefixIndex_.reserve(items_.Count());
   for (auto& bucket : buckets_) {
     if (!bucket) continue;
-    std::stable_sort(bucket->begin(), bucket->end(),
-                     [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
-    for (const auto& entry : *bucket) prefixIndex_.push_back(&entry.first);
+    std::stable_sort(bucket->begin(), bucket->end(), lowerLess);
+    prefixIndex_.insert(prefixIndex_.end(), bucket->begin(), bucket->end());
   }
-  std::sort(prefixIndex_.begin(), prefixIndex_.end(),
-            [](const WideString* a, const WideString* b) { return KeyLess(*a, *b); });
+  std::sort(prefixIndex_.begin(), prefixIndex_.end(), lowerLess);
 }
 
 namespace {
@@ -241,9 +240,9 @@ const TAutoCorrectItem* TAutoCorrectManager::Find(WideStringView word) const {
   if (!bucket) return nullptr;
   const TLoweredText key{word};
   auto at = std::lower_bound(bucket->begin(), bucket->end(), key,
-                             [](const auto& entry, const TLoweredText& k) { return Compare(entry.first, k) < 0; });
-  for (; at != bucket->end() && Compare(at->first, key) == 0; ++at)
-    if (!at->second->CaseSensitive() || at->second->Word() == word) return at->second;
+                             [](const TAutoCorrectItem* entry, const TLoweredText& k) { return Compare(entry->Lowered(), k) < 0; });
+  for (; at != bucket->end() && Compare((*at)->Lowered(), key) == 0; ++at)
+    if (!(*at)->CaseSensitive() || (*at)->Word() == word) return *at;
   return nullptr;
 }
 
@@ -251,8 +250,8 @@ bool TAutoCorrectManager::ContinuesEntry(WideStringView word, char16_t c) const 
   // Keys beginning with the text follow it directly in sorted order.
   const TLoweredText prefix{word, c, true};
   const auto at = std::lower_bound(prefixIndex_.begin(), prefixIndex_.end(), prefix,
-                                   [](const WideString* key, const TLoweredText& p) { return Compare(*key, p) < 0; });
-  return at != prefixIndex_.end() && StartsWith(**at, prefix);
+                                   [](const TAutoCorrectItem* key, const TLoweredText& p) { return Compare(key->Lowered(), p) < 0; });
+  return at != prefixIndex_.end() && StartsWith((*at)->Lowered(), prefix);
 }
 
 }  // namespace quillora

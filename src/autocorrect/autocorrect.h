@@ -31,11 +31,14 @@ class TAutoCorrectItem {
   // The word's length in UTF-16 units below 255, else 0 (long words share class 0).
   uint8_t LengthClass() const { return lengthClass_; }
   // The word itself for a case-sensitive entry, the word in lower case otherwise.
-  WideString Key() const;
+  const WideString& Key() const { return caseSensitive_ ? word_ : lowered_; }
+  // The word in lower case.
+  const WideString& Lowered() const { return lowered_; }
 
  private:
   WideString replacement_;
   WideString word_;
+  WideString lowered_;
   bool caseSensitive_ = false;
   uint8_t lengthClass_ = 0;
 };
@@ -43,7 +46,8 @@ class TAutoCorrectItem {
 uint8_t AutoCorrectLengthClass(size_t wordLength);
 
 // The entries kept sorted by key (compared case-sensitively; equal keys keep the order they
-// were added in). Every change marks the list modified.
+// were added in). Every change marks the list modified. An entry in the list is never
+// changed, so copies of a list share their entries: copying a long list costs no entry.
 class TAutoCorrectItemList {
  public:
   TAutoCorrectItemList() = default;
@@ -51,8 +55,8 @@ class TAutoCorrectItemList {
   TAutoCorrectItemList& operator=(const TAutoCorrectItemList&) = delete;
 
   size_t Count() const { return entries_.size(); }
-  const TAutoCorrectItem& Item(size_t index) const { return *entries_[index].second; }
-  const WideString& Key(size_t index) const { return entries_[index].first; }
+  const TAutoCorrectItem& Item(size_t index) const { return *entries_[index]; }
+  const WideString& Key(size_t index) const { return entries_[index]->Key(); }
   // Inserts the item under its key; answers its index.
   size_t Add(std::unique_ptr<TAutoCorrectItem> item);
   void Delete(size_t index);
@@ -61,14 +65,15 @@ class TAutoCorrectItemList {
   std::optional<size_t> IndexOfKey(const WideString& key) const;
   // Replaces every entry by these, sorted by key (equal keys in the order given).
   void SetItems(std::vector<std::unique_ptr<TAutoCorrectItem>> items);
-  // Copies of every entry, in list order.
+  void SetItems(std::vector<std::shared_ptr<const TAutoCorrectItem>> items);
+  // The source's entries, in list order.
   void CopyFrom(const TAutoCorrectItemList& source);
 
   bool Modified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 
  private:
-  std::vector<std::pair<WideString, std::unique_ptr<TAutoCorrectItem>>> entries_;
+  std::vector<std::shared_ptr<const TAutoCorrectItem>> entries_;
   bool modified_ = false;
 };
 
@@ -97,7 +102,7 @@ class TAutoCorrectManager {
   // The entries in the file's layout, and back (the read rebuilds the buckets).
   void SaveToTree(INameValueTree& tree) const;
   void LoadFromTree(const INameValueTree& tree);
-  // Copies the source's entries; the copy counts as modified.
+  // Takes the source's entries; the copy counts as modified.
   void Assign(const TAutoCorrectManager& source);
 
   // The entry typed as word: a case-insensitive entry in any letter case, a case-sensitive
@@ -108,15 +113,17 @@ class TAutoCorrectManager {
   bool ContinuesEntry(WideStringView word, char16_t c) const;
 
  private:
-  using TBucket = std::vector<std::pair<WideString, const TAutoCorrectItem*>>;
+  // Entries sorted by their word in lower case.
+  using TBucket = std::vector<const TAutoCorrectItem*>;
   void RebuildBuckets();
 
   TAutoCorrectItemList items_;
-  // Entries by the length of their word (0: 255 and more), keyed by the word in lower case.
+  // Entries by the length of their word (0: 255 and more).
   std::array<std::unique_ptr<TBucket>, 256> buckets_;
-  // Every bucket key, sorted: a word goes on into a longer entry exactly when some key begins
-  // with it, whatever the key's length, so one search answers instead of one per length.
-  std::vector<const WideString*> prefixIndex_;
+  // Every entry sorted by its word in lower case: a word goes on into a longer entry exactly
+  // when some lowered word begins with it, whatever its length, so one search answers
+  // instead of one per length.
+  std::vector<const TAutoCorrectItem*> prefixIndex_;
   WideString unreadableFile_;
 };
 

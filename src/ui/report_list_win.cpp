@@ -98,6 +98,9 @@ LRESULT TReportList::Notify(NMHDR& header) {
     case NM_DBLCLK:
       Raise(OnDoubleClick);
       return 0;
+    case LVN_KEYDOWN:
+      Raise(OnKeyDown, reinterpret_cast<NMLVKEYDOWN&>(header).wVKey);
+      return 0;
     default:
       return 0;
   }

@@ -42,6 +42,8 @@ class TReportList : public TControl {
   // The user starts dragging items with the left button; a double click on an item.
   std::function<void()> OnBeginDrag;
   std::function<void()> OnDoubleClick;
+  // A key pressed while the list has the focus (its virtual-key code).
+  std::function<void(WORD key)> OnKeyDown;
 
  protected:
   void Created() override;

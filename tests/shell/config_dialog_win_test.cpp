@@ -3,6 +3,10 @@
 // box, deleting a profile, and the auto-correct page's button and save.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <memory>
 
 #include "framework/win/wide_view.h"
@@ -206,6 +210,28 @@ TEST(ConfigDialogTest, TheAutoCorrectPageReplacesOnlyAChangedEntryAndSavesOnlyAC
   EXPECT_EQ(fixture.saves, 1);
   ASSERT_NE(fixture.autocorrect.Find(u"recieve"), nullptr);
   EXPECT_EQ(fixture.autocorrect.Find(u"recieve")->Replacement(), u"receive");
+}
+
+TEST(ConfigDialogTest, DeleteInTheAutoCorrectListDeletesTheSelectedEntryAsTheButtonDoes) {
+  TFixture fixture;
+  fixture.autocorrect.Items().Add(std::make_unique<TAutoCorrectItem>(u"adn", u"and", false));
+  fixture.autocorrect.Items().SetModified(false);
+  TFormListedConfig dialog(fixture.Targets());
+  dialog.SelectCategory(5);
+  HWND list = nullptr;  // the shown page's list (the formats page has one too)
+  for (HWND child = FindWindowExW(dialog.Handle(), nullptr, WC_LISTVIEWW, nullptr); child && !list;
+       child = FindWindowExW(dialog.Handle(), child, WC_LISTVIEWW, nullptr))
+    if (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) list = child;
+  ASSERT_NE(list, nullptr);
+  SetText(After(dialog, L"&Replace:"), L"teh");  // selects its entry
+  ASSERT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
+  SetFocus(list);
+  SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(ListView_GetItemCount(list), 1);
+  ASSERT_TRUE(dialog.Confirm());
+  EXPECT_EQ(fixture.saves, 1);
+  EXPECT_EQ(fixture.autocorrect.Find(u"teh"), nullptr);
+  EXPECT_NE(fixture.autocorrect.Find(u"adn"), nullptr);
 }
 
 }  // namespace

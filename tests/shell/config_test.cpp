@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "framework/text_case.h"
 #include "shell/config/autocorrect_editor.h"
 #include "shell/config/config_page.h"
 #include "shell/config/format_profiles_editor.h"
@@ -320,6 +324,52 @@ TEST(FormatProfilesEditorTest, MarksAreStoredWhenAnotherProgramIsShownAndDeletin
   EXPECT_EQ(profiles.Count(), 3u) << "the program's profiles wait for OK";
 }
 
+TEST(FormatProfilesEditorTest, OkKeepsWhatCapturesLearnedWhileTheDialogWasOpen) {
+  TAppClipboardFormatProfileManager profiles;
+  for (const char16_t* program : {u"C:\\w\\alpha.exe", u"C:\\w\\beta.exe", u"C:\\w\\gamma.exe"}) {
+    TAppClipboardFormatProfile& profile = profiles.ProfileFor(program);
+    profile.AddFormat(u"Text", TAppClipboardFormatProfile::kEnabledBit | 1);
+    profile.AddFormat(u"HTML Format", TAppClipboardFormatProfile::kEnabledBit);
+  }
+  TFormatProfilesEditor editor;
+  editor.Load(profiles);
+  // The user unticks alpha's HTML and deletes gamma...
+  editor.SelectRow(0);
+  ASSERT_EQ(editor.RowCaption(0), u"alpha.exe");
+  editor.SetChecked(1, false);
+  editor.SelectRow(2);
+  ASSERT_EQ(editor.RowCaption(2), u"gamma.exe");
+  editor.DeleteSelected();
+  ASSERT_TRUE(editor.StoreShown());
+  // ...while captures teach alpha and beta a format each and bring in a new program.
+  EXPECT_TRUE(profiles.ProfileFor(u"C:\\w\\alpha.exe").IsFormatEnabled(u"Rich Text Format", 0));
+  EXPECT_TRUE(profiles.ProfileFor(u"C:\\w\\beta.exe").IsFormatEnabled(u"Bitmap", 2));
+  EXPECT_TRUE(profiles.ProfileFor(u"C:\\v\\delta.exe").IsFormatEnabled(u"Text", 1));
+  ASSERT_FALSE(profiles.Changed()) << "learning is no change of the user's";
+
+  editor.MergeInto(profiles);
+  EXPECT_TRUE(profiles.Changed());
+  struct TExpected {
+    const char16_t* program;
+    std::vector<std::pair<WideString, bool>> formats;
+  };
+  const std::vector<TExpected> expected = {
+      {u"alpha.exe", {{u"Text", true}, {u"HTML Format", false}, {u"Rich Text Format", true}}},
+      {u"beta.exe", {{u"Text", true}, {u"HTML Format", true}, {u"Bitmap", true}}},
+      {u"delta.exe", {{u"Text", true}}},
+  };
+  ASSERT_EQ(profiles.Count(), expected.size()) << "gamma.exe goes, delta.exe stays";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const TAppClipboardFormatProfile& profile = profiles.Profile(i);
+    EXPECT_EQ(ProgramFileNamePart(profile.ProgramFile()), expected[i].program);
+    ASSERT_EQ(profile.FormatCount(), expected[i].formats.size()) << WideToUtf8(expected[i].program);
+    for (size_t f = 0; f < profile.FormatCount(); ++f) {
+      EXPECT_EQ(profile.Format(f).Name, expected[i].formats[f].first);
+      EXPECT_EQ(profile.IsFormatEnabledAt(f), expected[i].formats[f].second) << WideToUtf8(profile.Format(f).Name);
+    }
+  }
+}
+
 void FillAutoCorrect(TAutoCorrectItemList& items) {
   items.Add(std::make_unique<TAutoCorrectItem>(u"teh", u"the", false));
   items.Add(std::make_unique<TAutoCorrectItem>(u"adn", u"and", false));
@@ -339,6 +389,38 @@ TEST(AutoCorrectEditorTest, TypeAheadFindsTheFirstEntryBeginningWithTheText) {
                          TCase{u"a", 1}, TCase{u"x", std::nullopt}, TCase{u"", std::nullopt}})
     EXPECT_EQ(AutoCorrectTypeAhead(items, c.typed), c.found) << WideToUtf8(c.typed);
   EXPECT_EQ(items.Key(2), u"teh");
+}
+
+// The first entry in list order whose word begins with the text, ignoring case: the plain
+// walk the fast search must agree with.
+std::optional<size_t> TypeAheadByWalking(const TAutoCorrectItemList& items, const WideString& typed) {
+  if (typed.empty()) return std::nullopt;
+  const WideString lowered = ToLowerText(typed);
+  for (size_t i = 0; i < items.Count(); ++i)
+    if (ToLowerText(items.Item(i).Word()).starts_with(lowered)) return i;
+  return std::nullopt;
+}
+
+TEST(AutoCorrectEditorTest, TypeAheadAgreesWithAWalkOverMixedCaseEntries) {
+  // Case-sensitive entries with capitals sort apart from the lower-case keys (and "\u0178"
+  // lowers to "\u00FF", far from it): the search must still find the earliest entry.
+  const WideString letters = u"aAtTe\u00C4\u00E4\u0178\u00FF";
+  std::mt19937 random(7);
+  TAutoCorrectItemList items;
+  for (int i = 0; i < 400; ++i) {
+    WideString word;
+    for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n) word += letters[random() % letters.size()];
+    items.Add(std::make_unique<TAutoCorrectItem>(word, u"x", random() % 2 == 0));
+  }
+  size_t found = 0;
+  for (const char16_t a : letters)
+    for (const char16_t b : letters)
+      for (const WideString& typed : {WideString(1, a), WideString{a, b}, WideString{a, b, a}}) {
+        const std::optional<size_t> expected = TypeAheadByWalking(items, typed);
+        found += expected.has_value();
+        EXPECT_EQ(AutoCorrectTypeAhead(items, typed), expected) << WideToUtf8(typed);
+      }
+  EXPECT_GT(found, 100u) << "the table should mostly find entries";
 }
 
 TEST(AutoCorrectEditorTest, TheButtonAddsOrReplacesByTheWordAndTheSelectedEntry) {

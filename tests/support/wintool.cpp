@@ -46,7 +46,7 @@ constexpr Command kCommands[] = {
 
 constexpr wchar_t kUsage[] =
     L"usage: wintool COMMAND [ARGS]\n"
-    L"  text WINDOW [CHILD_CLASS]   print the window's text (or its first CHILD_CLASS child's) as UTF-8\n"
+    L"  text WINDOW [CHILD_CLASS]   print the window's text (or its first CHILD_CLASS child's; a list box's rows) as UTF-8\n"
     L"  wait-window WINDOW [MS]     wait until a visible window matches (default 10000 ms)\n"
     L"  enabled WINDOW CAPTION      print 1 if its child with that caption is enabled, else 0\n"
     L"  children WINDOW             print its visible children, one \"CLASS<TAB>TEXT\" a line\n"

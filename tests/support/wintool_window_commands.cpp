@@ -25,7 +25,30 @@ std::wstring ClassOf(HWND window) {
 }
 
 // The message itself: GetWindowTextW does not ask another program's controls for their text.
+// A list box's rows, one a line.
+bool ReadListBoxRows(HWND window, std::wstring& text) {
+  DWORD_PTR count = 0;
+  if (!SendMessageTimeoutW(window, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &count)) return false;
+  text.clear();
+  for (WPARAM row = 0; row < count; ++row) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &length)) return false;
+    std::wstring line(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(line.data()), SMTO_ABORTIFHUNG,
+                             kMessageTimeoutMs, &copied))
+      return false;
+    line.resize(copied);
+    if (row > 0) text += L'\n';
+    text += line;
+  }
+  return true;
+}
+
 bool ReadText(HWND window, std::wstring& text) {
+  wchar_t className[32] = {};
+  GetClassNameW(window, className, static_cast<int>(std::size(className)));
+  if (_wcsicmp(className, L"ListBox") == 0) return ReadListBoxRows(window, text);
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &length))
     return false;

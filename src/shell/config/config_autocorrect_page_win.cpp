@@ -71,6 +71,9 @@ class TAutoCorrectPage : public TConfigPageWin {
     list->OnSelectionChanged = [this] { RowSelected(); };
     addButton->OnClick = [this] { PressAdd(); };
     deleteButton->OnClick = [this] { DeleteSelected(); };
+    list->OnKeyDown = [this](WORD key) {
+      if (key == VK_DELETE) DeleteSelected();
+    };
     importButton->OnClick = [this] { Import(); };
   }
 

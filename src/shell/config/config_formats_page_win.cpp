@@ -108,8 +108,8 @@ class TFormatsPage : public TConfigPageWin {
   void WriteSettings(TPreferences&) override { changed_ = editor_.StoreShown(); }
   void CommitShared() override {
     if (!changed_) return;
-    targets_.FormatProfiles->Assign(editor_.Working());
-    targets_.FormatProfiles->MarkChanged();
+    // Captures may have taught the profiles new formats while the dialog was open.
+    editor_.MergeInto(*targets_.FormatProfiles);
   }
 
   TListBox* programs = nullptr;

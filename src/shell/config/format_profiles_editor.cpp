@@ -10,6 +10,7 @@ void TFormatProfilesEditor::Load(const TAppClipboardFormatProfileManager& profil
   working_.Assign(profiles);
   for (size_t i = 0; i < working_.Count(); ++i) working_.Profile(i).ClearChanged();
   deleted_ = false;
+  deletedPrograms_.clear();
   rows_.clear();
   for (size_t i = 0; i < working_.Count(); ++i) rows_.push_back(&working_.Profile(i));
   std::stable_sort(rows_.begin(), rows_.end(), [](const auto* a, const auto* b) {
@@ -51,6 +52,7 @@ void TFormatProfilesEditor::DeleteSelected() {
   if (!selected_) return;
   const size_t row = *selected_;
   const TAppClipboardFormatProfile* gone = rows_[row];
+  deletedPrograms_.push_back(ProgramFileNamePart(gone->ProgramFile()));
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
   selected_.reset();  // its pending marks go with it
   for (size_t i = 0; i < working_.Count(); ++i)
@@ -60,6 +62,44 @@ void TFormatProfilesEditor::DeleteSelected() {
     }
   deleted_ = true;
   Show(rows_.empty() ? std::nullopt : std::optional<size_t>(std::min(row, rows_.size() - 1)));
+}
+
+namespace {
+
+bool SameName(WideStringView a, WideStringView b) { return a.size() == b.size() && ToUpperText(a) == ToUpperText(b); }
+
+// The format's index in the profile: a predefined one by its id, others by name ignoring case.
+std::optional<size_t> FindFormat(const TAppClipboardFormatProfile& profile,
+                                 const TAppClipboardFormatProfile::TFormat& format) {
+  const uint32_t id = format.Value & TAppClipboardFormatProfile::kIdMask;
+  for (size_t i = 0; i < profile.FormatCount(); ++i) {
+    const TAppClipboardFormatProfile::TFormat& other = profile.Format(i);
+    if (id != 0 ? (other.Value & TAppClipboardFormatProfile::kIdMask) == id : SameName(other.Name, format.Name))
+      return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void TFormatProfilesEditor::MergeInto(TAppClipboardFormatProfileManager& profiles) const {
+  for (const WideString& program : deletedPrograms_)
+    for (size_t i = profiles.Count(); i-- > 0;)
+      if (SameName(ProgramFileNamePart(profiles.Profile(i).ProgramFile()), program)) profiles.RemoveProfile(i);
+  for (size_t p = 0; p < working_.Count(); ++p) {
+    const TAppClipboardFormatProfile& edited = working_.Profile(p);
+    if (!edited.Changed()) continue;
+    TAppClipboardFormatProfile& target = profiles.ProfileFor(edited.ProgramFile());
+    for (size_t f = 0; f < edited.FormatCount(); ++f) {
+      const TAppClipboardFormatProfile::TFormat& format = edited.Format(f);
+      const bool enabled = edited.IsFormatEnabledAt(f);
+      if (const std::optional<size_t> at = FindFormat(target, format))
+        target.SetFormatEnabled(*at, enabled);
+      else
+        target.AddFormat(format.Name, format.Value);
+    }
+  }
+  profiles.MarkChanged();
 }
 
 }  // namespace quillora

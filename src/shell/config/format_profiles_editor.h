@@ -35,6 +35,10 @@ class TFormatProfilesEditor {
   void DeleteSelected();
   // Stores the shown marks; answers whether the user changed anything at all.
   bool StoreShown();
+  // Brings the user's edits into the program's profiles, which captures may have taught new
+  // programs and formats since Load: the deleted programs go, the touched profiles take the
+  // user's marks (formats learned meanwhile stay as learned), everything else is left alone.
+  void MergeInto(TAppClipboardFormatProfileManager& profiles) const;
 
  private:
   TAppClipboardFormatProfile* Shown() const;
@@ -45,6 +49,7 @@ class TFormatProfilesEditor {
   std::optional<size_t> selected_;
   std::vector<bool> checks_;
   bool deleted_ = false;
+  std::vector<WideString> deletedPrograms_;
 };
 
 }  // namespace quillora
