@@ -13,6 +13,7 @@
 #include "clipboard/app_format_profiles.h"
 #include "clipboard/clip_category.h"
 #include "clipboard/clipboard_formats.h"
+#include "explorer/action_list_clip.h"
 #include "framework/stream.h"
 #include "input/application_profiles.h"
 #include "persistence/binary_tree.h"
@@ -20,6 +21,8 @@
 #include "persistence/single_zip_tree.h"
 #include "persistence/tree_access.h"
 #include "shell/preferences.h"
+#include "ui/clips/clip_commands.h"
+#include "ui/clips/clip_preview_rules.h"
 
 using namespace quillora;
 using namespace quillora::fuzzing;
@@ -130,6 +133,12 @@ void ActionIndex() {
   TBinaryNameValueTree tree;
   root.SaveHeaders(tree, tree.GetRoot());
   Seed("action_index", "every_type.idx", tree.SaveToBytes());
+  // The explorer's clipboard block of the same actions, and of none.
+  std::vector<uint32_t> tokens;
+  for (size_t i = 0; i < root.Count(); ++i) tokens.push_back(0x5EED0000u + static_cast<uint32_t>(i));
+  Seed("action_list_clip", "every_type.blk", EncodeActionListBlock(tokens, root));
+  TActionList none(nullptr, true);
+  Seed("action_list_clip", "none.blk", EncodeActionListBlock({}, none));
   // Each action's body record, behind the body target's type byte.
   root.ForEach([](TAction& action) {
     size_t type = 0;
@@ -194,6 +203,16 @@ void Clips() {
   }
   store->SaveIndexFile();
   Seed("clip_index", "three_clips.dat", ReadFile(folder / "clipindex.dat"));
+  // The clip explorer's drag block: a category with its clip, and two clips.
+  TClipDragTokens dragTokens;
+  TMultiClipboard text, html;
+  text.Formats().Add(Loaded<TClipboardFormatUnicodeText>(WideZ(u"dragged")));
+  text.SetContentType(text.DetectContentType());
+  html.Formats().Add(Loaded<TClipboardFormatHTML>(TBytes(kHtml.begin(), kHtml.end())));
+  html.Formats().Add(Files({u"C:\\a.txt"}));
+  html.SetContentType(html.DetectContentType());
+  Seed("clip_drag", "clips.drag", EncodeClipDrag({&text, &html}, dragTokens));
+  Seed("clip_drag", "category.drag", EncodeClipDrag({&web}, dragTokens));
   // Clipboard blocks as other programs put them, behind the target's format byte.
   const TClipboardFormatClassManager& classes = TClipboardFormatClassManager::Instance();
   auto block = [&](const char* name, const std::type_info& type, const TBytes& bytes) {
@@ -216,6 +235,45 @@ void Clips() {
   ansiDrop.push_back(0);
   block("hdrop_ansi", typeid(TClipboardFormatHDrop), ansiDrop);
   block("unknown", typeid(void), {0xDE, 0xAD, 0xBE, 0xEF});
+}
+
+// Clipboard pictures the preview checks: 40-byte headers of each depth (bit fields for 16
+// bits), a top-down one and the larger headers.
+void Pictures() {
+  auto dib = [](uint32_t header, int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t colors) {
+    const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
+    const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
+    const uint32_t masks = compression == 3 && header == 40 ? 12 : 0;
+    const uint32_t table = bits <= 8 ? (colors ? colors : 1u << bits) * 4 : colors * 4;
+    TBytes bytes(header + masks + table + stride * rows, 0x5A);
+    auto put = [&](size_t at, uint32_t value, int count) {
+      for (int i = 0; i < count; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    std::fill(bytes.begin(), bytes.begin() + header, 0);
+    put(0, header, 4);
+    put(4, static_cast<uint32_t>(width), 4);
+    put(8, static_cast<uint32_t>(height), 4);
+    put(12, 1, 2);
+    put(14, bits, 2);
+    put(16, compression, 4);
+    put(32, colors, 4);
+    if (!DibToBitmapFile(bytes)) throw std::runtime_error("a seed picture is refused by the preview");
+    return bytes;
+  };
+  Seed("clip_picture", "mono.dib", dib(40, 9, 3, 1, 0, 0));
+  Seed("clip_picture", "four.dib", dib(40, 5, 2, 4, 0, 3));
+  Seed("clip_picture", "palette.dib", dib(40, 4, 4, 8, 0, 16));
+  Seed("clip_picture", "565.dib", dib(40, 3, 2, 16, 3, 0));
+  Seed("clip_picture", "rgb.dib", dib(40, 3, 3, 24, 0, 0));
+  Seed("clip_picture", "top_down.dib", dib(40, 2, -2, 32, 0, 0));
+  Seed("clip_picture", "v4.dib", dib(108, 2, 2, 32, 3, 0));
+  Seed("clip_picture", "v5.dib", dib(124, 2, 1, 24, 0, 0));
+  Seed("clip_html", "fragment.html", TBytes(kHtml.begin(), kHtml.end()));
+  const std::string withSource =
+      "Version:0.9\r\nStartHTML:00000120\r\nEndHTML:00000300\r\nSourceURL:https://example.org/a/b.html\r\n"
+      "<HTML><HEAD><style>p{}</style></HEAD><BODY><p>Caf&eacute; &amp; &#233;&#x20AC;<br>two</p>"
+      "<script>x<y</script><ul><li>one<li>two</ul></BODY></HTML>";
+  Seed("clip_html", "source_url.html", TBytes(withSource.begin(), withSource.end()));
 }
 
 void Settings() {
@@ -285,6 +343,7 @@ int main(int argc, char** argv) {
     Trees();
     ActionIndex();
     Clips();
+    Pictures();
     Settings();
     Texts();
   } catch (const std::exception& error) {

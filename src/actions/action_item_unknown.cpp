@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "framework/exception.h"
 #include "persistence/tree_access.h"
@@ -99,7 +101,30 @@ void TActionUnknown::LoadBody(INameValueTree& tree, const INameValueNodePtr& nod
 
 void TActionUnknown::SaveBody(INameValueTree& tree, const INameValueNodePtr& node) {
   EnsureBodyLoaded();
-  if (body_) CopyNodeContent(*body_, tree, node);
+  if (!body_) return;
+  // A copy holds header and body in one node, and both were kept from all of it: what the
+  // header wrote there already is not written twice (it would double with every copy).
+  std::set<std::string> pairs, nodes;
+  for (size_t i = 0; i < node->PairCount(); ++i) pairs.insert(node->GetPair(i)->GetName());
+  for (size_t i = 0; i < node->NodeCount(); ++i) nodes.insert(node->GetNode(i)->GetName());
+  if (body_->GetSize() > 0 && node->GetSize() == 0) {
+    const std::vector<uint8_t> value = DataOf(*body_);
+    node->SetData(value.data(), value.size());
+  }
+  for (size_t i = 0; i < body_->PairCount(); ++i) {
+    const INameValuePairPtr pair = body_->GetPair(i);
+    if (pairs.count(pair->GetName())) continue;
+    const std::vector<uint8_t> value = DataOf(*pair);
+    PutData(tree, node, pair->GetName(), value.data(), value.size());
+  }
+  for (size_t i = 0; i < body_->NodeCount(); ++i) {
+    const INameValueNodePtr child = body_->GetNode(i);
+    if (nodes.count(child->GetName())) continue;
+    INameValueNodePtr copy = tree.CreateNode();
+    copy->SetName(child->GetName());
+    node->AddNode(copy);
+    CopyNodeContent(*child, tree, copy);
+  }
 }
 
 void TActionUnknown::ReleaseBody() { body_.reset(); }

@@ -4,14 +4,22 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/exception.h"
+#include "framework/wide_string.h"
+
 namespace quillora {
 namespace {
 
 struct TNamingServices {
+  // The formats the program itself reads hold their ids even once other names fill the table.
+  TNamingServices() {
+    BuiltInIds.Register("HTML Format");
+    BuiltInIds.Register("Rich Text Format");
+  }
   std::mutex Lock;
   TFormatNameSource Source;
   TFormatRegistrar Registrar;
-  std::map<std::string, int32_t> BuiltInIds;
+  TFormatNameTable BuiltInIds;
 };
 
 TNamingServices& Services() {
@@ -126,17 +134,21 @@ int32_t RegisterFormatName(const std::string& name) {
   TFormatRegistrar registrar;
   {
     std::lock_guard lock(Services().Lock);
-    if (!Services().Registrar) {
-      auto& ids = Services().BuiltInIds;
-      const auto found = ids.find(name);
-      if (found != ids.end()) return found->second;
-      const int32_t id = kFirstRegisteredFormat + static_cast<int32_t>(ids.size());
-      ids.emplace(name, id);
-      return id;
-    }
+    if (!Services().Registrar) return Services().BuiltInIds.Register(name);
     registrar = Services().Registrar;
   }
   return registrar(name);
+}
+
+int32_t TFormatNameTable::Register(const std::string& name) {
+  const auto found = ids_.find(name);
+  if (found != ids_.end()) return found->second;
+  if (ids_.size() > static_cast<size_t>(kLastRegisteredFormat - kFirstRegisteredFormat))
+    throw Exception(u"Registering the clipboard format \"" + Utf8ToWide(name.substr(0, 256)) +
+                    u"\" failed: the table of clipboard format names is full.");
+  const int32_t id = kFirstRegisteredFormat + static_cast<int32_t>(ids_.size());
+  ids_.emplace(name, id);
+  return id;
 }
 
 int32_t HtmlFormatId() {

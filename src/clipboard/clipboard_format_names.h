@@ -3,6 +3,7 @@
 // plugs the system's name lookup and registration in at start-up.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,10 @@ constexpr int32_t kFormatDib = 8;
 constexpr int32_t kFormatUnicodeText = 13;
 constexpr int32_t kFormatHDrop = 15;
 
-// First id the built-in registrar hands out (the range of registered formats).
+// The range of registered formats: the system hands out ids from the first to the last and
+// refuses new names once it is used up.
 constexpr int32_t kFirstRegisteredFormat = 0xC000;
+constexpr int32_t kLastRegisteredFormat = 0xFFFF;
 
 // Name of a format that is not predefined; none when the system does not know it.
 using TFormatNameSource = std::function<std::optional<std::string>(int32_t formatId)>;
@@ -39,6 +42,18 @@ std::optional<int32_t> PredefinedFormatIdOf(const std::string& name);
 // metafiles, owner display, private GDI objects): never read or written as bytes.
 bool FormatHeldAsHandle(int32_t formatId);
 int32_t RegisterFormatName(const std::string& name);
+
+// The built-in registrar's table, bounded as the system's is: names read from files and
+// other programs' data can't make it grow past the range of registered formats. A new name
+// when it is full raises an error naming the format; names already in keep their ids.
+class TFormatNameTable {
+ public:
+  int32_t Register(const std::string& name);
+  size_t Count() const { return ids_.size(); }
+
+ private:
+  std::map<std::string, int32_t> ids_;
+};
 
 // Registered on first use.
 int32_t HtmlFormatId();

@@ -1,6 +1,9 @@
 // The action tree: stored forms, copies, texts and list upkeep.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "../persistence/tree_test_support.h"
 #include "action_test_support.h"
 #include "actions/action_runtime.h"
@@ -237,6 +240,33 @@ TEST_F(UnknownClassActions, ACopyKeepsEverythingButTheIdentity) {
   EXPECT_EQ(body.GetRoot()->FindNode("FX_Steps")->NodeCount(), 2u);
   EXPECT_FALSE(body.GetRoot()->FindNode("Children"));
   EXPECT_EQ(store_.bodies.at(unknownIdentity_), testing::UnknownClassBody()) << "the original's record is untouched";
+}
+
+// A copy holds header and body in one node: copying a copy, again and again, must keep
+// one of each of the unknown action's pairs and nodes.
+TEST_F(UnknownClassActions, CopiesOfCopiesKeepOneOfEachPairAndNode) {
+  TActionList root(&manager_, true);
+  root.LoadHeaders(index_, index_.GetRoot());
+  TActionList copy(&manager_, true);
+  copy.CopyFrom(root);
+  for (int round = 1; round <= 3; ++round) {
+    TActionList next(&manager_, true);
+    next.CopyFrom(copy);
+    TBinaryNameValueTree full;
+    next.SaveFull(full, full.GetRoot());
+    const INameValueNodePtr node = full.GetRoot()->GetNode(1);
+    std::map<std::string, int> seen;
+    for (size_t i = 0; i < node->PairCount(); ++i) ++seen["pair " + node->GetPair(i)->GetName()];
+    for (size_t i = 0; i < node->NodeCount(); ++i) ++seen["node " + node->GetNode(i)->GetName()];
+    for (const char* name : {"node FX_Settings", "node FX_Steps", "node Children", "pair FX_Payload", "pair fx_"})
+      EXPECT_EQ(seen[name], 1) << name << " after copy " << round;
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " after copy " << round;
+    ASSERT_TRUE(node->FindNode("FX_Steps"));
+    EXPECT_EQ(node->FindNode("FX_Steps")->NodeCount(), 2u) << "after copy " << round;
+    EXPECT_EQ(next[1].Children()[0].Command(), "inner");
+    copy.Clear();
+    copy.CopyFrom(next);
+  }
 }
 
 TEST_F(ActionModel, OlderIndexesReadThroughTheEightBitFallbacks) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,31 @@ TEST(ClipboardFormatNames, BuiltInRegistrarGivesOneStableIdPerName) {
   EXPECT_GE(HtmlFormatId(), kFirstRegisteredFormat);
   EXPECT_EQ(RegisterFormatName("HTML Format"), HtmlFormatId());
   EXPECT_EQ(RegisterFormatName("Rich Text Format"), RtfFormatId());
+}
+
+// Names come from clip files and other programs' data: the table stops where the system's
+// range of registered formats ends, refusing new names (with the name in the error) while
+// the names it holds keep their ids.
+TEST(ClipboardFormatNames, TheBuiltInTableStopsAtTheEndOfTheRegisteredRange) {
+  TFormatNameTable table;
+  const size_t capacity = static_cast<size_t>(kLastRegisteredFormat - kFirstRegisteredFormat) + 1;
+  std::vector<int32_t> ids;
+  for (size_t i = 0; i < capacity; ++i) ids.push_back(table.Register("Format " + std::to_string(i)));
+  EXPECT_EQ(ids.front(), kFirstRegisteredFormat);
+  EXPECT_EQ(ids.back(), kLastRegisteredFormat);
+  EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), capacity);
+  for (const char* name : {"One too many", "Format 16384", ""}) {
+    try {
+      const int32_t id = table.Register(name);
+      ADD_FAILURE() << "\"" << name << "\" got " << id;
+    } catch (const Exception& error) {
+      EXPECT_NE(WideToUtf8(error.Message()).find(std::string("\"") + name + "\" failed"), std::string::npos)
+          << WideToUtf8(error.Message());
+    }
+  }
+  EXPECT_EQ(table.Count(), capacity);
+  EXPECT_EQ(table.Register("Format 0"), kFirstRegisteredFormat);
+  EXPECT_EQ(table.Register("Format 16383"), kLastRegisteredFormat);
 }
 
 TEST(ClipboardFormatNames, InjectedRegistrarIsUsed) {
