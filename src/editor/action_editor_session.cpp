@@ -248,6 +248,8 @@ void TActionEditorSession::Reset() {
   fresh.Clipboard = values_.Clipboard;  // the pasted content stays offered
   fresh.LeaveContent = values_.LeaveContent;
   fresh.SendUtf8 = values_.SendUtf8;
+  // A new store is offered the rules a new category list has.
+  fresh.StoreRules = LoadCategoryEditor(TMultiClipboardList(), kAllContentTypes);
   values_ = std::move(fresh);
 }
 

@@ -12,7 +12,6 @@ e2e_begin "$@"
 data=$(quillora_data_dir)
 data_win="C:\\users\\$(id -un)\\AppData\\Local\\Marnwick\\Quillora"
 stub=$QUILLORA_BUILD_DIR/tests/support/word_automation_stub.dll
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
 notepad_text() { window_text Notepad Edit | tr -d '\r'; }
 regsvr32() { "$WINELOADER" regsvr32 /s "$@" >>"$E2E_DIR/regsvr32.log" 2>&1; }
 close_program() {

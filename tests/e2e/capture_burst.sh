@@ -17,9 +17,8 @@ e2e_begin "$@"
 
 data=$(quillora_data_dir)
 database_win=$(quillora_database_win)
-store="$data/Clips"
-store_win="${database_win%\\*}\\Clips"
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
+store=$(clip_store_dir)
+store_win=$(clip_store_win)
 prefer() {
   local attributes=
   for pair in "$@"; do attributes+=" ${pair%%=*}=\"${pair#*=}\""; done

@@ -12,9 +12,8 @@ e2e_begin "$@"
 
 data=$(quillora_data_dir)
 database_win=$(quillora_database_win)
-store="$data/Clips"
-store_win="${database_win%\\*}\\Clips"
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
+store=$(clip_store_dir)
+store_win=$(clip_store_win)
 seed() { qdbtool add-text "$database_win" "$@" >>"$E2E_DIR/qdbtool.log" 2>&1 || e2e_fail "qdbtool failed: $(cat "$E2E_DIR/qdbtool.log")"; }
 notepad_text() { window_text Notepad Edit | tr -d '\r'; }
 clip_files() { find "$store" -maxdepth 1 -name '*.clipdata' -printf '%f\n' 2>/dev/null | sort; }

@@ -12,10 +12,9 @@ e2e_begin "$@"
 
 data=$(quillora_data_dir)
 database_win=$(quillora_database_win)
-store="$data/Clips"
-store_win="${database_win%\\*}\\Clips"
+store=$(clip_store_dir)
+store_win=$(clip_store_win)
 clip_source="$QUILLORA_BUILD_DIR/tests/support/clip_source.exe"
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
 source_copy() {
   "$WINELOADER" "$clip_source" "$@" --stay-ms 3000 >>"$E2E_DIR/clip_source.log" 2>&1 &
   e2e_track "$!" clip_source.exe

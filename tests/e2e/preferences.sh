@@ -16,7 +16,6 @@ qdbtool() {
   "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/qdbtool/qdbtool.exe" "$@" >>"$E2E_DIR/qdbtool.log" 2>&1 ||
     e2e_fail "qdbtool $* failed: $(cat "$E2E_DIR/qdbtool.log")"
 }
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
 notepad_text() { window_text Notepad Edit | tr -d '\r'; }
 close_program() {
   local pid=$1

@@ -10,7 +10,6 @@ source "$(dirname "$0")/harness.sh"
 e2e_begin "$@"
 
 data=$(quillora_data_dir)
-nvtree() { "$WINELOADER" "$QUILLORA_BUILD_DIR/src/tools/nvtree/nvtree.exe" "$@"; }
 notepad_text() { window_text Notepad Edit | tr -d '\r'; }
 clipboard_sequence() { "$WINELOADER" "$QUILLORA_BUILD_DIR/tests/support/text_sender.exe" sequence | tr -d '\r'; }
 close_program() {

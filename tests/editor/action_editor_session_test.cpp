@@ -223,7 +223,7 @@ TEST(ActionEditorSessionTest, TheStoresRulesGoIntoANewStoreAndAnEditedOne) {
   values.StoreRules.PurgeType = TClipPurgeType::ByCount;
   values.StoreRules.CountText = u"7";
   values.StoreRules.AllowDuplicates = true;
-  values.StoreRules.ExcludedPrograms = {u"C:\Tools\secret.exe"};
+  values.StoreRules.ExcludedPrograms = {u"C:\\Tools\\secret.exe"};
   f.session.LeaveItemPage();
   f.session.EnterOptionPage();
   f.session.LeaveOptionPage();
@@ -233,7 +233,7 @@ TEST(ActionEditorSessionTest, TheStoresRulesGoIntoANewStoreAndAnEditedOne) {
   EXPECT_EQ(list.PurgeType(), TClipPurgeType::ByCount);
   EXPECT_EQ(list.MaxCount(), 7);
   EXPECT_EQ(list.Options() & kListAllowDuplicates, kListAllowDuplicates);
-  EXPECT_TRUE(list.ExcludedPrograms().Contains(u"c:\tools\SECRET.exe"));
+  EXPECT_TRUE(list.ExcludedPrograms().Contains(u"c:\\tools\\SECRET.exe"));
 
   // An edit shows the store's rules and writes the changed ones back.
   f.session.BeginEdit(action);
