@@ -31,4 +31,8 @@ inline void InstallFormatNames() {
   (void)installed;
 }
 
+// Installed as the program starts, before any test: a format class that asks for its id first
+// keeps that id for the whole program, whichever test asks first.
+inline const bool kFormatNamesInstalledAtStart = (InstallFormatNames(), true);
+
 }  // namespace quillora::testing_formats
