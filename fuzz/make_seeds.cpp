@@ -23,6 +23,7 @@
 #include "shell/preferences.h"
 #include "ui/clips/clip_commands.h"
 #include "ui/clips/clip_preview_rules.h"
+#include "scripting/type_info.h"
 
 using namespace quillora;
 using namespace quillora::fuzzing;
@@ -333,6 +334,28 @@ void Texts() {
 
 }  // namespace
 
+// The description of an object with a function, a rest parameter and a property whose
+// parameter has a stored default, and its parent.
+void TypeDescriptions() {
+  TTypeInfoLib lib;
+  auto object = std::make_unique<TTypeInfoObject>("TSample", 0, 0x1000);
+  object->Help = u"A sample \u00e9";
+  object->InstanceClassName = "TSample";
+  object->ParentName = "TBase";
+  object->UnitName = u"Sample";
+  auto& send = object->AddFunction("SendText", 0, 256, nullptr);
+  send.AddParam("Text", kVtBStr, 8).Help = u"The text.";
+  object->AddFunction("Println", 0, 256, nullptr).AddParam("Msgs", kVtVariant, kTiRest);
+  auto params = std::make_unique<TTypeInfoProperty>("Params", kVtBStr, 64);
+  params->AddParam("Index", kVtI4, kTiOptional, TScriptVariant::Int(-1));
+  object->AddProperty(std::move(params));
+  lib.AddObject(std::move(object));
+  lib.AddObject(std::make_unique<TTypeInfoObject>("TBase", 0, 0));
+  TBinaryNameValueTree tree;
+  lib.SaveToNode(tree, tree.GetRoot());
+  Seed("type_descriptions", "sample.bnv", tree.SaveToBytes());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: fuzz_make_seeds CORPUS_FOLDER\n";
@@ -346,6 +369,7 @@ int main(int argc, char** argv) {
     Pictures();
     Settings();
     Texts();
+    TypeDescriptions();
   } catch (const std::exception& error) {
     std::cerr << "fuzz_make_seeds: " << error.what() << "\n";
     return 1;
