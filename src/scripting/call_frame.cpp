@@ -10,7 +10,8 @@ TScriptVariant ConvertArgument(const TVariantData& value, uint32_t declared, siz
   const auto base = static_cast<TVarType>(declared & kVtTypeMask);
   try {
     if (base == kVtEmpty || base == kVtVariant) return TScriptVariant::CopyOf(value);
-    return TScriptVariant::CopyOf(value).ConvertedTo(base);
+    // An array parameter takes arrays of its element type only.
+    return TScriptVariant::CopyOf(value).ConvertedTo(static_cast<TVarType>(declared & (kVtTypeMask | kVtArray)));
   } catch (const ETypeMismatch&) {
     throw ETypeMismatch("Parameter Mismatch of " + std::to_string(position) + "\r\nRequire " +
                         VariantTypeName(static_cast<TVarType>(declared)) + " but found " +

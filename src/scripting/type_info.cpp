@@ -119,15 +119,53 @@ THResult TTypeInfoFunction::Invoke(const TInvocation& call) const {
   return kSOk;
 }
 
+namespace {
+
+TScriptVariant AsResultType(TScriptVariant value, uint32_t type) {
+  const auto base = static_cast<TVarType>(type & kVtTypeMask);
+  if (base == kVtEmpty || base == kVtVariant || value.IsEmpty()) return value;
+  return value.ConvertedTo(static_cast<TVarType>(type & (kVtTypeMask | kVtArray)));
+}
+
+const TPublishedProperty& Published(const TTypeInfoProperty& property, const TInvocation& call) {
+  const TPublishedProperty* published = FindPublishedProperty(call.instanceClass, property.Name);
+  if (!call.instance || !published) {
+    throw Exception("Property " + property.Name + " is not published by " +
+                    (call.instanceClass ? std::string(call.instanceClass->name) : std::string("the object")) + ".");
+  }
+  return *published;
+}
+
+}  // namespace
+
+const TPublishedProperty* FindPublishedProperty(const TScriptClass* cls, std::string_view name) {
+  for (; cls; cls = cls->parent)
+    for (const TPublishedProperty& property : cls->published)
+      if (SameName(property.name, name)) return &property;
+  return nullptr;
+}
+
 THResult TTypeInfoProperty::Invoke(const TInvocation& call) const {
   static const TDispParams kNoArguments{nullptr, nullptr, 0, 0};
+  // Named arguments count as positional: the assigned value (named DISPID_PROPERTYPUT by
+  // the engines) comes first in the list, after the index arguments in call order.
   const TDispParams& params = call.params ? *call.params : kNoArguments;
+  if (params.cArgs > 0 && params.rgvarg == nullptr) return kDispEBadParamCount;
   TCallFrame frame;
   TScriptVariant result;
   if (call.flags & (kDispatchPropertyPut | kDispatchPropertyPutRef)) {
-    if (WriteKind == TAccess::None || !Setter) throw Exception("Propery " + Name + " is read only.");
-    // The assigned value comes first in the list (named DISPID_PROPERTYPUT or the last positional).
-    if (params.cArgs == 0 || params.rgvarg == nullptr) return kDispEBadParamCount;
+    if (WriteKind == TAccess::None || (WriteKind == TAccess::Routine && !Setter))
+      throw Exception("Propery " + Name + " is read only.");
+    if (WriteKind == TAccess::Published) {
+      if (params.cArgs != 1) return kDispEBadParamCount;
+      const TPublishedProperty& published = Published(*this, call);
+      if (!published.set) throw Exception("Propery " + Name + " is read only.");
+      TScriptVariant value = TScriptVariant::CopyOf(params.rgvarg[0]);
+      const auto base = static_cast<TVarType>(published.type & kVtTypeMask);
+      published.set(call.instance, base == kVtEmpty || base == kVtVariant ? std::move(value) : value.ConvertedTo(published.type));
+      return kSOk;
+    }
+    if (params.cArgs == 0) return kDispEBadParamCount;
     const TDispParams indexes{params.rgvarg + 1, nullptr, params.cArgs - 1, 0};
     const THResult built = TCallFrame::Build(*this, indexes, false, frame, call.argErr);
     if (built != kSOk) return built;
@@ -137,14 +175,18 @@ THResult TTypeInfoProperty::Invoke(const TInvocation& call) const {
     Setter(call.instance, frame, result);
     return kSOk;
   }
-  if (ReadKind == TAccess::None || !Getter) throw Exception("Propery " + Name + " is write only.");
+  if (ReadKind == TAccess::None || (ReadKind == TAccess::Routine && !Getter))
+    throw Exception("Propery " + Name + " is write only.");
+  if (ReadKind == TAccess::Published) {
+    if (params.cArgs != 0) return kDispEBadParamCount;
+    const TPublishedProperty& published = Published(*this, call);
+    if (call.result) *call.result = AsResultType(published.get(call.instance), Type);
+    return kSOk;
+  }
   const THResult built = TCallFrame::Build(*this, params, false, frame, call.argErr);
   if (built != kSOk) return built;
   Getter(call.instance, frame, result);
-  if (call.result) {
-    const auto base = static_cast<TVarType>(Type & kVtTypeMask);
-    *call.result = (base == kVtEmpty || base == kVtVariant || result.IsEmpty()) ? std::move(result) : result.ConvertedTo(base);
-  }
+  if (call.result) *call.result = AsResultType(std::move(result), Type);
   return kSOk;
 }
 

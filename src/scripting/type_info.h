@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,10 +89,30 @@ class TTypeInfoParameted : public TTypeInfo {
   std::vector<std::unique_ptr<TTypeInfoParam>> Params;
 };
 
+// A property a native class publishes by name: its value type and its accessors. Without
+// a setter it is read only.
+struct TPublishedProperty {
+  const char* name;
+  TVarType type;
+  TScriptVariant (*get)(const void* instance);
+  void (*set)(void* instance, const TScriptVariant& value);
+};
+
+// A native class as descriptions see it: its name, its parent and the properties it publishes.
+struct TScriptClass {
+  const char* name;
+  const TScriptClass* parent;
+  std::span<const TPublishedProperty> published = {};
+};
+
+// The property of that name the class or its nearest ancestor publishes, or none.
+const TPublishedProperty* FindPublishedProperty(const TScriptClass* cls, std::string_view name);
+
 // What one call of a member gets: the instance, the dispatch flags and arguments, where the
 // result goes. The frame is built for this call alone.
 struct TInvocation {
   void* instance = nullptr;
+  const TScriptClass* instanceClass = nullptr;  // where published properties are looked up
   uint16_t flags = kDispatchMethod;
   const TDispParams* params = nullptr;
   TScriptVariant* result = nullptr;
@@ -121,6 +142,8 @@ class TTypeInfoFunction : public TTypeInfoMember {
 
 class TTypeInfoProperty : public TTypeInfoMember {
  public:
+  // None: the access is refused; Published: the instance's published property of the same
+  // name; Routine: the getter or setter.
   enum class TAccess : uint8_t { None = 0, Published = 1, Routine = 2 };
   using TTypeInfoMember::TTypeInfoMember;
   int MemberKind() const override { return 2; }
@@ -156,11 +179,6 @@ class TTypeInfoObject : public TTypeInfo {
   TTypeInfoLib* Lib = nullptr;
 };
 
-// A native class as descriptions see it: its name and its parent.
-struct TScriptClass {
-  const char* name;
-  const TScriptClass* parent;
-};
 
 class TTypeInfoLib {
  public:

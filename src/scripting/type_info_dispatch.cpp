@@ -114,6 +114,7 @@ THResult TTypeInfoDispatch::Invoke(int32_t id, uint16_t flags, const TDispParams
     } else {
       TInvocation call;
       call.instance = instance_;
+      call.instanceClass = class_;
       call.flags = flags;
       call.params = params;
       call.result = result;

@@ -1,6 +1,7 @@
 #include "scripting/variant_stream.h"
 
 #include <cstring>
+#include <string>
 
 namespace quillora {
 
@@ -47,7 +48,7 @@ class TRecordReader {
   TScriptVariant Record(int depth) {
     if (depth > 8) throw EReadError("The stored value is damaged: it nests too deeply.");
     const auto type = Get<TVarType>();
-    if (type & kVtArray) throw EReadError("Stored arrays are not supported.");
+    if (type & kVtArray) return ArrayRecord(type, depth);
     const TVarType base = type & kVtTypeMask;
     TScriptVariant value;
     switch (base) {
@@ -80,10 +81,77 @@ class TRecordReader {
   }
 
  private:
+  [[noreturn]] static void Damaged(const char* what) {
+    throw EReadError(std::string("The stored value is damaged: ") + what);
+  }
+
+  // Dimensions, element type and bounds, then every element as a record of its own; each
+  // element takes at least its type word, so the count is bounded by the bytes left.
+  TScriptVariant ArrayRecord(TVarType type, int depth) {
+    const auto dimensionCount = Get<uint32_t>();
+    const auto elementType = Get<TVarType>();
+    if (elementType != (type & kVtTypeMask)) Damaged("the array's element type differs from its type word.");
+    if (!IsArrayElementType(elementType)) UnknownType(elementType);
+    TScriptVariant value;
+    if (dimensionCount == 0) {
+      value.vt = static_cast<TVarType>(kVtArray | elementType);  // an array without dimensions yet
+      return value;
+    }
+    if (dimensionCount > 0xFFFF || dimensionCount > (size_ - position_) / 8) Damaged("an array has too many dimensions.");
+    std::vector<TArrayDimension> dimensions;
+    uint64_t count = 1;
+    bool anyEmpty = false;
+    const uint64_t mostElements = (size_ - position_) / sizeof(TVarType);
+    for (uint32_t d = 0; d < dimensionCount; ++d) {
+      const auto low = Get<int32_t>();
+      const auto high = Get<int32_t>();
+      const int64_t length = static_cast<int64_t>(high) - low + 1;
+      if (length < 0) Damaged("an array dimension ends before it starts.");
+      dimensions.push_back({low, high});
+      if (length == 0) anyEmpty = true;
+      if (!anyEmpty) {
+        count *= static_cast<uint64_t>(length);
+        if (count > mostElements) Damaged("an array has more elements than the record holds.");
+      }
+    }
+    if (anyEmpty) count = 0;
+    if (count > (size_ - position_) / sizeof(TVarType)) Damaged("an array has more elements than the record holds.");
+    value.parray = CreateSafeArray(elementType, dimensions);
+    value.vt = static_cast<TVarType>(kVtArray | elementType);
+    for (uint64_t i = 0; i < count; ++i) {
+      TScriptVariant element = Record(depth + 1);
+      if (elementType != kVtVariant && element.vt != elementType) Damaged("an array element is not of the array's type.");
+      value.SetElement(static_cast<size_t>(i), element);
+    }
+    return value;
+  }
+
   const uint8_t* data_;
   size_t size_;
   size_t position_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+void WriteArrayRecord(const TVariantData& value, std::vector<uint8_t>& out) {
+  const auto elementType = static_cast<TVarType>(value.vt & kVtTypeMask);
+  if (!IsArrayElementType(elementType)) UnknownType(elementType);
+  const std::vector<TArrayDimension> dimensions =
+      value.parray ? ArrayDimensions(*value.parray) : std::vector<TArrayDimension>();
+  Put<TVarType>(out, value.vt);
+  Put<uint32_t>(out, static_cast<uint32_t>(dimensions.size()));
+  Put<TVarType>(out, elementType);
+  for (const TArrayDimension& dimension : dimensions) {
+    Put<int32_t>(out, dimension.low);
+    Put<int32_t>(out, dimension.high);
+  }
+  if (!value.parray) return;
+  TScriptVariant array = TScriptVariant::CopyOf(value);
+  // In storage order: the first index varies fastest.
+  for (size_t i = 0; i < ArrayElementCount(*array.parray); ++i) WriteVariantRecord(array.Element(i), out);
+}
 
 }  // namespace
 
@@ -94,7 +162,10 @@ void WriteVariantRecord(const TVariantData& source, std::vector<uint8_t>& out) {
     WriteVariantRecord(TScriptVariant::CopyOf(value), out);
     return;
   }
-  if (value.vt & kVtArray) UnknownType(value.vt);
+  if (value.vt & kVtArray) {
+    WriteArrayRecord(value, out);
+    return;
+  }
   Put<TVarType>(out, value.vt);
   switch (value.vt) {
     case kVtEmpty: case kVtNull:

@@ -110,7 +110,7 @@ TScriptVariant TScriptVariant::CopyOf(const TVariantData& source) {
   const TVariantData& data = Dereferenced(source);
   TScriptVariant result;
   if (!(data.vt & kVtByRef)) {
-    if (data.vt & kVtArray) throw ETypeMismatch("Arrays are not supported here");
+    if (data.vt & kVtArray) return CopyOfArray(data);
     result.vt = data.vt;
     result.ullVal = 0;
     std::memcpy(&result.llVal, &data.llVal, sizeof(data.llVal));
@@ -122,8 +122,13 @@ TScriptVariant TScriptVariant::CopyOf(const TVariantData& source) {
     return result;
   }
   const TVarType base = data.vt & kVtTypeMask;
-  if ((data.vt & kVtArray) || data.byref == nullptr) throw ETypeMismatch("Type mismatch");
+  if (data.byref == nullptr) throw ETypeMismatch("Type mismatch");
   TVariantData plain{};
+  if (data.vt & kVtArray) {
+    plain.vt = static_cast<TVarType>(data.vt & ~kVtByRef);
+    plain.parray = *static_cast<TSafeArray* const*>(data.byref);
+    return CopyOfArray(plain);
+  }
   plain.vt = base;
   const size_t size = VariantValueSize(base);
   if (base == kVtBStr) {
@@ -157,6 +162,7 @@ TScriptVariant& TScriptVariant::operator=(TScriptVariant&& other) noexcept {
 }
 
 void TScriptVariant::Clear() {
+  if ((vt & (kVtArray | kVtByRef)) == kVtArray) DestroySafeArray(parray);
   if (vt == kVtBStr) FreeBStr(bstrVal);
   if (vt == kVtAnsiString) std::free(ansiVal);
   static_cast<TVariantData&>(*this) = {};
@@ -231,8 +237,8 @@ TScriptVariant TScriptVariant::OfType(TVarType type) {
 TScriptVariant TScriptVariant::ConvertedTo(TVarType type) const {
   const TVariantData& source = Dereferenced(*this);
   if (source.vt & kVtByRef) return CopyOf(source).ConvertedTo(type);
-  if (source.vt & kVtArray) throw ETypeMismatch("Type mismatch");
   if (type == kVtVariant || type == source.vt) return CopyOf(source);
+  if (source.vt & kVtArray) throw ETypeMismatch("Type mismatch");
   TScriptVariant result;
   switch (type) {
     case kVtEmpty: return result;
@@ -288,6 +294,13 @@ WideString TScriptVariant::AsText() const {
 
 bool TScriptVariant::operator==(const TScriptVariant& other) const {
   if (vt != other.vt) return false;
+  if ((vt & (kVtArray | kVtByRef)) == kVtArray) {
+    if (!parray || !other.parray) return parray == other.parray;
+    if (ArrayDimensions(*parray) != ArrayDimensions(*other.parray)) return false;
+    for (size_t i = 0; i < ArrayElementCount(*parray); ++i)
+      if (!(Element(i) == other.Element(i))) return false;
+    return true;
+  }
   if (vt == kVtBStr || vt == kVtAnsiString) return TextOf(*this) == TextOf(other);
   const size_t size = VariantValueSize(vt);
   return std::memcmp(&llVal, &other.llVal, size) == 0;

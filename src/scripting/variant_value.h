@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/exception.h"
 #include "framework/wide_string.h"
@@ -49,6 +50,40 @@ char16_t* AllocBStr(const char16_t* text, size_t length);
 void FreeBStr(char16_t* text);
 size_t BStrLength(const char16_t* text);
 
+// An array as the system lays it out (SAFEARRAY): the bounds are kept last dimension first,
+// the elements follow each other with the first index varying fastest.
+struct TSafeArrayBound {
+  uint32_t cElements;
+  int32_t lLbound;
+};
+struct TSafeArray {
+  uint16_t cDims;
+  uint16_t fFeatures;
+  uint32_t cbElements;
+  uint32_t cLocks;
+  void* pvData;
+  TSafeArrayBound rgsabound[1];
+};
+
+// A dimension of an array as scripts write it: its lowest and highest index.
+struct TArrayDimension {
+  int32_t low;
+  int32_t high;
+  bool operator==(const TArrayDimension&) const = default;
+};
+
+// Arrays come from the system on Windows, so script engines take and give them as they are.
+// The elements start zeroed; a dimension of no elements has high = low - 1. Raises for an
+// element type an array can't hold here.
+TSafeArray* CreateSafeArray(TVarType elementType, const std::vector<TArrayDimension>& dimensions);
+// Frees the array with its strings and values.
+void DestroySafeArray(TSafeArray* array);
+// Whether values of the type can be elements of the arrays made here.
+bool IsArrayElementType(TVarType elementType);
+// The dimensions, first dimension first, and the number of elements.
+std::vector<TArrayDimension> ArrayDimensions(const TSafeArray& array);
+size_t ArrayElementCount(const TSafeArray& array);
+
 // The data of a variant, laid out as the system's VARIANT.
 struct TVariantData {
   TVarType vt;
@@ -73,6 +108,7 @@ struct TVariantData {
     void* punkVal;
     void* byref;
     TVariantData* pvarVal;
+    TSafeArray* parray;
     struct {
       void* pvRecord;
       void* pRecInfo;
@@ -106,14 +142,23 @@ class TScriptVariant : public TVariantData {
   static TScriptVariant Ansi(std::string_view value);
   static TScriptVariant Error(int32_t scode);
   static TScriptVariant OfType(TVarType type);  // a zero value of a plain type
+  // An array of the element type; the elements in storage order (the first index varying
+  // fastest), each converted to the element type.
+  static TScriptVariant Array(TVarType elementType, const std::vector<TArrayDimension>& dimensions,
+                              const std::vector<TScriptVariant>& elements);
   // A copy of data owned by someone else (a script engine's argument), reference followed.
   static TScriptVariant CopyOf(const TVariantData& data);
 
   void Clear();
   TVarType Type() const { return vt; }
   bool IsEmpty() const { return vt == kVtEmpty; }
-  // The value converted to the plain base type (byref followed, 12 keeps the value);
-  // raises ETypeMismatch when it can't be.
+  bool IsArray() const { return (vt & kVtArray) != 0; }
+  // An array's element at its storage position, as a value of its own.
+  TScriptVariant Element(size_t index) const;
+  // Stores a copy of the value, converted to the element type, at the storage position.
+  void SetElement(size_t index, const TScriptVariant& value);
+  // The value converted to the plain base type (byref followed, 12 keeps the value, an
+  // array converts only to its own type); raises ETypeMismatch when it can't be.
   TScriptVariant ConvertedTo(TVarType type) const;
 
   int64_t AsInt64() const { return ConvertedTo(kVtI8).llVal; }
@@ -125,6 +170,11 @@ class TScriptVariant : public TVariantData {
   TVariantData Release();
 
   bool operator==(const TScriptVariant& other) const;
+
+ private:
+  // An array copied with its elements (strings and values of its own).
+  static TScriptVariant CopyOfArray(const TVariantData& data);
+  static TScriptVariant ElementOf(const TVariantData& data, size_t index);
 };
 static_assert(sizeof(TScriptVariant) == sizeof(TVariantData));
 

@@ -187,6 +187,101 @@ TEST_F(TypeInfoDispatch, TwoThreadsCallingAtOnceKeepTheirOwnArguments) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+// A native control whose caption its base class publishes, and whose count and width it
+// publishes itself (the count read only).
+struct TControl {
+  WideString caption = u"first";
+  int32_t count = 7;
+  int32_t width = 100;
+};
+const TPublishedProperty kControlBaseProperties[] = {
+    {"Caption", kVtBStr, [](const void* c) { return TScriptVariant::Text(static_cast<const TControl*>(c)->caption); },
+     [](void* c, const TScriptVariant& v) { static_cast<TControl*>(c)->caption = v.AsText(); }},
+};
+const TPublishedProperty kControlProperties[] = {
+    {"Count", kVtI4, [](const void* c) { return TScriptVariant::Int(static_cast<const TControl*>(c)->count); }, nullptr},
+    {"Width", kVtI4, [](const void* c) { return TScriptVariant::Int(static_cast<const TControl*>(c)->width); },
+     [](void* c, const TScriptVariant& v) { static_cast<TControl*>(c)->width = v.lVal; }},
+};
+const TScriptClass kControlBaseClass{"TControlBase", nullptr, kControlBaseProperties};
+const TScriptClass kControlClass{"TControl", &kControlBaseClass, kControlProperties};
+
+TEST(TypeInfoDispatchProperties, PublishedPropertiesAreReadAndWrittenByName) {
+  using TAccess = TTypeInfoProperty::TAccess;
+  TTypeInfoLib lib;
+  auto object = std::make_unique<TTypeInfoObject>("TControl", 0, 0);
+  object->InstanceClassName = "TControl";
+  const auto addProperty = [&](const char* name, TVarType type, TAccess read, TAccess write) {
+    auto property = std::make_unique<TTypeInfoProperty>(name, type, 0);
+    property->ReadKind = read;
+    property->WriteKind = write;
+    object->AddProperty(std::move(property));
+  };
+  addProperty("Caption", kVtBStr, TAccess::Published, TAccess::Published);
+  addProperty("Count", kVtBStr, TAccess::Published, TAccess::Published);  // described as text
+  addProperty("Width", kVtI4, TAccess::Published, TAccess::Published);
+  addProperty("Height", kVtI4, TAccess::Published, TAccess::None);
+  addProperty("Secret", kVtI4, TAccess::None, TAccess::Published);
+  TTypeInfoDispatch dispatch(nullptr, nullptr, 1, lib.AddObject(std::move(object)));
+  TControl control;
+  TTypeInfoDispatch view(&control, &kControlClass, 1, *lib.Objects[0]);
+
+  struct TCase {
+    const char16_t* name;
+    uint16_t flags;
+    std::vector<TScriptVariant> positional;
+    std::vector<std::pair<int32_t, TScriptVariant>> named;
+    THResult hr;
+    TScriptVariant result;     // what a read gives
+    WideString exceptionText;  // with DISP_E_EXCEPTION
+  };
+  const auto put = [](TScriptVariant v) { return std::vector<std::pair<int32_t, TScriptVariant>>{{kDispIdPropertyPut, std::move(v)}}; };
+  std::vector<TCase> cases;
+  cases.push_back({u"caption", kDispatchPropertyGet, {}, {}, kSOk, TScriptVariant::Text(u"first"), {}});
+  cases.push_back({u"Caption", kDispatchPropertyPut, {}, put(TScriptVariant::Int(5)), kSOk, {}, {}});
+  cases.push_back({u"Caption", kDispatchPropertyGet | kDispatchMethod, {}, {}, kSOk, TScriptVariant::Text(u"5"), {}});
+  cases.push_back({u"Caption", kDispatchPropertyGet, {TScriptVariant::Int(1)}, {}, kDispEBadParamCount, {}, {}});
+  cases.push_back({u"Caption", kDispatchPropertyPut, {TScriptVariant::Int(1)}, put(TScriptVariant::Int(2)),
+                   kDispEBadParamCount, {}, {}});
+  cases.push_back({u"Count", kDispatchPropertyGet, {}, {}, kSOk, TScriptVariant::Text(u"7"), {}});
+  cases.push_back({u"Count", kDispatchPropertyPut, {}, put(TScriptVariant::Int(3)), kDispEException, {},
+                   u"Propery Count is read only."});
+  cases.push_back({u"Width", kDispatchPropertyPutRef, {}, put(TScriptVariant::Text(u"12")), kSOk, {}, {}});
+  cases.push_back({u"Width", kDispatchPropertyPut, {}, put(TScriptVariant::Text(u"wide")), kDispEException, {},
+                   u"Type mismatch"});
+  cases.push_back({u"Width", kDispatchPropertyGet, {}, {}, kSOk, TScriptVariant::Int(12), {}});
+  cases.push_back({u"Height", kDispatchPropertyGet, {}, {}, kDispEException, {},
+                   u"Property Height is not published by TControl."});
+  cases.push_back({u"Height", kDispatchPropertyPut, {}, put(TScriptVariant::Int(1)), kDispEException, {},
+                   u"Propery Height is read only."});
+  cases.push_back({u"Secret", kDispatchPropertyGet, {}, {}, kDispEException, {}, u"Propery Secret is write only."});
+  for (auto& c : cases) {
+    const char16_t* names[] = {c.name};
+    int32_t id = -1;
+    ASSERT_EQ(view.GetIDsOfNames(names, 1, &id), kSOk) << WideToUtf8(c.name);
+    test::TCallArgs args(std::move(c.positional), std::move(c.named));
+    TScriptVariant result;
+    TExceptionText text;
+    EXPECT_EQ(view.Invoke(id, c.flags, &args.params, &result, &text, nullptr), c.hr) << WideToUtf8(c.name);
+    if (c.hr == kSOk) {
+      EXPECT_EQ(result, c.result) << WideToUtf8(c.name);
+    } else if (c.hr == kDispEException) {
+      EXPECT_EQ(text.description, c.exceptionText) << WideToUtf8(c.name);
+    }
+  }
+  EXPECT_EQ(control.caption, u"5");
+  EXPECT_EQ(control.count, 7);
+  EXPECT_EQ(control.width, 12);
+
+  // Without an instance there is nothing published to read.
+  const char16_t* caption[] = {u"Caption"};
+  int32_t id = -1;
+  ASSERT_EQ(dispatch.GetIDsOfNames(caption, 1, &id), kSOk);
+  test::TCallArgs none({});
+  TScriptVariant result;
+  EXPECT_EQ(dispatch.Invoke(id, kDispatchPropertyGet, &none.params, &result, nullptr, nullptr), kDispEException);
+}
+
 TEST(CallLock, IsReenteredByItsOwnerAndLeftWholeForAWait) {
   TCallLock& lock = TCallLock::Instance();
   lock.Enter();

@@ -54,6 +54,30 @@ TEST(VariantValue, FollowsReferencesAsVBScriptPassesVariables) {
   intRef.vt = kVtEmpty;
 }
 
+TEST(VariantValue, ArraysAreCopiedWithTheirElementsAndFollowedByReference) {
+  TScriptVariant array = TScriptVariant::Array(kVtVariant, {{1, 2}}, {TScriptVariant::Text(u"x"), TScriptVariant::Int(3)});
+  // VBScript hands its arrays over by reference.
+  TScriptVariant ref;
+  ref.vt = kVtByRef | kVtArray | kVtVariant;
+  ref.byref = &array.parray;
+  TScriptVariant copy = TScriptVariant::CopyOf(ref);
+  ref.vt = kVtEmpty;  // borrowed: nothing to free
+  ASSERT_EQ(copy, array);
+  EXPECT_NE(copy.parray, array.parray);
+  copy.SetElement(0, TScriptVariant::Text(u"changed"));
+  EXPECT_EQ(array.Element(0), TScriptVariant::Text(u"x"));
+  EXPECT_FALSE(copy == array);
+
+  EXPECT_EQ(array.ConvertedTo(kVtVariant), array);
+  EXPECT_THROW(array.ConvertedTo(kVtBStr), ETypeMismatch);
+  EXPECT_THROW(array.Element(2), Exception);
+  TScriptVariant integers = TScriptVariant::Array(kVtI4, {{0, 0}}, {TScriptVariant::Text(u"42")});
+  EXPECT_EQ(integers.Element(0), TScriptVariant::Int(42));
+  EXPECT_THROW(integers.SetElement(0, TScriptVariant::Text(u"many")), ETypeMismatch);
+  EXPECT_THROW(TScriptVariant::Array(kVtI4, {{0, 1}}, {TScriptVariant::Int(1)}), Exception);
+  EXPECT_THROW(TScriptVariant::Array(kVtDispatch, {{0, 1}}, {}), ETypeMismatch);
+}
+
 TEST(VariantValue, TypeNamesAreTheVariantLibrarys) {
   EXPECT_EQ(VariantTypeName(kVtI4), "Integer");
   EXPECT_EQ(VariantTypeName(kVtBStr), "OleStr");
@@ -94,6 +118,86 @@ TEST(VariantStream, ReadsNoFurtherThanTheRecord) {
       {0x03, 0x20, 1, 0, 0, 0},
   };
   for (const auto& bytes : damaged) EXPECT_THROW(ReadVariantRecord(bytes.data(), bytes.size()), Exception);
+}
+
+// The stored form of a record, built by hand: little-endian words.
+struct TBytes {
+  std::vector<uint8_t> bytes;
+  TBytes& U16(uint16_t v) { return Raw(&v, 2); }
+  TBytes& I32(int32_t v) { return Raw(&v, 4); }
+  TBytes& Raw(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+    return *this;
+  }
+};
+
+TEST(VariantStream, AnArrayIsStoredWithItsBoundsAndEveryElementFirstIndexFastest) {
+  // [0..1, 0..2] of Integer holding 10 * i + j at (i, j).
+  TBytes expected;
+  expected.U16(0x2003).I32(2).U16(3).I32(0).I32(1).I32(0).I32(2);
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 1; ++i) expected.U16(3).I32(10 * i + j);
+  const TScriptVariant read = ReadVariantRecord(expected.bytes.data(), expected.bytes.size());
+  std::vector<uint8_t> written;
+  WriteVariantRecord(read, written);
+  EXPECT_EQ(written, expected.bytes);
+
+  ASSERT_EQ(read.vt, kVtArray | kVtI4);
+  EXPECT_EQ(ArrayDimensions(*read.parray), (std::vector<TArrayDimension>{{0, 1}, {0, 2}}));
+  EXPECT_EQ(read.Element(1), TScriptVariant::Int(10));  // (1, 0)
+  EXPECT_EQ(read.Element(4), TScriptVariant::Int(2));   // (0, 2)
+}
+
+TEST(VariantStream, ArraysOfEveryKindReadBackEqual) {
+  const TScriptVariant inner = TScriptVariant::Array(kVtBStr, {{-1, 1}}, {TScriptVariant::Text(u"a"),
+                                                                          TScriptVariant::Text(u""),
+                                                                          TScriptVariant::Text(u"\u00e9\u20ac")});
+  TScriptVariant undimensioned;
+  undimensioned.vt = kVtArray | kVtVariant;
+  const TScriptVariant cases[] = {
+      inner,
+      TScriptVariant::Array(kVtVariant, {{0, 3}}, {TScriptVariant::Int(1), TScriptVariant::Text(u"two"),
+                                                   TScriptVariant::Double(2.5), inner}),
+      TScriptVariant::Array(kVtVariant, {{0, 1}}, {TScriptVariant::Ansi("eight-bit"), TScriptVariant()}),
+      TScriptVariant::Array(kVtR8, {{5, 4}}, {}),  // a dimension of no elements
+      TScriptVariant::Array(kVtBool, {{0, 0}, {0, 1}, {0, 0}}, {TScriptVariant::Bool(true), TScriptVariant::Bool(false)}),
+      undimensioned,
+  };
+  for (const TScriptVariant& value : cases) {
+    std::vector<uint8_t> bytes;
+    WriteVariantRecord(value, bytes);
+    const TScriptVariant read = ReadVariantRecord(bytes.data(), bytes.size());
+    EXPECT_EQ(read, value) << VariantTypeName(value.vt);
+    std::vector<uint8_t> again;
+    WriteVariantRecord(read, again);
+    EXPECT_EQ(again, bytes) << VariantTypeName(value.vt);
+  }
+  // The system's arrays hold counted strings: an 8-bit string element becomes one.
+  EXPECT_EQ(cases[2].Element(0), TScriptVariant::Text(u"eight-bit"));
+}
+
+TEST(VariantStream, AStoredArrayIsBoundedByItsRecord) {
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const auto huge = [] { return TBytes().U16(0x2011).I32(2).U16(0x11).I32(0).I32(0x7FFFFFFF).I32(0).I32(0x7FFFFFFF); };
+  std::vector<TCase> cases = {
+      {"too many dimensions", TBytes().U16(0x2003).I32(-1).U16(3).I32(0).I32(0).bytes},
+      {"more elements than bytes", huge().U16(0x11).Raw("x", 1).bytes},
+      {"a bound ending before it starts", TBytes().U16(0x2003).I32(1).U16(3).I32(5).I32(3).bytes},
+      {"element type not the type word's", TBytes().U16(0x2003).I32(1).U16(8).I32(0).I32(0).U16(3).I32(1).bytes},
+      {"an element of another type", TBytes().U16(0x2003).I32(1).U16(3).I32(0).I32(0).U16(2).U16(1).bytes},
+      {"an element cut short", TBytes().U16(0x2003).I32(1).U16(3).I32(0).I32(1).U16(3).I32(1).U16(3).bytes},
+      {"interfaces", TBytes().U16(0x2009).I32(1).U16(9).I32(0).I32(0).U16(9).I32(0).I32(0).bytes},
+  };
+  // Arrays of variants each holding the next: deeper than any stored default needs.
+  TBytes nested;
+  for (int depth = 0; depth < 12; ++depth) nested.U16(0x200C).I32(1).U16(12).I32(0).I32(0);
+  nested.U16(0);
+  cases.push_back({"nested too deeply", nested.bytes});
+  for (const auto& c : cases) EXPECT_THROW(ReadVariantRecord(c.bytes.data(), c.bytes.size()), Exception) << c.what;
 }
 
 TEST(VariantStream, AnInterfaceHasNoStoredForm) {
