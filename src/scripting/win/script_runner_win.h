@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "framework/win/worker_thread_win.h"
 #include "scripting/script_context.h"
@@ -32,7 +33,15 @@ class TScriptingManager {
 
 class TScript {
  public:
+  // How long destroying a running script waits for it once asked to stop.
+  static constexpr int kDestroyWaitMilliseconds = 2000;
+
   TScript();
+  // A run that does not end in time after the stop request (a pure loop that calls no
+  // member, which Wine's engines can't interrupt) is abandoned: its thread goes on at idle
+  // priority on the run's own state, reports to nobody, and ends at its next member call
+  // with its engine closed there; a run that never calls one keeps its thread until the
+  // process ends.
   ~TScript();
   TScript(const TScript&) = delete;
   TScript& operator=(const TScript&) = delete;
@@ -53,20 +62,20 @@ class TScript {
   // Serves the thread's messages while it waits; false when the run goes on after the time.
   bool WaitFor(int milliseconds);
   // Entries arrive while the script runs; read them from the change handler or after it.
-  TScriptEngineErrorList& Errors() { return errors_; }
+  TScriptEngineErrorList& Errors();
+
+  // Runs abandoned by their script's destruction whose thread has not ended yet.
+  static int AbandonedRunsLeft();
 
  private:
-  void Body();
+  struct TRun;
 
   WideString language_ = u"JavaScript";
   WideString code_;
   WideString folder_;
   WideString paramText_;
-  TScriptEngineErrorList errors_;
-  TScriptCancel cancel_;
-  std::unique_ptr<TWindowedSyncThread> thread_;
-  mutable std::mutex siteLock_;
-  TActiveScriptSite* site_ = nullptr;
+  std::shared_ptr<TRun> run_;  // shared with the run's thread, which may outlive this script
+  std::thread thread_;
 };
 
 // Text of a script file as the engines take it.

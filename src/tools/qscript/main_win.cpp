@@ -2,12 +2,14 @@
 // does, with the system object. What the script prints goes to standard output as lines as
 // it comes; each error goes to standard error as kind|line|pos|text. The exit status is 1
 // when a script failed, 2 when it could not start. Scripts named with --also run at the
-// same time in the same process. After the time limit (or Ctrl+C) the scripts are stopped.
+// same time in the same process. After the time limit (or Ctrl+C) the scripts are stopped;
+// one still running a while later (a loop that calls no member) is left and reported.
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -50,7 +52,10 @@ void StopAll() {
   for (TScript* script : running) script->Stop();
 }
 
+std::atomic<bool> interrupted{false};
+
 BOOL WINAPI OnConsoleControl(DWORD) {
+  interrupted = true;
   StopAll();
   return TRUE;
 }
@@ -112,12 +117,16 @@ int wmain(int argc, wchar_t** argv) {
   }
   const DWORD started = GetTickCount();
   bool stopped = false;
+  DWORD stoppedAt = 0;
   for (auto& script : scripts) {
     while (!script->WaitFor(50)) {
-      if (!stopped && timeLimit >= 0 && GetTickCount() - started >= static_cast<DWORD>(timeLimit)) {
+      if (!stopped && (interrupted || (timeLimit >= 0 && GetTickCount() - started >= static_cast<DWORD>(timeLimit)))) {
         stopped = true;
+        stoppedAt = GetTickCount();
         StopAll();
       }
+      // A loop that calls no member never sees the stop: no waiting for it without limit.
+      if (stopped && GetTickCount() - stoppedAt >= static_cast<DWORD>(TScript::kDestroyWaitMilliseconds)) break;
     }
   }
   {
@@ -125,6 +134,13 @@ int wmain(int argc, wchar_t** argv) {
     running.clear();
   }
   bool failed = false;
-  for (auto& script : scripts) failed = failed || script->Errors().HasErrors();
+  for (size_t k = 0; k < scripts.size(); ++k) {
+    failed = failed || scripts[k]->Errors().HasErrors();
+    if (scripts[k]->IsRunning()) {
+      failed = true;
+      Write(stderr, u"qscript: " + files[k] + u" did not stop; it was left running.");
+    }
+  }
+  scripts.clear();  // what did not stop is abandoned here
   return failed ? 1 : 0;
 }
