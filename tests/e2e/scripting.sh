@@ -1,7 +1,10 @@
 #!/bin/bash
 # Scripts as a user runs them with qscript: VBScript and JScript type into notepad through the
-# system object, report their errors with the engine's zero-based lines, are stopped while
-# they sleep or loop, run side by side, include libraries and call system libraries.
+# system object while the program runs with an auto-correct entry for a word they type (their
+# keys are the program's own, so it stays quiet), report their errors with the engine's
+# zero-based lines, are stopped while they sleep or loop (a loop that calls no member is left
+# without keeping qscript waiting), run side by side, include libraries and call system
+# libraries.
 #
 #   tests/e2e/scripting.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -35,6 +38,16 @@ notepad_text() {
 
 expected_typed=$'Hello, World!\nline2 é ~AB'
 
+e2e_log "the program runs with an auto-correct entry for a word the scripts type"
+reset_quillora_data
+mkdir -p "$(quillora_data_dir)"
+qdbtool add-autocorrect "$(quillora_database_win)" >"$E2E_DIR/qdbtool.log" 2>&1 ||
+  e2e_fail "qdbtool add-autocorrect failed: $(cat "$E2E_DIR/qdbtool.log")"
+database=$(quillora_database_win)
+qdbtool autocorrect-add "${database%\\*}\\autocorrect.dat" hello howdy >>"$E2E_DIR/qdbtool.log" 2>&1 ||
+  e2e_fail "qdbtool autocorrect-add failed: $(cat "$E2E_DIR/qdbtool.log")"
+start_quillora
+
 e2e_log "VBScript types into notepad"
 printf 'SendText "Hello, World!" & vbCrLf & "line2 \xe9 ~"\r\nSendKey "+shift '"'"'ab'"'"' -shift"\r\n' >"$scripts/type.vbs"
 start_notepad
@@ -50,6 +63,12 @@ printf 'sendtext("Hello, World!\\r\\nline2 \xe9 ~");\r\nobjSys.SendKey("+shift '
 run_script type.js
 assert_equals 0 "$status" "exit status of type.js (errors: $err)"
 wait_for_output "$expected_typed" notepad_text || e2e_fail "notepad shows '$E2E_LAST_OUTPUT' after type.js"
+
+e2e_log "the entry is live: the same word typed by the user is corrected"
+press_keys ctrl+a BackSpace
+wait_for_output "" notepad_text || e2e_fail "notepad was not emptied"
+type_text 'hello, world'
+wait_for_output 'howdy, world' notepad_text || e2e_fail "notepad shows '$E2E_LAST_OUTPUT' after the user typed the word"
 
 e2e_log "assigning to a member function is a script error and types nothing"
 press_keys ctrl+a BackSpace
@@ -107,6 +126,17 @@ for file in sleeper.vbs loop.js; do
   assert_equals start "$(tr -d '\r' <"$scripts/$file.out")" "what $file printed"
   grep -q 'Script stopped' "$scripts/$file.err" || e2e_fail "$file reported '$(cat "$scripts/$file.err")'"
 done
+
+e2e_log "a script in a loop that calls no member is left once stopped, and qscript ends"
+printf 'Println("start");\r\nwhile (true) {}\r\n' >"$scripts/pure.js"
+timeout 60 "$WINELOADER" "$QSCRIPT" --time-limit 1000 "$(win_path "$scripts/pure.js")" \
+  >"$scripts/pure.js.out" 2>"$scripts/pure.js.err" </dev/null
+status=$?
+[[ $status != 124 ]] || e2e_fail "qscript kept waiting for pure.js"
+[[ $status == 1 ]] || e2e_fail "pure.js ended with status $status"
+assert_equals start "$(tr -d '\r' <"$scripts/pure.js.out")" "what pure.js printed"
+grep -q 'pure.js did not stop; it was left running.' "$scripts/pure.js.err" ||
+  e2e_fail "pure.js reported '$(cat "$scripts/pure.js.err")'"
 
 e2e_log "two scripts print at the same time"
 printf 'For i = 1 To 40\r\n  Println "a", i\r\nNext\r\n' >"$scripts/a.vbs"
