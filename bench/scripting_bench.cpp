@@ -1,6 +1,8 @@
 // The cost of scripts: a call to a system-object member from each language against an
-// empty loop turn of the same language, and starting and finishing an empty script against
-// one such call. Prints ratios measured in this run; --quick runs small counts.
+// empty loop turn of the same language, starting and finishing an empty script against one
+// such call, and a script's SendText of 2,000 characters into notepad against the program's
+// own typing of the same text (and notepad's own insertion of it). Prints ratios measured in
+// this run; --quick runs small counts.
 #include <windows.h>
 
 #include <chrono>
@@ -8,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "bench_notepad.h"
 #include "framework/win/worker_thread_win.h"
+#include "sample_text.h"
 #include "scripting/win/script_runner_win.h"
 
 using namespace quillora;
@@ -33,6 +37,52 @@ double RunMilliseconds(const WideString& language, const WideString& code) {
 }
 
 WideString Count(int n) { return Utf8ToWide(std::to_string(n)); }
+
+// The text as a JScript string literal.
+WideString JScriptLiteral(const WideString& text) {
+  WideString literal = u"\"";
+  for (char16_t c : text) {
+    if (c == u'\\' || c == u'"') literal += u'\\';
+    if (c == u'\r') literal += u"\\r";
+    else if (c == u'\n') literal += u"\\n";
+    else literal += c;
+  }
+  return literal + u"\"";
+}
+
+// The same text typed into notepad by a script's SendText (from its start to notepad holding
+// it all) and by the program's own sender; both against notepad inserting it itself.
+bool CompareTyping(size_t length, double emptyScript) {
+  bench::TNotepad notepad;
+  const WideString text = SampleText(length);
+  const double baseline = bench::BaselineMilliseconds(notepad, text);
+  TKeystrokeSender sender;
+  const bench::TTiming own = bench::TimeUntilComplete(notepad, text, [&] { sender.SendText(text, true); });
+  TScript script;
+  script.SetLanguage(u"JavaScript");
+  script.SetCode(u"SendText(" + JScriptLiteral(text) + u");");
+  const bench::TTiming scripted = bench::TimeUntilComplete(notepad, text, [&] {
+    script.Start();
+    while (!script.WaitFor(5)) {
+    }
+  });
+  notepad.Clear();
+  if (script.Errors().HasErrors()) {
+    std::fprintf(stderr, "script failed: %s\n", WideToUtf8(script.Errors().Entry(0).Text).c_str());
+    return false;
+  }
+  if (own.CompleteMilliseconds < 0 || scripted.CompleteMilliseconds < 0) {
+    std::printf("SendText of %zu characters: notepad did not hold the whole text in time\n", length);
+    return false;
+  }
+  std::printf("SendText of %zu characters into notepad: the script %.1f ms (%.0f ms of it an empty script's start "
+              "and end), the program's own typing %.1f ms: %.2fx the program's, %.1fx notepad's own insertion "
+              "(%.2f ms)\n",
+              length, scripted.CompleteMilliseconds, emptyScript, own.CompleteMilliseconds,
+              scripted.CompleteMilliseconds / own.CompleteMilliseconds,
+              scripted.CompleteMilliseconds / (baseline > 0.001 ? baseline : 0.001), baseline);
+  return true;
+}
 
 }  // namespace
 
@@ -62,5 +112,5 @@ int main(int argc, char** argv) {
                 WideToUtf8(language.name).c_str(), perCall, perTurn > 0 ? perCall / perTurn : 0.0,
                 perCall > 0 ? empty / perCall : 0.0);
   }
-  return 0;
+  return CompareTyping(quick ? 200 : 2000, empty) ? 0 : 1;
 }
