@@ -57,7 +57,9 @@ bool CompareTyping(size_t length, double emptyScript) {
   const WideString text = SampleText(length);
   const double baseline = bench::BaselineMilliseconds(notepad, text);
   TKeystrokeSender sender;
-  const bench::TTiming own = bench::TimeUntilComplete(notepad, text, [&] { sender.SendText(text, true); });
+  // The program's own typing before and after the script's, so a notepad that warms up or a
+  // load that changes meanwhile weighs on both sides alike.
+  const bench::TTiming ownBefore = bench::TimeUntilComplete(notepad, text, [&] { sender.SendText(text, true); });
   TScript script;
   script.SetLanguage(u"JavaScript");
   script.SetCode(u"SendText(" + JScriptLiteral(text) + u");");
@@ -66,7 +68,11 @@ bool CompareTyping(size_t length, double emptyScript) {
     while (!script.WaitFor(5)) {
     }
   });
+  const bench::TTiming ownAfter = bench::TimeUntilComplete(notepad, text, [&] { sender.SendText(text, true); });
   notepad.Clear();
+  bench::TTiming own = ownBefore;
+  own.CompleteMilliseconds = (ownBefore.CompleteMilliseconds + ownAfter.CompleteMilliseconds) / 2;
+  if (ownBefore.CompleteMilliseconds < 0 || ownAfter.CompleteMilliseconds < 0) own.CompleteMilliseconds = -1;
   if (script.Errors().HasErrors()) {
     std::fprintf(stderr, "script failed: %s\n", WideToUtf8(script.Errors().Entry(0).Text).c_str());
     return false;
@@ -76,9 +82,10 @@ bool CompareTyping(size_t length, double emptyScript) {
     return false;
   }
   std::printf("SendText of %zu characters into notepad: the script %.1f ms (%.0f ms of it an empty script's start "
-              "and end), the program's own typing %.1f ms: %.2fx the program's, %.1fx notepad's own insertion "
-              "(%.2f ms)\n",
+              "and end), the program's own typing %.1f ms (%.1f before, %.1f after): %.2fx the program's, %.1fx "
+              "notepad's own insertion (%.2f ms)\n",
               length, scripted.CompleteMilliseconds, emptyScript, own.CompleteMilliseconds,
+              ownBefore.CompleteMilliseconds, ownAfter.CompleteMilliseconds,
               scripted.CompleteMilliseconds / own.CompleteMilliseconds,
               scripted.CompleteMilliseconds / (baseline > 0.001 ? baseline : 0.001), baseline);
   return true;
