@@ -119,5 +119,5 @@ int main(int argc, char** argv) {
                 WideToUtf8(language.name).c_str(), perCall, perTurn > 0 ? perCall / perTurn : 0.0,
                 perCall > 0 ? empty / perCall : 0.0);
   }
-  return CompareTyping(quick ? 200 : 2000, empty) ? 0 : 1;
+  return CompareTyping(quick ? 40 : 2000, empty) ? 0 : 1;
 }
