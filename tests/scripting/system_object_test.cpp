@@ -26,9 +26,10 @@ struct TFakeServices : TSystemServices, IKeySender {
     return u"function f() {}";
   }
   TScriptVariant CallLibrary(const std::string& library, const std::string& function, const std::vector<TScriptVariant>& arguments,
-                       TVarType resultType) override {
+                       const std::vector<uint32_t>& declaredTypes, TVarType resultType) override {
     calls.push_back(function + "@" + library);
     passed = arguments;
+    declared = declaredTypes;
     return TScriptVariant::Int(40).ConvertedTo(resultType == kVtEmpty ? TVarType{kVtI4} : resultType);
   }
 
@@ -36,6 +37,7 @@ struct TFakeServices : TSystemServices, IKeySender {
   std::vector<int> keys;
   std::vector<std::string> calls;
   std::vector<TScriptVariant> passed;
+  std::vector<uint32_t> declared;
 };
 
 class SystemObject : public ::testing::Test {
