@@ -189,10 +189,11 @@ TEST(NativeCallPlan, ByReferenceGivenAPlainValuePassesATemporarysAddress) {
       .Add(TScriptVariant::Int(9), kVtByRef | kVtVariant);                     // a variant of its own
   auto plan = args.Plan(TNativeAbi::X64, kCallStdcall);
   const auto slots = plan->Slots();
-  EXPECT_NE(slots[0], 42u);
+  ASSERT_NE(slots[0], 42u) << "the value taken as an address";
   EXPECT_EQ(*reinterpret_cast<const int32_t*>(slots[0]), 42);
   EXPECT_EQ(slots[1], reinterpret_cast<uintptr_t>(&target));
   EXPECT_EQ(*reinterpret_cast<const int16_t*>(slots[2]), 7);
+  ASSERT_NE(slots[3], 9u) << "the value taken as an address";
   const auto* variant = reinterpret_cast<const TVariantData*>(slots[3]);
   EXPECT_NE(variant, &args.values[3]);
   EXPECT_EQ(variant->vt, kVtI4);
