@@ -68,18 +68,14 @@ TNativeCallPlan::TNativeCallPlan(TNativeAbi abi, std::span<const TVariantData* c
   if (convention != kCallRegister && convention != kCallCdecl && convention != kCallStdcall && convention != kCallResultPointer)
     throw Exception("Unknown calling convention " + std::to_string(convention) + ".");
   const size_t count = arguments.size();
+  count_ = count;
   const TVarType resultBase = resultType & kVtTypeMask;
   const bool wantsResult = resultType != kVtEmpty && resultType != kVtNull;
 
-  // Every argument is checked and converted before anything is laid out.
-  std::vector<TPlaced> placed(count);
-  for (size_t i = 0; i < count; ++i) placed[i] = PlaceArgument(i, *arguments[i], declaredTypes[i]);
-
   if (abi_ == TNativeAbi::X86) {
     pushed_.reserve(count * 2 + 4);
-    stackWords_.reserve(count * 2 + 4);
   } else {
-    slots_.reserve(count + 5);
+    slots_.reserve(count + 6);
   }
   TVariantData* resultData = result_ ? static_cast<TVariantData*>(result_) : &scratch_;
   const void* trailing = nullptr;  // the result pointer of convention 8
@@ -94,18 +90,19 @@ TNativeCallPlan::TNativeCallPlan(TNativeAbi abi, std::span<const TVariantData* c
     if (convention_ == kCallRegister && resultBase == kVtAnsiString) hidden = &hiddenAnsi_;
   }
 
+  // A mismatch raised on the way leaves nothing behind: the plan is only laid out, never run.
   if (abi_ == TNativeAbi::X64) {
-    for (const TPlaced& p : placed) Add(p);
+    for (size_t i = 0; i < count; ++i) Add(PlaceArgument(i, *arguments[i], declaredTypes[i]));
     if (hidden) Add({TPlaced::TKind::Word, AddressOf(hidden), nullptr});
     if (trailing) Add({TPlaced::TKind::Word, AddressOf(trailing), nullptr});
   } else if (convention_ == kCallRegister) {
-    for (const TPlaced& p : placed) Add(p);
+    for (size_t i = 0; i < count; ++i) Add(PlaceArgument(i, *arguments[i], declaredTypes[i]));
     if (hidden) Add({TPlaced::TKind::Word, AddressOf(hidden), nullptr});
   } else {
     // Right to left: a parameter after the declared ones is pushed first.
     if (trailing) Add({TPlaced::TKind::Word, AddressOf(trailing), nullptr});
     if (hidden) Add({TPlaced::TKind::Word, AddressOf(hidden), nullptr});
-    for (size_t i = count; i-- > 0;) Add(placed[i]);
+    for (size_t i = count; i-- > 0;) Add(PlaceArgument(i, *arguments[i], declaredTypes[i]));
   }
   Finish();
   if (result_ && resultType_ != kVtEmpty) result_->Clear();
@@ -114,6 +111,18 @@ TNativeCallPlan::TNativeCallPlan(TNativeAbi abi, std::span<const TVariantData* c
 TNativeCallPlan::~TNativeCallPlan() {
   // A string the register convention handed over and that StoreResult did not take.
   if (hiddenString_) FreeBStr(hiddenString_);
+}
+
+TScriptVariant& TNativeCallPlan::KeepTemporary(TScriptVariant value) {
+  if (temporaries_.empty()) temporaries_.reserve(count_);
+  temporaries_.push_back(std::move(value));
+  return temporaries_.back();
+}
+
+TVariantData& TNativeCallPlan::KeepCopy(const TVariantData& value) {
+  if (copies_.empty()) copies_.reserve(count_);
+  copies_.push_back(value);
+  return copies_.back();
 }
 
 uint64_t TNativeCallPlan::AddressOf(const void* p) const {
@@ -133,7 +142,7 @@ TNativeCallPlan::TPlaced TNativeCallPlan::PlaceArgument(size_t index, const TVar
     if (declaredBase == kVtVariant) {
       // A value given for a variant by reference: the callee gets a variant of its own.
       try {
-        temporaries_.push_back(TScriptVariant::CopyOf(passed));
+        KeepTemporary(TScriptVariant::CopyOf(passed));
       } catch (...) {
         throw EParameterMismatch(index, declared, passed.vt);
       }
@@ -145,7 +154,7 @@ TNativeCallPlan::TPlaced TNativeCallPlan::PlaceArgument(size_t index, const TVar
         VariantCompatibility(passedBase, declaredBase) == 'x')
       throw EParameterMismatch(index, declared, passed.vt);
     try {
-      temporaries_.push_back(TScriptVariant::CopyOf(passed).ConvertedTo(declaredBase));
+      KeepTemporary(TScriptVariant::CopyOf(passed).ConvertedTo(declaredBase));
     } catch (...) {
       throw EParameterMismatch(index, declared, passed.vt);
     }
@@ -158,12 +167,11 @@ TNativeCallPlan::TPlaced TNativeCallPlan::PlaceArgument(size_t index, const TVar
       throw EParameterMismatch(index, declared, passed.vt);
     case 'c':
       if (declaredBase == kVtVariant) {
-        copies_.push_back(passed);  // unchanged
-        value = &copies_.back();
+        value = &KeepCopy(passed);  // unchanged
         break;
       }
       try {
-        temporaries_.push_back(TScriptVariant::CopyOf(passed).ConvertedTo(declaredBase));
+        KeepTemporary(TScriptVariant::CopyOf(passed).ConvertedTo(declaredBase));
       } catch (...) {
         throw EParameterMismatch(index, declared, passed.vt);
       }
@@ -183,10 +191,7 @@ TNativeCallPlan::TPlaced TNativeCallPlan::PlaceArgument(size_t index, const TVar
     if (convention_ == kCallRegister) return {TKind::Word, AddressOf(value), nullptr};
     if (abi_ == TNativeAbi::X64) {
       // The x64 convention passes anything wider than 8 bytes as the address of a copy.
-      if (value == &passed) {
-        copies_.push_back(passed);
-        value = &copies_.back();
-      }
+      if (value == &passed) value = &KeepCopy(passed);
       return {TKind::Word, AddressOf(value), nullptr};
     }
     return {TKind::VariantCopy, 0, value};

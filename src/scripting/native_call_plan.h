@@ -6,7 +6,6 @@
 // computes: the thunks that execute it live on the Windows side.
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -96,8 +95,13 @@ class TNativeCallPlan {
   std::vector<uint32_t> pushed_;      // x86, in push order (reversed into stackWords_)
   std::vector<uint32_t> stackWords_;
   std::vector<uint64_t> slots_;
-  std::deque<TScriptVariant> temporaries_;  // converted arguments, alive until the call returns
-  std::deque<TVariantData> copies_;         // plain copies of variants passed by value
+  // Converted arguments and plain copies of variants, alive until the call returns; room for
+  // one per argument is made on first use, so their addresses never move.
+  TScriptVariant& KeepTemporary(TScriptVariant value);
+  TVariantData& KeepCopy(const TVariantData& value);
+  size_t count_ = 0;
+  std::vector<TScriptVariant> temporaries_;
+  std::vector<TVariantData> copies_;
   TVariantData scratch_{};                  // receives a variant result nobody asked for
   char16_t* hiddenString_ = nullptr;        // the register convention's hidden string result
   char* hiddenAnsi_ = nullptr;
