@@ -261,7 +261,8 @@ void TNativeCallPlan::StoreResult(const TNativeReturn& returned) {
   TScriptVariant& result = *result_;
   const bool x86 = abi_ == TNativeAbi::X86;
   const auto floating = [&]() -> double {
-    if (!x86) {
+    // A value the call left on the x87 stack is what the function returned.
+    if (!x86 && !returned.x87Popped) {
       double value;
       std::memcpy(&value, &returned.xmm0, sizeof value);
       return value;
@@ -303,7 +304,7 @@ void TNativeCallPlan::StoreResult(const TNativeReturn& returned) {
     case kVtR4:
       result.vt = resultType_;
       result.ullVal = 0;
-      if (x86) {
+      if (x86 || returned.x87Popped) {
         result.fltVal = static_cast<float>(floating());
       } else {
         uint32_t bits = static_cast<uint32_t>(returned.xmm0);

@@ -43,7 +43,7 @@ class EParameterMismatch : public Exception {
 };
 
 // What a function handed back: EDX:EAX (x86) or RAX (x64); XMM0's bits (x64); the value taken
-// off the x87 stack when the call left one there (x86).
+// off the x87 stack when the call left one there (both thunks look after every call).
 struct TNativeReturn {
   uint64_t integer = 0;
   uint64_t xmm0 = 0;

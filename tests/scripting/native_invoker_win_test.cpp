@@ -33,6 +33,21 @@ extern "C" __attribute__((noinline)) int64_t SumOfMany(int count, ...) {
 
 extern "C" __attribute__((noinline)) void Doubles(int32_t* value) { *value *= 2; }
 
+// A function that returns 1.0 on the x87 stack, as every x86 function returning a
+// floating-point value does; the second function computes on that stack.
+extern "C" void LeavesX87One() asm("qv_test_leaves_x87_one");
+asm(R"(
+    .text
+    .globl qv_test_leaves_x87_one
+qv_test_leaves_x87_one:
+    fld1
+    ret
+)");
+extern "C" __attribute__((noinline)) double ThroughX87(double value) {
+  volatile long double x = value;
+  return static_cast<double>(x * 2);
+}
+
 extern "C" __attribute__((noinline)) int Throws(int code) { throw std::runtime_error("thrown " + std::to_string(code)); }
 
 struct TLibrary {
@@ -95,6 +110,19 @@ TEST(NativeInvoker, CallsSystemFunctions) {
       EXPECT_EQ(Call(c.code, c.values, c.types, kVtEmpty), TScriptVariant()) << c.name << " without a result";
     }
   }
+}
+
+TEST(NativeInvoker, AValueLeftOnTheX87StackIsAlwaysTakenOff) {
+  const void* extended = reinterpret_cast<const void*>(&LeavesX87One);
+  const void* through = reinterpret_cast<const void*>(&ThroughX87);
+  // More calls than the x87 stack has room for, with no result wanted or another type declared.
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_EQ(Call(extended, {TScriptVariant::Int(i)}, {kVtI4}, kVtEmpty), TScriptVariant());
+    Call(extended, {TScriptVariant::Int(i)}, {kVtI4}, kVtI4);
+    EXPECT_EQ(Call(extended, {TScriptVariant::Int(i)}, {kVtI4}, kVtR8), TScriptVariant::Double(1)) << i;
+  }
+  EXPECT_EQ(ThroughX87(1.25), 2.5) << "later floating-point work of the program itself";
+  EXPECT_EQ(Call(through, {TScriptVariant::Double(1.25)}, {kVtR8}, kVtR8), TScriptVariant::Double(2.5));
 }
 
 TEST(NativeInvoker, TakesManyArgumentsOnTheStack) {

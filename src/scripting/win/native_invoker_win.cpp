@@ -13,7 +13,9 @@ static_assert(offsetof(TNativeReturn, integer) == 0 && offsetof(TNativeReturn, x
 // code, the slots (at least four), their count, where the registers go. The slots past the
 // fourth are copied from the highest address down, so a large argument area meets the
 // stack's guard page in order; the first four go to RCX, RDX, R8, R9 and also to XMM0-XMM3,
-// which covers floating-point arguments without knowing which are. The unwind data lets
+// which covers floating-point arguments without knowing which are. A value the call left on
+// the x87 stack is always taken off, as on x86 (a function written for the x86 habit of
+// returning floating-point values there would otherwise fill it up). The unwind data lets
 // exceptions of the callee pass through.
 extern "C" void NativeCallX64(const void* code, const uint64_t* slots, size_t count, TNativeReturn* out) asm("qv_native_call_x64");
 asm(R"(
@@ -31,6 +33,8 @@ qv_native_call_x64:
     .seh_pushreg %rdi
     pushq %r12
     .seh_pushreg %r12
+    pushq %r13
+    .seh_pushreg %r13
     movq %rsp, %rbp
     .seh_setframe %rbp, 0
     .seh_endprologue
@@ -50,6 +54,8 @@ qv_native_call_x64:
     movq %rax, (%rsp,%rdi,8)
     jmp 1b
 2:
+    fnstsw %ax
+    movw %ax, %r13w
     movq (%rsi), %rcx
     movq 8(%rsi), %rdx
     movq 16(%rsi), %r8
@@ -61,7 +67,15 @@ qv_native_call_x64:
     callq *%rbx
     movq %rax, (%r12)
     movq %xmm0, 8(%r12)
+    fnstsw %ax
+    xorw %r13w, %ax
+    testw $0x3800, %ax
+    jz 3f
+    fstpl 16(%r12)
+    movb $1, 24(%r12)
+3:
     movq %rbp, %rsp
+    popq %r13
     popq %r12
     popq %rdi
     popq %rsi
