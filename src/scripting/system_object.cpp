@@ -5,6 +5,7 @@
 #include "input/key_sequence.h"
 #include "scripting/call_frame.h"
 #include "scripting/call_lock.h"
+#include "scripting/native_call_plan.h"
 #include "scripting/script_context.h"
 
 namespace quillora {
@@ -54,10 +55,16 @@ TScriptVariant DllCall(TScriptingObjectSystem& system, const TCallFrame& frame) 
   const std::vector<std::string> typeNames = SplitDelimited(WideToAnsi(frame.Arg(2).AsText()), ';');
   const std::vector<TScriptVariant>& given = frame.Rest();
   if (given.size() < typeNames.size()) throw EScriptService("Parameter count mismatch.");
+  // The arguments are laid out on the script thread's stack: their number is bounded.
+  if (typeNames.size() > kMostNativeArguments)
+    throw EScriptService("DllCall takes at most " + std::to_string(kMostNativeArguments) + " parameters, not " +
+                         std::to_string(typeNames.size()) + ".");
   std::vector<TScriptVariant> arguments;
+  std::vector<uint32_t> declared;
   for (size_t i = 0; i < typeNames.size(); ++i) {
     const TVarType type = DllCallTypeOf(typeNames[i]);
     if (type == 0xFFFF) throw EScriptService("Parameter " + std::to_string(i) + " type mismatch.");
+    declared.push_back(type);
     try {
       arguments.push_back(type == kVtVariant ? given[i] : given[i].ConvertedTo(type));
     } catch (const ETypeMismatch& error) {
@@ -70,7 +77,7 @@ TScriptVariant DllCall(TScriptingObjectSystem& system, const TCallFrame& frame) 
     resultType = DllCallTypeOf(resultName);
     if (resultType == 0xFFFF) throw EScriptService("Result type mismatch.");
   }
-  return system.Services().CallLibrary(parts[1], parts[0], arguments, resultType);
+  return system.Services().CallLibrary(parts[1], parts[0], arguments, declared, resultType);
 }
 
 }  // namespace

@@ -21,10 +21,11 @@ class TSystemServices {
   virtual uint32_t TickCount() = 0;
   // A script file's text (UTF-16 string-list text: with or without a byte order mark).
   virtual WideString ReadScriptFile(const WideString& path) = 0;
-  // Calls function of library with the arguments already of their declared types; the
-  // library stays loaded until the current script ends.
+  // Calls function of library with the arguments already of their declared types (a
+  // declared variant takes any value); the library stays loaded until the current script ends.
   virtual TScriptVariant CallLibrary(const std::string& library, const std::string& function,
-                               const std::vector<TScriptVariant>& arguments, TVarType resultType) = 0;
+                                     const std::vector<TScriptVariant>& arguments,
+                                     const std::vector<uint32_t>& declaredTypes, TVarType resultType) = 0;
 };
 
 // Raised by DllCall for the script.

@@ -26,9 +26,10 @@ struct TFakeServices : TSystemServices, IKeySender {
     return u"function f() {}";
   }
   TScriptVariant CallLibrary(const std::string& library, const std::string& function, const std::vector<TScriptVariant>& arguments,
-                       TVarType resultType) override {
+                       const std::vector<uint32_t>& declaredTypes, TVarType resultType) override {
     calls.push_back(function + "@" + library);
     passed = arguments;
+    declared = declaredTypes;
     return TScriptVariant::Int(40).ConvertedTo(resultType == kVtEmpty ? TVarType{kVtI4} : resultType);
   }
 
@@ -36,6 +37,7 @@ struct TFakeServices : TSystemServices, IKeySender {
   std::vector<int> keys;
   std::vector<std::string> calls;
   std::vector<TScriptVariant> passed;
+  std::vector<uint32_t> declared;
 };
 
 class SystemObject : public ::testing::Test {
@@ -141,11 +143,14 @@ TEST_F(SystemObject, SendsTextAndKeysAndRefusesABadKeySequence) {
 TEST_F(SystemObject, DllCallChecksItsArgumentsBeforeCalling) {
   struct TCase {
     const char16_t* function;
-    const char16_t* types;
+    WideString types;
     size_t argumentCount;
     const char16_t* error;  // none: the call goes through
   };
+  WideString tooMany = u"int";
+  for (int i = 0; i < 100000; ++i) tooMany += u";int";
   const TCase cases[] = {
+      {u"f@k", tooMany, 100001, u"DllCall takes at most 1024 parameters, not 100001."},
       {u"MessageBoxA@user32.dll", u"int;string;string;int", 4, nullptr},
       {u"MessageBoxA@user32.dll", u"int;string;string;int", 3, u"Parameter count mismatch."},
       {u"MessageBoxA@user32.dll", u"int;strng;string;int", 4, u"Parameter 1 type mismatch."},
@@ -163,6 +168,7 @@ TEST_F(SystemObject, DllCallChecksItsArgumentsBeforeCalling) {
       EXPECT_EQ(services_.calls, std::vector<std::string>{"MessageBoxA@user32.dll"});
       ASSERT_EQ(services_.passed.size(), 4u);
       EXPECT_EQ(services_.passed[1].vt, kVtAnsiString);
+      EXPECT_EQ(services_.declared, (std::vector<uint32_t>{kVtI4, kVtAnsiString, kVtAnsiString, kVtI4}));
       EXPECT_EQ(result, TScriptVariant::Int(40));
     } else {
       EXPECT_EQ(hr, kDispEException);

@@ -14,7 +14,8 @@ class TSystemServicesWin final : public TSystemServices {
   uint32_t TickCount() override { return GetTickCount(); }
   WideString ReadScriptFile(const WideString& path) override;
   TScriptVariant CallLibrary(const std::string& library, const std::string& function,
-                             const std::vector<TScriptVariant>& arguments, TVarType resultType) override;
+                             const std::vector<TScriptVariant>& arguments, const std::vector<uint32_t>& declaredTypes,
+                             TVarType resultType) override;
 
  private:
   TKeystrokeSender sender_;
