@@ -317,6 +317,13 @@ void TActionEditorSession::UrlChanged() {
   if (!values_.DescriptionEdited) RegenerateDescription(false);
 }
 
+void TActionEditorSession::FavoriteChosen(const WideString& url, const WideString& title) {
+  values_.Url = url;
+  UrlChanged();
+  values_.Description = title;
+  values_.DescriptionEdited = true;
+}
+
 bool TActionEditorSession::OffersCommand() const { return (CurrentItem().Capabilities & kTriggered) != 0; }
 bool TActionEditorSession::OffersParameters() const {
   const uint32_t c = CurrentItem().Capabilities;

@@ -148,6 +148,9 @@ class TActionEditorSession {
   void DescriptionTyped() { values_.DescriptionEdited = true; }
   // The user changed the web address: a description they did not write follows it.
   void UrlChanged();
+  // A favorite was chosen for the website: its address goes into the field and its title
+  // becomes the description, kept as if the user had written it.
+  void FavoriteChosen(const WideString& url, const WideString& title);
 
   // Which options the option page offers for the current item.
   bool OffersCommand() const;

@@ -25,6 +25,8 @@ class TStringTreeNodeList : public TSyncObjectList<TStringTreeNode> {
 class TStringTreeNode {
  public:
   explicit TStringTreeNode(WideString name = {}, int32_t data = 0) : Name(std::move(name)), Data(data) {}
+  // Nodes may carry more (a favorite its address): the list deletes them through this class.
+  virtual ~TStringTreeNode() = default;
   TStringTreeNode(const TStringTreeNode&) = delete;
   TStringTreeNode& operator=(const TStringTreeNode&) = delete;
 

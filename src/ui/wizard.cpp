@@ -82,6 +82,8 @@ bool TWizard::GoToPage(int index, TWizardNavigation kind) {
   if (index == current_) return true;
   TWizardPage* const previous = CurrentPage();
   if (previous && kind != TWizardNavigation::AfterNext && !previous->Leave(kind)) return false;
+  // Taken first: a build that fails half-way is not run again over what it made.
+  if (auto build = std::exchange(target.OnBuild, nullptr)) build();
   current_ = index;
   allowed_.fill(true);
   ShowCurrent();

@@ -68,6 +68,9 @@ class TWizardPage {
   std::function<bool(TWizardNavigation)> OnLeave;
   std::function<void()> OnIdle;
   std::function<bool(TWizardButton)> OnQueryButton;
+  // Makes the page's controls: run once, just before the page first shows (not at all for
+  // a page never shown), so that a wizard of many pages opens at the cost of its first one.
+  std::function<void()> OnBuild;
 
  private:
   friend class TWizard;

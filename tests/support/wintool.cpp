@@ -31,6 +31,7 @@ constexpr Command kCommands[] = {
     {L"post", 4, 4, wintool::PostWindowMessage},
     {L"tray-icon", 2, 2, wintool::PrintTrayIconCentre},
     {L"window-centre", 1, 1, wintool::PrintWindowCentre},
+    {L"child-centre", 2, 2, wintool::PrintChildCentre},
     {L"window-rect", 1, 1, wintool::PrintWindowRect},
     {L"windows", 0, 0, wintool::ListWindows},
     {L"watch", 1, 1, wintool::WatchWindows},
@@ -57,6 +58,7 @@ constexpr wchar_t kUsage[] =
     L"  post WINDOW MSG WPARAM LPARAM  post the window a message (numbers, decimal or 0x hex)\n"
     L"  tray-icon WINDOW ID         print the screen centre \"x y\" of the window's tray icon ID\n"
     L"  window-centre WINDOW        print the screen centre \"x y\" of the window\n"
+    L"  child-centre WINDOW CAPTION print the screen centre \"x y\" of its child with that caption\n"
     L"  window-rect WINDOW          print the screen rectangle \"left top right bottom\" of the window\n"
     L"  windows                     list the top-level windows\n"
     L"  watch MS                    print changes of the foreground and the visible windows for MS ms\n"

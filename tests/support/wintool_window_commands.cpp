@@ -304,6 +304,23 @@ int PrintWindowCentre(const Arguments& args) {
              : 1;
 }
 
+// child-centre WINDOW CAPTION: "x y" of the centre of the window's child with that caption,
+// for a click on a control.
+int PrintChildCentre(const Arguments& args) {
+  HWND window = RequireWindow(args.at(0));
+  if (!window) return 1;
+  HWND child = FindWindowExW(window, nullptr, nullptr, args.at(1).c_str());
+  RECT rect;
+  if (!child || !GetWindowRect(child, &rect)) {
+    WriteError(L"wintool: \"" + args[0] + L"\" has no child captioned \"" + args[1] + L"\"");
+    return 1;
+  }
+  return WriteOut(std::to_string((rect.left + rect.right) / 2) + " " + std::to_string((rect.top + rect.bottom) / 2) +
+                  "\n")
+             ? 0
+             : 1;
+}
+
 // window-rect WINDOW: prints the window's screen rectangle "left top right bottom".
 int PrintWindowRect(const Arguments& args) {
   HWND window = RequireWindow(args.at(0));

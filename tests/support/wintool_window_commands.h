@@ -18,6 +18,7 @@ int PostMenuCommand(const Arguments& args);
 int PostWindowMessage(const Arguments& args);
 int PrintTrayIconCentre(const Arguments& args);
 int PrintWindowCentre(const Arguments& args);
+int PrintChildCentre(const Arguments& args);
 int PrintWindowRect(const Arguments& args);
 int ListWindows(const Arguments& args);
 int WatchWindows(const Arguments& args);

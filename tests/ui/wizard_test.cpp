@@ -215,6 +215,23 @@ TEST(WizardTest, ShowingAgainRestartsAtTheFirstEnabledPage) {
   EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"hide 1", "show 0", "enter A 5"}));
 }
 
+TEST(WizardTest, APageIsBuiltOnceJustBeforeItFirstShows) {
+  TFixture f(3);
+  for (int i = 0; i < 3; ++i)
+    f.wizard.Page(i).OnBuild = [&f, i] { f.log.Add("build " + std::to_string(i)); };
+  f.wizard.Next();
+  f.wizard.Back();
+  f.wizard.Next();
+  // A, current before its builder was set, is built when it shows again; C, never shown, is
+  // never built; nothing is built twice.
+  EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"leave A 2", "build 1", "show 1", "hide 0", "enter B 0",
+                                                    "enter B 2", "leave B 1", "build 0", "show 0", "hide 1",
+                                                    "enter A 1", "leave A 2", "show 1", "hide 0", "enter B 0",
+                                                    "enter B 2"}));
+  f.wizard.Showing();
+  EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"hide 1", "show 0", "enter A 5"}));
+}
+
 TEST(WizardTest, ATitleChangeOfTheCurrentPageShowsAtOnce) {
   TFixture f(2);
   f.wizard.Page(0).SetTitle(u"Renamed");

@@ -4,6 +4,7 @@
 
 #include "clipboard/win/clipboard_win.h"
 #include "editor/action_editor_rules.h"
+#include "editor/win/bookmark_select_win.h"
 #include "editor/win/editor_helpers_win.h"
 #include "framework/exception.h"
 #include "framework/win/owners.h"
@@ -32,10 +33,35 @@ class TMemo : public TControl {
   void SetLimit(size_t characters) { SendMessageW(Handle(), EM_SETLIMITTEXT, characters, 0); }
   std::function<void()> OnChange;
 
+  // A big text is held here and goes into the control only once the field shows, after the
+  // window has been painted: the system's edit control lays a text out as it takes it, which
+  // costs seconds for a megabyte under Wine, so the wizard shows first and a page that is
+  // never shown never pays. Value() is the text either way.
+  void LoadLater(WideString text) {
+    pending_ = std::move(text);
+    LoadWhenShown();
+  }
+  // The field is shown now (or soon): a text waiting goes in once the window is painted.
+  void LoadWhenShown() {
+    if (pending_) Form().PostDeferred(*this);
+  }
+  WideString Value() const { return pending_ ? *pending_ : Text(); }
+  bool HasText() const { return pending_ ? !pending_->empty() : GetWindowTextLengthW(Handle()) > 0; }
+
  protected:
   void Command(WORD code) override {
     if (code == EN_CHANGE) Raise(OnChange);
   }
+  void Deferred() override {
+    if (!pending_ || !IsWindowVisible(Handle())) return;
+    UpdateWindow(GetAncestor(Handle(), GA_ROOT));
+    const WideString text = std::move(*pending_);
+    pending_.reset();
+    if (Text() != text) SetText(text);
+  }
+
+ private:
+  std::optional<WideString> pending_;
 };
 
 // A combo box whose text can be typed; its list is filled when it drops down.
@@ -89,6 +115,7 @@ struct TActionEditorManager::TPages {
   TEdit* folder = nullptr;
   TButton *folderBrowse = nullptr, *folderSpecial = nullptr;
   TEdit* url = nullptr;
+  TButton* favorites = nullptr;
   TLabel* browserLabel = nullptr;
   TComboBox* browser = nullptr;
   std::vector<int32_t> browserValues;
@@ -156,7 +183,12 @@ void TActionEditorManager::Build() {
   // The type page: one choice per editor item.
   p.typePage = &wizard.AddPage<TWizardPage>(u"Choose an action type", u"Which action do you like to add?");
   const auto& items = ActionEditorItems();
-  for (size_t i = 0; i < items.size(); ++i) {
+  // Each page's controls are made when it first shows: a run meets only a few of them.
+  p.typePage->OnBuild = [this] {
+    TFormWizard& w = *wizard_;
+    TPages& p = *pages_;
+    const auto& items = ActionEditorItems();
+    for (size_t i = 0; i < items.size(); ++i) {
     auto& button = w.PageFrame(*p.typePage).Add<TRadioButton>(
         {kLeft, 4 + static_cast<int>(i) * 24, 300, 20}, u"&" + Utf8ToWide(std::to_string(i + 1)) + u"  " + items[i].Name);
     button.Hint = items[i].Hint;
@@ -170,8 +202,9 @@ void TActionEditorManager::Build() {
       wizard_->Wizard().Press(TWizardButton::Next);
     };
     p.typeButtons.push_back(&button);
-  }
-  p.typeButtons[0]->SetChecked(true);
+    }
+    p.typeButtons[static_cast<size_t>(session_.TypeIndex())]->SetChecked(true);
+  };
   p.typePage->OnLeave = [this](TWizardNavigation kind) {
     if (kind != TWizardNavigation::Next) return true;
     session_.LeaveTypePage();
@@ -181,9 +214,6 @@ void TActionEditorManager::Build() {
   p.typePage->OnIdle = idle;
 
   // One page per type.
-  const auto label = [&](TWizardPage& page, int top, const char16_t* text) {
-    w.PageFrame(page).Add<TLabel>({kLeft, top + 3, 100, 16}, text);
-  };
   for (const TActionEditorItem& item : items) {
     if (!item.HasPage()) {
       p.itemPages.push_back(nullptr);
@@ -193,6 +223,12 @@ void TActionEditorManager::Build() {
     p.itemPages.push_back(&page);
     page.OnIdle = idle;
     const TEditorType type = item.Type;
+    page.OnBuild = [this, &page, type] {
+    TFormWizard& w = *wizard_;
+    TPages& p = *pages_;
+    const auto label = [&](TWizardPage& page, int top, const char16_t* text) {
+      w.PageFrame(page).Add<TLabel>({kLeft, top + 3, 100, 16}, text);
+    };
     switch (type) {
       case TEditorType::Text:
         p.text = &w.PageFrame(page).Add<TMemo>({kLeft, 2, kRight - kLeft, kPageHeight - 4}, u"");
@@ -267,13 +303,23 @@ void TActionEditorManager::Build() {
         break;
       case TEditorType::Website: {
         label(page, 4, u"&URL:");
-        p.url = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120, 22}, u"");
+        p.url = &w.PageFrame(page).Add<TEdit>({120, 4, kRight - 120 - 92, 22}, u"");
         p.url->Hint = u"Specifies the website url";
         p.url->OnChange = [this] {
           if (settingText_) return;
           session_.Values().Url = pages_->url->Text();
           session_.UrlChanged();
           SetFieldText(*pages_->description, session_.Values().Description);
+        };
+        p.favorites = &w.PageFrame(page).Add<TButton>({kRight - 86, 3, 86, 24}, u"Fa&vorites...");
+        p.favorites->Hint = u"Select a favorite url";
+        p.favorites->OnClick = [this] {
+          const std::optional<TChosenFavorite> favorite = ChooseFavorite(wizard_->Handle());
+          if (!favorite) return;
+          Gather();
+          session_.FavoriteChosen(favorite->Url, favorite->Title);
+          Present();
+          pages_->url->Focus();
         };
         p.browserLabel = &w.PageFrame(page).Add<TLabel>({kLeft, 39, 100, 16}, u"B&rowser:");
         p.browser = &w.PageFrame(page).Add<TComboBox>({120, 36, kRight - 120, 120}, u"");
@@ -354,13 +400,6 @@ void TActionEditorManager::Build() {
         p.leaveContent->Hint =
             u"If it's selected, the content of the action will be left on the clipboard after executing.\r\nThis is "
             u"useful if Quillora can't paste the content automatically.";
-        page.OnEnter = [this](TWizardNavigation kind) {
-          if (kind == TWizardNavigation::Next) {
-            ReadFromClipboard(*session_.Values().Clipboard);
-            Present();
-          }
-          return true;
-        };
         break;
       }
       case TEditorType::MultipleClipboard: {
@@ -384,6 +423,33 @@ void TActionEditorManager::Build() {
         const TLayoutRect area = w.PageArea();
         p.storeRules = std::make_unique<TFrameMultiClipbrdCategoryEditor>(w, kLeft, area.Top + kStoreRulesTop);
         w.AddPageFrame(page, *p.storeRules);
+        break;
+      }
+      case TEditorType::AutoCorrect:
+      case TEditorType::Category:
+        break;
+    }
+    // The new controls show what the run holds.
+    Present();
+    };
+    switch (type) {
+      case TEditorType::Text:
+        // The text goes into its field once the page is painted (see TMemo::LoadLater).
+        page.OnEnter = [this](TWizardNavigation) {
+          pages_->text->LoadWhenShown();
+          return true;
+        };
+        break;
+      case TEditorType::ClipboardContent:
+        page.OnEnter = [this](TWizardNavigation kind) {
+          if (kind == TWizardNavigation::Next) {
+            ReadFromClipboard(*session_.Values().Clipboard);
+            Present();
+          }
+          return true;
+        };
+        break;
+      case TEditorType::MultipleClipboard:
         page.OnEnter = [this](TWizardNavigation) {
           pages_->storePath->SetReadOnly(!session_.Creating());
           pages_->storeBrowse->SetEnabled(session_.Creating());
@@ -391,16 +457,14 @@ void TActionEditorManager::Build() {
           return true;
         };
         break;
-      }
-      case TEditorType::AutoCorrect:
-      case TEditorType::Category:
+      default:
         break;
     }
     page.OnQueryButton = [this, type](TWizardButton button) {
       if (button != TWizardButton::Next) return true;
       const auto filled = [](const TControl* control) { return !TrimEditorText(control->Text()).empty(); };
       switch (type) {
-        case TEditorType::Text: return GetWindowTextLengthW(pages_->text->Handle()) > 0;
+        case TEditorType::Text: return pages_->text->HasText();
         case TEditorType::Launch: return filled(pages_->program);
         case TEditorType::Document: return filled(pages_->document);
         case TEditorType::Folder: return filled(pages_->folder);
@@ -430,6 +494,9 @@ void TActionEditorManager::Build() {
   TWizardPage& option = wizard.AddPage<TWizardPage>(u"Config the action", u"");
   p.optionPage = &option;
   option.OnIdle = idle;
+  option.OnBuild = [this, &option] {
+  TFormWizard& w = *wizard_;
+  TPages& p = *pages_;
   p.commandLabel = &w.PageFrame(option).Add<TLabel>({kLeft, 7, 70, 16}, u"&Command:");
   p.command = &w.PageFrame(option).Add<TEdit>({90, 4, 180, 22}, u"");
   p.command->Hint =
@@ -473,6 +540,8 @@ void TActionEditorManager::Build() {
     Gather();
     session_.RegenerateDescription(true);
     Present();
+  };
+  Present();
   };
   option.OnEnter = [this](TWizardNavigation kind) {
     if (kind != TWizardNavigation::Next && kind != TWizardNavigation::Direct) return true;
@@ -526,76 +595,99 @@ void TActionEditorManager::EnablePagesOf(const TActionEditorItem* item) {
 }
 
 void TActionEditorManager::Gather() {
+  // Only pages built so far have controls; the others' values stay as the session holds them.
   TActionEditorValues& v = session_.Values();
   const TPages& p = *pages_;
-  v.Text = p.text->Text();
-  v.Program = p.program->Text();
-  v.Parameters = p.parameters->Text();
-  v.WorkFolder = p.workFolder->Text();
-  v.WindowStyle = std::max(0, p.windowStyle->ItemIndex()) + 1;
-  v.Document = p.document->Text();
-  v.Folder = p.folder->Text();
-  v.Url = p.url->Text();
-  const int browser = p.browser->ItemIndex();
-  v.Browser = browser >= 0 && browser < static_cast<int>(p.browserValues.size())
-                  ? p.browserValues[static_cast<size_t>(browser)]
-                  : 0;
-  v.SendUtf8 = p.utf8->Checked();
-  v.MailTo = p.mailTo->Text();
-  v.MailCc = p.mailCc->Text();
-  v.MailBcc = p.mailBcc->Text();
-  v.MailSubject = p.mailSubject->Text();
-  v.MailText = p.mailText->Text();
-  v.LeaveContent = p.leaveContent->Checked();
-  v.StorePath = p.storePath->Text();
-  v.StoreRules = p.storeRules->Values();
-  v.Command = p.command->Text();
-  v.Description = p.description->Text();
-  v.UseShortcut = p.useShortcut->Checked();
-  v.Shortcut = v.UseShortcut ? p.shortcut->EditedShortcut() : 0;
-  v.UseParameters = p.useParameters->Checked() && wizard_->PageFrame(*p.optionPage).ControlShown(*p.useParameters);
-  v.ForceParameters =
-      p.forceParameters->Checked() && wizard_->PageFrame(*p.optionPage).ControlShown(*p.forceParameters);
+  if (p.text) v.Text = p.text->Value();
+  if (p.program) {
+    v.Program = p.program->Text();
+    v.Parameters = p.parameters->Text();
+    v.WorkFolder = p.workFolder->Text();
+    v.WindowStyle = std::max(0, p.windowStyle->ItemIndex()) + 1;
+  }
+  if (p.document) v.Document = p.document->Text();
+  if (p.folder) v.Folder = p.folder->Text();
+  if (p.url) {
+    v.Url = p.url->Text();
+    const int browser = p.browser->ItemIndex();
+    v.Browser = browser >= 0 && browser < static_cast<int>(p.browserValues.size())
+                    ? p.browserValues[static_cast<size_t>(browser)]
+                    : 0;
+    v.SendUtf8 = p.utf8->Checked();
+  }
+  if (p.mailTo) {
+    v.MailTo = p.mailTo->Text();
+    v.MailCc = p.mailCc->Text();
+    v.MailBcc = p.mailBcc->Text();
+    v.MailSubject = p.mailSubject->Text();
+    v.MailText = p.mailText->Text();
+  }
+  if (p.leaveContent) v.LeaveContent = p.leaveContent->Checked();
+  if (p.storePath) {
+    v.StorePath = p.storePath->Text();
+    v.StoreRules = p.storeRules->Values();
+  }
+  if (p.command) {
+    v.Command = p.command->Text();
+    v.Description = p.description->Text();
+    v.UseShortcut = p.useShortcut->Checked();
+    v.Shortcut = v.UseShortcut ? p.shortcut->EditedShortcut() : 0;
+    v.UseParameters = p.useParameters->Checked() && wizard_->PageFrame(*p.optionPage).ControlShown(*p.useParameters);
+    v.ForceParameters =
+        p.forceParameters->Checked() && wizard_->PageFrame(*p.optionPage).ControlShown(*p.forceParameters);
+  }
 }
 
 void TActionEditorManager::Present() {
   const TActionEditorValues& v = session_.Values();
   TPages& p = *pages_;
-  SetFieldText(*p.text, v.Text);
-  SetFieldText(*p.program, v.Program);
-  SetFieldText(*p.parameters, v.Parameters);
-  SetFieldText(*p.workFolder, v.WorkFolder);
-  p.windowStyle->SetItemIndex(std::clamp(v.WindowStyle, 1, 3) - 1);
-  SetFieldText(*p.document, v.Document);
-  SetFieldText(*p.folder, v.Folder);
-  SetFieldText(*p.url, v.Url);
-  const auto browser = std::find(p.browserValues.begin(), p.browserValues.end(), v.Browser);
-  p.browser->SetItemIndex(browser == p.browserValues.end() ? 0 : static_cast<int>(browser - p.browserValues.begin()));
-  p.utf8->SetChecked(v.SendUtf8);
-  SetFieldText(*p.mailTo, v.MailTo);
-  SetFieldText(*p.mailCc, v.MailCc);
-  SetFieldText(*p.mailBcc, v.MailBcc);
-  SetFieldText(*p.mailSubject, v.MailSubject);
-  SetFieldText(*p.mailText, v.MailText);
-  std::vector<WideString> formats;
-  const auto& list = v.Clipboard->Formats();
-  for (size_t i = 0; i < list.Count(); ++i) formats.push_back(Utf8ToWide(list.Item(i).GetFormatName()));
-  p.formats->SetItems(formats);
-  if (!formats.empty()) {
-    p.formats->SetItemIndex(0);
-    if (p.formats->OnSelect) p.formats->OnSelect();
-  } else {
-    p.preview->ShowSingleFormat(nullptr);
+  if (p.text && p.text->Value() != v.Text) p.text->LoadLater(v.Text);
+  if (p.program) {
+    SetFieldText(*p.program, v.Program);
+    SetFieldText(*p.parameters, v.Parameters);
+    SetFieldText(*p.workFolder, v.WorkFolder);
+    p.windowStyle->SetItemIndex(std::clamp(v.WindowStyle, 1, 3) - 1);
   }
-  p.leaveContent->SetChecked(v.LeaveContent);
-  SetFieldText(*p.storePath, v.StorePath);
-  p.storeRules->LoadValues(v.StoreRules);
-  SetFieldText(*p.command, v.Command);
-  SetFieldText(*p.description, v.Description);
-  p.useShortcut->SetChecked(v.UseShortcut);
-  p.shortcut->ShowShortcut(v.Shortcut);
-  p.useParameters->SetChecked(v.UseParameters);
-  p.forceParameters->SetChecked(v.ForceParameters);
+  if (p.document) SetFieldText(*p.document, v.Document);
+  if (p.folder) SetFieldText(*p.folder, v.Folder);
+  if (p.url) {
+    SetFieldText(*p.url, v.Url);
+    const auto browser = std::find(p.browserValues.begin(), p.browserValues.end(), v.Browser);
+    p.browser->SetItemIndex(browser == p.browserValues.end() ? 0 : static_cast<int>(browser - p.browserValues.begin()));
+    p.utf8->SetChecked(v.SendUtf8);
+  }
+  if (p.mailTo) {
+    SetFieldText(*p.mailTo, v.MailTo);
+    SetFieldText(*p.mailCc, v.MailCc);
+    SetFieldText(*p.mailBcc, v.MailBcc);
+    SetFieldText(*p.mailSubject, v.MailSubject);
+    SetFieldText(*p.mailText, v.MailText);
+  }
+  if (p.formats) {
+    std::vector<WideString> formats;
+    const auto& list = v.Clipboard->Formats();
+    for (size_t i = 0; i < list.Count(); ++i) formats.push_back(Utf8ToWide(list.Item(i).GetFormatName()));
+    p.formats->SetItems(formats);
+    if (!formats.empty()) {
+      p.formats->SetItemIndex(0);
+      if (p.formats->OnSelect) p.formats->OnSelect();
+    } else {
+      p.preview->ShowSingleFormat(nullptr);
+    }
+    p.leaveContent->SetChecked(v.LeaveContent);
+  }
+  if (p.storePath) {
+    SetFieldText(*p.storePath, v.StorePath);
+    p.storeRules->LoadValues(v.StoreRules);
+  }
+  if (p.command) {
+    SetFieldText(*p.command, v.Command);
+    SetFieldText(*p.description, v.Description);
+    p.useShortcut->SetChecked(v.UseShortcut);
+    p.shortcut->ShowShortcut(v.Shortcut);
+    p.useParameters->SetChecked(v.UseParameters);
+    p.forceParameters->SetChecked(v.ForceParameters);
+  }
 }
 
 void TActionEditorManager::PresentOptions() {

@@ -107,16 +107,16 @@ TFrameMultiClipbrdCategoryEditor::TFrameMultiClipbrdCategoryEditor(TForm& form, 
   RadioBtnPurgeByCount->Hint = Texts::PurgeByCountHint;
   RadioBtnPurgeByAge = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 44, 140, 20}, u"By a&ge", false);
   RadioBtnPurgeByAge->Hint = Texts::PurgeByAgeHint;
-  RadioBtnPurgeByDiskUsage = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 70, 140, 20}, u"By &disk usage", false);
+  RadioBtnPurgeByDiskUsage = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 70, 140, 20}, u"By d&isk usage", false);
   RadioBtnPurgeByDiskUsage->Hint = Texts::PurgeByDiskUsageHint;
-  RadioBtnPurgeDisable = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 96, 140, 20}, u"&Never purge", false);
+  RadioBtnPurgeDisable = &Add<TRadioButton>({kPageLeft + 8, purgeTop + 96, 140, 20}, u"Ne&ver purge", false);
   RadioBtnPurgeDisable->Hint = Texts::PurgeDisableHint;
   for (TRadioButton* radio : {RadioBtnPurgeByCount, RadioBtnPurgeByAge, RadioBtnPurgeByDiskUsage, RadioBtnPurgeDisable})
     radio->OnClick = [this] { UpdateVisibility(); };
 
   const auto keeps = [](wchar_t c) { return PurgeEditKeepsCharacter(static_cast<char16_t>(c)); };
   const int labelLeft = kPageLeft + 156, editLeft = kPageLeft + 290;
-  LabelPurgeByCount = &Add<TLabel>({labelLeft, purgeTop + 20, 130, 16}, u"Maximum &number of clips:");
+  LabelPurgeByCount = &Add<TLabel>({labelLeft, purgeTop + 20, 130, 16}, u"Maximum n&umber of clips:");
   StartGroup(*LabelPurgeByCount);
   EditPurgeByCount = &Add<TFilteredEdit>({editLeft, purgeTop + 17, 70, 22}, u"", keeps);
   EditPurgeByCount->Hint = Texts::CountHint;
