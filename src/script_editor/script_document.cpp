@@ -2,6 +2,8 @@
 
 #include "script_editor/script_file_text.h"
 
+#include <string>
+
 namespace quillora {
 
 const TScriptLanguage& TScriptDocument::LanguageEntry() const {
@@ -47,6 +49,13 @@ WideString TScriptDocument::Caption(bool modified) const {
   const WideString name = fileName_.empty() ? WideString(u"Untitled")
                                             : (separator == WideString::npos ? fileName_ : fileName_.substr(separator + 1));
   return (modified ? u"*" : u"") + name + u" (" + LanguageEntry().name + u") - Script editor";
+}
+
+WideString ErrorListLine(const TScriptEngineError& entry) {
+  if (entry.Line < 0) return entry.Text;
+  WideString place = u"Line " + Utf8ToWide(std::to_string(entry.Line + 1));
+  if (entry.Pos >= 0) place += u", position " + Utf8ToWide(std::to_string(entry.Pos + 1));
+  return place + u": " + entry.Text;
 }
 
 bool MayDiscard(bool modified, const std::function<TSaveAnswer()>& ask, const std::function<bool()>& save) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "framework/wide_string.h"
+#include "scripting/script_errors.h"
 #include "scripting/script_languages.h"
 
 namespace quillora {
@@ -44,6 +45,9 @@ class TScriptDocument {
 // The language whose engine takes the file's extension; empty when none does (the user
 // chooses then).
 WideString LanguageByExtension(WideStringView fileName);
+
+// An entry of the error list as its line shows it; places count from 1 for the reader.
+WideString ErrorListLine(const TScriptEngineError& entry);
 
 // Before the text is put aside (closing, New, Open): unchanged text goes on at once; otherwise
 // the user is asked, Yes saves (going on only when the save happened), No goes on, Cancel

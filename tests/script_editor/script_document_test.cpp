@@ -75,3 +75,15 @@ TEST(ScriptDocument, UnsavedChangesAreOfferedToBeSaved) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST(ScriptDocument, ErrorLinesCountPlacesFromOne) {
+  EXPECT_EQ(ErrorListLine({2, 4, u"Expected ')'", TScriptErrorKind::ScriptError}), u"Line 3, position 5: Expected ')'");
+  EXPECT_EQ(ErrorListLine({0, -1, u"x", TScriptErrorKind::ScriptError}), u"Line 1: x");
+  EXPECT_EQ(ErrorListLine({-1, -1, u"hello", TScriptErrorKind::Message}), u"hello");
+}
+
+}  // namespace
+}  // namespace quillora
