@@ -139,7 +139,7 @@ assert_equals 'zz = 1 : b = zz + zz' "$(editor_text)" "the text after replacing 
 e2e_log "Run a script typing hi into notepad; Run and Stop follow it; Stop ends its loop"
 focus_editor
 press_keys ctrl+a Delete
-type_text 'Sleep 2000'
+type_text 'Sleep 3000'
 press_keys Return
 type_text 'SendText "hi"'
 press_keys Return
@@ -148,11 +148,12 @@ press_keys Return
 type_text 'Sleep 100'
 press_keys Return
 type_text 'Loop'
-press_keys F9
-wait_for_output 1 enabled Stop || e2e_fail "Stop is not enabled while the script runs"
-assert_equals 0 "$(enabled Run)" "Run while the script runs"
 caption=$(editor)
+press_keys F9
+# The script types after its first sleep, into whatever window is in front then.
 focus_window Notepad
+wait_for_output 1 wintool enabled "$caption" Stop || e2e_fail "Stop is not enabled while the script runs"
+assert_equals 0 "$(wintool enabled "$caption" Run | tr -d '\r')" "Run while the script runs"
 wait_for_output hi notepad_text || e2e_fail "the script did not type hi into notepad"
 assert_equals 1 "$(wintool enabled "$caption" Stop | tr -d '\r')" "Stop while the script loops"
 started=$(date +%s%N)
