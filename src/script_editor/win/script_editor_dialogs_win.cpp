@@ -1,6 +1,7 @@
 #include "script_editor/win/script_editor_dialogs_win.h"
 
 #include "framework/win/wide_view.h"
+#include "script_editor/win/script_error_list_win.h"
 #include "scripting/script_languages.h"
 #include "ui/auto_complete_win.h"
 
@@ -20,7 +21,10 @@ class TFormScriptLangSelector : public TForm {
       LabelFileName = &Add<TLabel>({70, 8, 222, 32}, fileName);
     }
     Add<TLabel>({8, 44, 284, 16}, u"&Language of the script:");
-    ListBoxLang = &Add<TListBox>({8, 62, 284, 86}, u"");
+    ListBoxLang = &Add<TListBoxWithDoubleClick>({8, 62, 284, 86}, u"");
+    ListBoxLang->OnDoubleClick = [this] {
+      if (ListBoxLang->ItemIndex() >= 0) BtnOk->Click();
+    };
     std::vector<WideString> names;
     for (const TScriptLanguage& language : TScriptLanguages::Instance().All()) names.push_back(language.name);
     ListBoxLang->SetItems(names);
@@ -29,7 +33,7 @@ class TFormScriptLangSelector : public TForm {
     Add<TButton>({214, 156, 78, 26}, u"Cancel", TButton::TRole::Cancel, mrCancel);
   }
   TLabel* LabelFileName = nullptr;
-  TListBox* ListBoxLang = nullptr;
+  TListBoxWithDoubleClick* ListBoxLang = nullptr;
   TButton* BtnOk = nullptr;
 };
 
@@ -124,7 +128,6 @@ class TFormSynEditSearchText : public TForm {
 
 std::optional<WideString> ChooseScriptLanguage(HWND owner, const WideString& fileName) {
   TFormScriptLangSelector form(owner, fileName);
-  form.ListBoxLang->OnSelect = nullptr;
   if (form.ShowModal() != mrOk) return std::nullopt;
   const int index = form.ListBoxLang->ItemIndex();
   const auto& all = TScriptLanguages::Instance().All();
