@@ -9,10 +9,12 @@
 #include "actions/action_types.h"
 #include "clipboard/win/clipboard_win.h"
 #include "framework/win/message_pump_win.h"
+#include "framework/win/worker_thread_win.h"
 #include "framework/win/window_win.h"
 #include "shell/application_win.h"
 #include "shell/clip_layouts_win.h"
 #include "shell/main_window_win.h"
+#include "scripting/win/script_runner_win.h"
 #include "shell/single_instance_win.h"
 #include "ui/message_box_win.h"
 
@@ -41,6 +43,10 @@ int Run(HINSTANCE instance, int showCommand) {
   InstallSystemFormatNames();
   EnsureOleInitialized();
   RegisterActionTypes();
+  // Scripts hand the members that need it to this thread; the scripting manager with the
+  // system object is made here, on the main thread, as its main-thread members require.
+  TMainThreadCalls mainThreadCalls;
+  TScriptingManager::Instance();
   TApplication app;
   app.Context().LoadSettings();
   LoadClipLayouts(app.Context().Preferences());

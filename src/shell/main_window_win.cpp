@@ -14,6 +14,7 @@
 #include "input/keystrokes_win.h"
 #include "input/shortcut_code.h"
 #include "autocorrect/autocorrect_importer_word_win.h"
+#include "script_editor/win/script_editor_win.h"
 #include "shell/clip_layouts_win.h"
 #include "shell/config/about_win.h"
 #include "shell/config/config_dialog_win.h"
@@ -40,6 +41,7 @@ enum : UINT {
   kActionStatusPane,
   kMMHelpContent = 130,
   kMMAbout,
+  kMMScriptEditor = 135,
 };
 // Tray menu.
 enum : UINT {
@@ -187,12 +189,15 @@ void TFormMain::BuildMenus() {
   viewMenu_ = CreatePopupMenu();
   AppendItem(viewMenu_, kActionToolbar, L"&Toolbar");
   AppendItem(viewMenu_, kActionStatusPane, L"&Status pane");
+  HMENU tools = CreatePopupMenu();
+  AppendItem(tools, kMMScriptEditor, L"&Script editor\u2026");
   HMENU help = CreatePopupMenu();
   AppendItem(help, kMMHelpContent, L"&Contents");
   AppendItem(help, kMMAbout, L"&About Quillora...");
   AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
   AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
   AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu_), L"&View");
+  AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"&Tools");
   AppendMenuW(mainMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
   SetMenu(Handle(), mainMenu_);
 }
@@ -547,6 +552,9 @@ void TFormMain::HandleCommand(UINT id) {
     case kMMPreference:
       ShowPreferences(application_, context_, Handle());
       break;
+    case kMMScriptEditor:
+      OpenScriptEditor();
+      break;
     default:
       if (id >= kExplorerCommand && id < kExplorerCommand + kExplorerCommandCount) {
         explorer_->ExecuteCommand(static_cast<int>(id - kExplorerCommand));
@@ -554,6 +562,28 @@ void TFormMain::HandleCommand(UINT id) {
       }
       break;
   }
+}
+
+void TFormMain::OpenScriptEditor() {
+  TPreferences& preferences = context_.Preferences();
+  const auto history = [&preferences](TAutoCompleteStringQueue& queue) {
+    TSearchHistory entries;
+    entries.Entries = [&queue] {
+      std::vector<WideString> texts;
+      for (const TStringListItem& item : queue.StringList) texts.push_back(AnsiToWide(item.Text));
+      return texts;
+    };
+    entries.Add = [&queue, &preferences](const WideString& text) {
+      queue.Add(WideToAnsi(text));
+      preferences.MarkChanged();
+    };
+    return entries;
+  };
+  TScriptEditorSettings settings;
+  settings.Options = static_cast<uint8_t>(preferences.CodeEditor_OptionFlags & 0xFF);
+  settings.SearchHistory = history(preferences.CodeEditor_SearchAutoComplete);
+  settings.ReplaceHistory = history(preferences.CodeEditor_ReplaceAutoComplete);
+  ShowScriptEditor(Handle(), std::move(settings));
 }
 
 void TFormMain::OpenDatabaseManager(std::optional<TDatabaseOperation> operation) {

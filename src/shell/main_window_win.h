@@ -78,6 +78,8 @@ class TFormMain : public TWindow {
   void UpdateEditMenu();
   // The database manager's wizard, with the operation chosen in advance if given.
   void OpenDatabaseManager(std::optional<TDatabaseOperation> operation);
+  // The script editor (Tools menu), with its search settings from the preferences.
+  void OpenScriptEditor();
   void UpdateStatus();
 
   HINSTANCE instance_;
