@@ -1,7 +1,9 @@
 // The clip selector with a store of 10,000 clips: the time from the trigger's call until the
 // selector is shown and painted, until its tree page's top level is whole, to switch to the
-// recent clips page, and to preview a 10 MB picture clip; beside them, in the same run, their baselines: a plain form of the same size
-// shown and painted, and loading that picture clip's data file alone.
+// recent clips page, and to preview a 10 MB picture clip (how long the window is held by the
+// call, and until the picture read on the worker is painted); beside them, in the same run,
+// their baselines: a plain form of the same size shown and painted, and loading that picture
+// clip's data file alone.
 //   clip_selector_bench [--quick]
 // --quick: fewer clips and a small picture, to check that it runs.
 #include <windows.h>
@@ -30,14 +32,16 @@ using bench::MillisecondsSince;
 using bench::TBenchClock;
 constexpr UINT kMeasure = WM_APP + 0x2B1;
 
-// A picture of the size asked for: 32 bits per pixel, a gradient.
+// A picture of the size asked for: 32 bits per pixel of noise, which hardly compresses, as
+// a photograph's pixels.
 std::unique_ptr<TClipboardFormat> Picture(int width, int height) {
   std::vector<uint8_t> dib(40 + static_cast<size_t>(width) * height * 4);
   const int32_t header[] = {40, width, height};
   std::memcpy(dib.data(), header, sizeof header);
   const uint16_t planesAndBits[] = {1, 32};
   std::memcpy(dib.data() + 12, planesAndBits, sizeof planesAndBits);
-  for (size_t i = 40; i < dib.size(); ++i) dib[i] = static_cast<uint8_t>(i * 7 / 13);
+  uint32_t seed = 1;
+  for (size_t i = 40; i < dib.size(); ++i) dib[i] = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
   auto format = std::make_unique<TClipboardFormatDIB>();
   format->LoadFromMemory(dib.data(), dib.size());
   return format;
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
   picture.SaveData();
   picture.UnloadData();
 
-  std::vector<double> shown, shownBaseline, treeWhole, recentPage, preview, loadAlone;
+  std::vector<double> shown, shownBaseline, treeWhole, recentPage, previewHeld, preview, loadAlone;
   TBenchClock::time_point start;
   TFormMultiClipbrdSelector* selector = nullptr;
   std::unique_ptr<TPlainForm> plain;
@@ -118,6 +122,13 @@ int main(int argc, char** argv) {
       selector->Viewer->ResetViewer();
       at = TBenchClock::now();
       selector->Viewer->ShowClip(&picture);
+      UpdateWindow(selector->Handle());
+      previewHeld.push_back(MillisecondsSince(at));
+      // The picture is read on the worker; the window serves its messages meanwhile.
+      for (MSG step; selector->Viewer->Loading() && GetMessageW(&step, nullptr, 0, 0);) {
+        TranslateMessage(&step);
+        DispatchMessageW(&step);
+      }
       UpdateWindow(selector->Handle());
       preview.push_back(MillisecondsSince(at));
       selector->Viewer->ResetViewer();
@@ -150,8 +161,8 @@ int main(int argc, char** argv) {
     loadAlone.push_back(MillisecondsSince(at));
     picture.UnloadData();
   }
-  std::printf("clips in the store: %d; picture: %dx%d, %.1f MB\n", clipCount + 1, side, side,
-              side * side * 4 / 1048576.0);
+  std::printf("clips in the store: %d; picture: %dx%d, %.1f MB, data file %.1f MB\n", clipCount + 1, side, side,
+              side * side * 4 / 1048576.0, picture.DataFileSize() / 1048576.0);
   std::printf("selector shown (trigger to painted): %8.2f ms   plain form shown: %8.2f ms   ratio %.2f\n",
               Median(shown), Median(shownBaseline), Median(shown) / Median(shownBaseline));
   std::printf("tree page whole (%zu top-level items): %8.2f ms   ratio to the plain form %.2f\n", root.Count(),
@@ -160,6 +171,8 @@ int main(int argc, char** argv) {
               Median(recentPage) / Median(shownBaseline));
   std::printf("preview of the picture clip:         %8.2f ms   loading its file alone: %8.2f ms   ratio %.2f\n",
               Median(preview), Median(loadAlone), Median(preview) / Median(loadAlone));
+  std::printf("  the window held by it:             %8.2f ms   ratio to loading the file %.3f\n", Median(previewHeld),
+              Median(previewHeld) / Median(loadAlone));
   manager.RemoveStore(store);
   std::filesystem::remove_all(folder);
   return 0;

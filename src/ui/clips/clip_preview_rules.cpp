@@ -163,13 +163,14 @@ TFormatViewKind FormatViewKindOf(const TClipboardFormat& format) {
   return TFormatViewKind::Unknown;
 }
 
-int PreferredFormatIndex(const TMultiClipboard& clip) {
-  const TClipboardFormatList& formats = clip.Formats();
+int PreferredFormatIndex(const TMultiClipboard& clip) { return PreferredFormatIndex(clip.Formats(), clip.ContentType()); }
+
+int PreferredFormatIndex(const TClipboardFormatList& formats, uint8_t contentType) {
   if (formats.Count() == 0) return -1;
   for (size_t i = 0; i < formats.Count(); ++i) {
     const TClipboardFormat& format = formats.Item(i);
     // A class counts when the detection maps it to the clip's content type.
-    if (DetectContentTypeOfClasses({typeid(format)}) == clip.ContentType() && clip.ContentType() != kContentOthers)
+    if (DetectContentTypeOfClasses({typeid(format)}) == contentType && contentType != kContentOthers)
       return static_cast<int>(i);
   }
   return 0;

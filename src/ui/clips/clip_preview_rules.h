@@ -23,6 +23,7 @@ TFormatViewKind FormatViewKindOf(const TClipboardFormat& format);
 // The format a clip is shown by: the first whose exact class is one its content type is
 // detected from, else the first; -1 when the clip holds no formats.
 int PreferredFormatIndex(const TMultiClipboard& clip);
+int PreferredFormatIndex(const TClipboardFormatList& formats, uint8_t contentType);
 
 // "Category\r\n\r\n", the options and the purge rule, as the preview tells them.
 WideString CategoryDescription(const TMultiClipboardList& list);

@@ -166,6 +166,11 @@ constexpr size_t kFirstTreeItems = 80;
 constexpr size_t kTreeItemsPerStep = 400;
 constexpr int kSelectorWidth = 460;
 constexpr int kSelectorHeight = 420;
+// The splitters' thickness, and the smallest panes they leave (the preview's is the least
+// Arrange shows; the others leave room for a few rows).
+constexpr int kSplitterBar = 4;
+constexpr int kMinimumPreview = 40;
+constexpr int kMinimumSelectorPages = 118;
 }  // namespace
 
 TFormMultiClipbrdSelector::TFormMultiClipbrdSelector()
@@ -206,6 +211,16 @@ TFormMultiClipbrdSelector::TFormMultiClipbrdSelector()
   };
   PageControl->SendToBack();
   Viewer = std::make_unique<TFrameMultiClipbrdFormatViewer>(*this, TLayoutRect{4, 208, kSelectorWidth - 8, 170});
+  PreviewSplitter = &Add<TSplitter>({4, 204, kSelectorWidth - 8, kSplitterBar}, u"", TSplitter::TOrientation::Horizontal);
+  PreviewSplitter->SetMinimums(kMinimumSelectorPages, kMinimumPreview);
+  PreviewSplitter->OnMoving = [this](int position) {
+    // The bar's top is the pages' bottom; the preview takes the rest above the buttons.
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int buttonsTop = ToLayout(client.bottom, Dpi()) - 30;
+    SelectorUIState().BottomHeight = buttonsTop - ToLayout(position, Dpi()) - 8;
+    Arrange();
+  };
   ChkBoxPreview = &Add<TCheckBox>({4, 388, 90, 24}, u"&Preview");
   ChkBoxPreview->SetChecked(true);
   ChkBoxPreview->OnClick = [this] {
@@ -339,6 +354,9 @@ void TFormMultiClipbrdSelector::Arrange() {
   TreeView->SetLayout({10, 30, width - 20, pagesBottom - 36});
   ListView->SetLayout({10, 30, width - 20, pagesBottom - 36});
   Viewer->SetPlace({4, pagesBottom + 4, width - 8, previewHeight});
+  PreviewSplitter->SetLayout({4, pagesBottom, width - 8, kSplitterBar});
+  PreviewSplitter->SetVisible(preview);
+  PreviewSplitter->SetSpan(Scale(4), Scale(buttonsTop - 4));
   ChkBoxPreview->SetLayout({6, buttonsTop + 2, 90, 24});
   BtnClipExplorer->SetLayout({100, buttonsTop + 2, 100, 24});
   BtnOK->SetLayout({width - 164, buttonsTop + 2, 78, 24});
@@ -491,6 +509,9 @@ bool EditClipCaption(TMultiClipboard& clip, HWND owner) {
 namespace {
 constexpr int kExplorerWidth = 640;
 constexpr int kExplorerHeight = 460;
+constexpr int kMinimumExplorerTree = 24;
+constexpr int kMinimumExplorerRight = 156;
+constexpr int kMinimumExplorerList = 148;
 }  // namespace
 
 TFormMultiClipbrdEditor::TFormMultiClipbrdEditor(TMultiClipboardFilter& store, HWND owner)
@@ -515,6 +536,23 @@ TFormMultiClipbrdEditor::TFormMultiClipbrdEditor(TMultiClipboardFilter& store, H
   ListView->OnDoubleClick = [this] { Commands().Execute(kEdit); };
   TreeView->OnSelectionChanged = [this] { TreeSelectionChanged(); };
   Viewer = std::make_unique<TFrameMultiClipbrdFormatViewer>(*this, TLayoutRect{188, 258, kExplorerWidth - 192, 180});
+  TreeSplitter = &Add<TSplitter>({184, 4, kSplitterBar, kExplorerHeight - 8}, u"", TSplitter::TOrientation::Vertical);
+  TreeSplitter->SetMinimums(kMinimumExplorerTree, kMinimumExplorerRight);
+  TreeSplitter->OnMoving = [this](int position) {
+    // The bar sits right of the tree, which starts 4 units in.
+    ExplorerUIState().LeftWidth = ToLayout(position, Dpi()) - 4;
+    Arrange();
+  };
+  PreviewSplitter = &Add<TSplitter>({188, 254, kExplorerWidth - 192, kSplitterBar}, u"", TSplitter::TOrientation::Horizontal);
+  PreviewSplitter->SetMinimums(kMinimumExplorerList, kMinimumPreview);
+  PreviewSplitter->OnMoving = [this](int position) {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int height = ToLayout(client.bottom - StatusBarHeight(), Dpi());
+    // The list runs from 4 to the bar; the preview from the bar's end to 4 above the bottom.
+    ExplorerUIState().BottomHeight = height - 4 - (ToLayout(position, Dpi()) + kSplitterBar);
+    Arrange();
+  };
   Add<TStatusBar>({}, u"");
 
   Commands().Add({.Id = kNewCategory, .Caption = u"&New category...", .ShortCut = VK_INSERT,
@@ -915,13 +953,17 @@ void TFormMultiClipbrdEditor::AcceptDrops(HWND window) {
   dropTargets_.push_back(std::make_unique<TDropTarget>(window, std::move(callbacks)));
 }
 
+int TFormMultiClipbrdEditor::StatusBarHeight() const {
+  RECT status{};
+  if (const HWND bar = FindWindowExW(Handle(), nullptr, STATUSCLASSNAMEW, nullptr)) GetWindowRect(bar, &status);
+  return status.bottom - status.top;
+}
+
 void TFormMultiClipbrdEditor::Arrange() {
   RECT client{};
   GetClientRect(Handle(), &client);
-  RECT status{};
-  if (const HWND bar = FindWindowExW(Handle(), nullptr, STATUSCLASSNAMEW, nullptr)) GetWindowRect(bar, &status);
   const int width = ToLayout(client.right, Dpi());
-  const int height = ToLayout(client.bottom - (status.bottom - status.top), Dpi());
+  const int height = ToLayout(client.bottom - StatusBarHeight(), Dpi());
   TMultiClipbrdUIState& state = ExplorerUIState();
   const int left = std::min(state.LeftWidth > 20 ? state.LeftWidth : 180, std::max(60, width - 160));
   const bool preview = Viewer->Visible();
@@ -932,6 +974,11 @@ void TFormMultiClipbrdEditor::Arrange() {
   const int listHeight = preview ? height - 8 - previewHeight - 4 : height - 8;
   ListView->SetLayout({right, 4, width - right - 4, listHeight});
   Viewer->SetPlace({right, 4 + listHeight + 4, width - right - 4, previewHeight});
+  TreeSplitter->SetLayout({4 + left, 4, kSplitterBar, height - 8});
+  TreeSplitter->SetSpan(Scale(4), Scale(width - 4));
+  PreviewSplitter->SetLayout({right, 4 + listHeight, width - right - 4, kSplitterBar});
+  PreviewSplitter->SetVisible(preview);
+  PreviewSplitter->SetSpan(Scale(4), Scale(height - 4));
 }
 
 void TFormMultiClipbrdEditor::FormResize() { Arrange(); }

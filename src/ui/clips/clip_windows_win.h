@@ -17,6 +17,7 @@
 #include "ui/form_win.h"
 #include "ui/ole_drag_win.h"
 #include "ui/report_list_win.h"
+#include "ui/splitter_win.h"
 #include "ui/tree_view_win.h"
 
 namespace quillora {
@@ -71,6 +72,8 @@ class TFormMultiClipbrdSelector : public TForm {
   TButton* BtnOK = nullptr;
   TButton* BtnCancel = nullptr;
   TButton* BtnClipExplorer = nullptr;
+  // Between the pages and the preview.
+  TSplitter* PreviewSplitter = nullptr;
 
  protected:
   void FormShow() override;
@@ -139,6 +142,9 @@ class TFormMultiClipbrdEditor : public TForm {
   TTreeView* TreeView = nullptr;
   TReportList* ListView = nullptr;
   std::unique_ptr<TFrameMultiClipbrdFormatViewer> Viewer;
+  // Between the tree and the list, and between the list and the preview.
+  TSplitter* TreeSplitter = nullptr;
+  TSplitter* PreviewSplitter = nullptr;
 
  protected:
   void FormResize() override;
@@ -160,6 +166,7 @@ class TFormMultiClipbrdEditor : public TForm {
   void CopyToClipboard(bool cut);
   void Paste();
   void Arrange();
+  int StatusBarHeight() const;
   void BeginDrag();
   // A block dropped or pasted, its originals named through these tokens when it moves.
   void DropBlockWith(const std::vector<uint8_t>& block, TMultiClipboardCategory& target, bool move,

@@ -2,8 +2,13 @@
 
 #include <richedit.h>
 
+#include <deque>
+#include <mutex>
+
 #include "framework/scope_guard.h"
 #include "framework/win/wide_view.h"
+#include "framework/win/window_win.h"
+#include "framework/worker_task.h"
 
 namespace quillora {
 namespace {
@@ -29,11 +34,6 @@ const wchar_t* PictureClass() {
   }();
   (void)registered;
   return kPictureClass;
-}
-
-WideString UpToZero(WideString text) {
-  if (const size_t zero = text.find(u'\0'); zero != WideString::npos) text.resize(zero);
-  return text;
 }
 
 struct TRtfReader {
@@ -123,6 +123,79 @@ bool TRichViewer::SetRtf(const std::string& rtf) {
   return read > 0 && stream.dwError == 0;
 }
 
+// --- the worker that reads big clips ---
+
+// A hidden window on the viewer's thread and a worker thread: the worker takes the newest
+// load, reads the data file and makes the preview, and the window hands the result to the
+// viewer on its own thread.
+class TPreviewLoader : private TWindow {
+ public:
+  explicit TPreviewLoader(TFrameMultiClipbrdFormatViewer& viewer) : viewer_(viewer) {
+    Create(DialogWindowClass(L"QuilloraPreviewLoader"), 0, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE);
+    window_ = Handle();
+    thread_ = std::make_unique<TSyncThread>([this](TTaskContext& context) { Serve(context); });
+    thread_->Start();
+  }
+  ~TPreviewLoader() override {
+    loads_.Close();
+    // Joined before the window goes: the worker posts to it.
+    thread_.reset();
+  }
+
+  TPreviewLoads& Loads() { return loads_; }
+
+ private:
+  static constexpr UINT kLoadedMessage = WM_APP + 0x3E1;
+  struct TResult {
+    uint64_t number = 0;
+    TPreviewContent content;
+    std::exception_ptr error;
+  };
+
+  void Serve(TTaskContext& context) {
+    for (;;) {
+      context.CheckPause();
+      std::optional<std::pair<uint64_t, TPreviewLoad>> next = loads_.Next(50);
+      if (!next) {
+        if (loads_.IsClosed()) return;
+        continue;
+      }
+      TResult result{next->first, {}, nullptr};
+      try {
+        result.content = LoadPreviewContent(*next->second.Files, next->second.Path, next->second.ContentType);
+      } catch (...) {
+        result.error = std::current_exception();
+      }
+      // A newer load came meanwhile: this one is not shown.
+      if (!loads_.IsLatest(result.number)) continue;
+      {
+        const std::lock_guard<std::mutex> guard(lock_);
+        results_.push_back(std::move(result));
+      }
+      PostMessageW(window_, kLoadedMessage, 0, 0);
+    }
+  }
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != kLoadedMessage) return DefaultHandling(message, wParam, lParam);
+    std::deque<TResult> results;
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      results.swap(results_);
+    }
+    for (TResult& result : results)
+      if (loads_.IsLatest(result.number)) viewer_.Loaded(result.number, std::move(result.content), result.error);
+    return 0;
+  }
+
+  TFrameMultiClipbrdFormatViewer& viewer_;
+  HWND window_ = nullptr;
+  TPreviewLoads loads_;
+  std::mutex lock_;
+  std::deque<TResult> results_;
+  std::unique_ptr<TSyncThread> thread_;
+};
+
 // --- viewer ---
 
 TFrameMultiClipbrdFormatViewer::TFrameMultiClipbrdFormatViewer(TForm& form, const TLayoutRect& place)
@@ -139,7 +212,10 @@ TFrameMultiClipbrdFormatViewer::TFrameMultiClipbrdFormatViewer(TForm& form, cons
   ShowOnly(RichEditViewer);
   ShowText(u"No clips", TFormatViewKind::Unknown);
   subject_.Reset();
+  loader_ = std::make_unique<TPreviewLoader>(*this);
 }
+
+TFrameMultiClipbrdFormatViewer::~TFrameMultiClipbrdFormatViewer() = default;
 
 void TFrameMultiClipbrdFormatViewer::ShowOnly(TControl* control) {
   for (TControl* view : {static_cast<TControl*>(RichEditViewer), static_cast<TControl*>(PictureView),
@@ -162,6 +238,8 @@ void TFrameMultiClipbrdFormatViewer::SetPlace(const TLayoutRect& place) {
 
 void TFrameMultiClipbrdFormatViewer::ResetViewer() {
   subject_.Reset();
+  loader_->Loads().Drop();
+  loading_ = false;
   PictureView->SetPicture({});
   files_.clear();
   FileListView->SetItemCount(0);
@@ -174,59 +252,56 @@ void TFrameMultiClipbrdFormatViewer::Forget(const TMultiClipboard& object) {
   if (before && !subject_.Object()) ResetViewer();
 }
 
-void TFrameMultiClipbrdFormatViewer::ShowFormat(const TClipboardFormat& format) {
-  const TFormatViewKind kind = FormatViewKindOf(format);
-  switch (kind) {
-    case TFormatViewKind::Text:
-      ShowText(UpToZero(AnsiToWide(static_cast<const TClipboardFormatText&>(format).GetText())), kind);
-      return;
-    case TFormatViewKind::UnicodeText:
-      ShowText(UpToZero(static_cast<const TClipboardFormatUnicodeText&>(format).GetText()), kind);
-      return;
-    case TFormatViewKind::Rtf: {
-      std::string rtf = static_cast<const TClipboardFormatRTF&>(format).GetText();
-      if (const size_t zero = rtf.find('\0'); zero != std::string::npos) rtf.resize(zero);
-      RichEditViewer->SetRtf(rtf);
-      shownKind_ = kind;
+void TFrameMultiClipbrdFormatViewer::ShowContent(TPreviewContent content) {
+  switch (content.Kind) {
+    case TFormatViewKind::Rtf:
+      RichEditViewer->SetRtf(content.Rtf);
+      shownKind_ = content.Kind;
       ShowOnly(RichEditViewer);
       return;
-    }
-    case TFormatViewKind::Html:
-      // No HTML engine is relied on: the page's text shows at once, and nothing in it runs.
-      ShowText(HtmlPlainText(static_cast<const TClipboardFormatHTML&>(format).GetText()), kind);
-      return;
-    case TFormatViewKind::Picture: {
-      std::optional<std::vector<uint8_t>> file =
-          DibToBitmapFile(static_cast<const TClipboardFormatDIB&>(format).Data());
-      if (!file) break;
-      PictureView->SetPicture(std::move(*file));
-      shownKind_ = kind;
+    case TFormatViewKind::Picture:
+      PictureView->SetPicture(std::move(content.Bitmap));
+      shownKind_ = content.Kind;
       ShowOnly(PictureView);
       return;
-    }
     case TFormatViewKind::FileList:
-      files_ = static_cast<const TClipboardFormatHDrop&>(format).Files();
+      files_ = std::move(content.Files);
       FileListView->SetItemCount(static_cast<int>(files_.size()));
       InvalidateRect(FileListView->Handle(), nullptr, TRUE);
-      shownKind_ = kind;
+      shownKind_ = content.Kind;
       ShowOnly(FileListView);
       return;
-    case TFormatViewKind::Unknown:
-      break;
+    default:
+      ShowText(content.Text, content.Kind);
+      return;
   }
-  ShowText(u"Unknown format", TFormatViewKind::Unknown);
+}
+
+void TFrameMultiClipbrdFormatViewer::Loaded(uint64_t, TPreviewContent content, const std::exception_ptr& error) {
+  loading_ = false;
+  if (error) {
+    subject_.Reset();
+    ShowText(u"No clips", TFormatViewKind::Unknown);
+    std::rethrow_exception(error);
+  }
+  ShowContent(std::move(content));
 }
 
 void TFrameMultiClipbrdFormatViewer::ShowSingleFormat(const TClipboardFormat* format) {
   subject_.Reset();
+  loader_->Loads().Drop();
+  loading_ = false;
   if (format)
-    ShowFormat(*format);
+    ShowContent(PreviewContentOf(*format));
   else
     ShowText(u"", TFormatViewKind::Unknown);
 }
 
 void TFrameMultiClipbrdFormatViewer::ShowClip(TMultiClipboard* object) {
   if (!subject_.Remember(object)) return;
+  // Whatever was being read for the view no longer shows.
+  loader_->Loads().Drop();
+  loading_ = false;
   if (!object) {
     ShowText(u"No clips", TFormatViewKind::Unknown);
     return;
@@ -234,6 +309,21 @@ void TFrameMultiClipbrdFormatViewer::ShowClip(TMultiClipboard* object) {
   if (object->IsCategory()) {
     ShowText(CategoryDescription(static_cast<TMultiClipboardCategory*>(object)->List()), TFormatViewKind::Unknown);
     return;
+  }
+  if (!object->IsLoaded()) {
+    // A big data file is read on the worker; the window goes on meanwhile.
+    const WideString folder = object->StoreFolder(), name = object->StoredDataFileName();
+    IClipStore* store = object->Store();
+    if (store && !folder.empty() && IsBareClipFileName(name)) {
+      const WideString path = folder + name;
+      const uint64_t size = object->DataFileSize() ? object->DataFileSize() : store->Files().Size(path).value_or(0);
+      if (size >= kBackgroundLoadBytes) {
+        ShowText(u"Loading...", TFormatViewKind::Unknown);
+        loading_ = true;
+        loader_->Loads().Ask({&store->Files(), path, object->ContentType()});
+        return;
+      }
+    }
   }
   const HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   const TScopeExit restore([cursor] { SetCursor(cursor); });
@@ -244,12 +334,7 @@ void TFrameMultiClipbrdFormatViewer::ShowClip(TMultiClipboard* object) {
     ShowText(u"No clips", TFormatViewKind::Unknown);
     throw;
   }
-  const int index = PreferredFormatIndex(*object);
-  if (index < 0) {
-    ShowText(u"No clips", TFormatViewKind::Unknown);
-  } else {
-    ShowFormat(object->Formats().Item(static_cast<size_t>(index)));
-  }
+  ShowContent(PreviewContentOf(object->Formats(), object->ContentType()));
   object->UnloadData();
 }
 

@@ -2,12 +2,16 @@
 // The clip preview: a frame that shows one clip in the view its content fits (plain or
 // Unicode text, rich text, HTML as its text, a picture fitted to the area, a list of files),
 // a category's description, or "No clips". A clip's data is loaded only while its view is
-// filled; the view keeps its own copy.
+// filled; the view keeps its own copy. A clip with a big data file is read on a worker while
+// the window goes on: its preview shows once it is ready, unless another object was shown
+// meanwhile (the newest wins).
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "clipboard/clip_category.h"
+#include "ui/clips/clip_preview_content.h"
 #include "ui/clips/clip_preview_rules.h"
 #include "ui/frame_win.h"
 #include "ui/report_list_win.h"
@@ -42,9 +46,15 @@ class TRichViewer : public TControl {
   bool SetRtf(const std::string& rtf);
 };
 
+class TPreviewLoader;
+
 class TFrameMultiClipbrdFormatViewer : public TFrame {
  public:
+  // Data files from this size on are read on the worker.
+  static constexpr uint64_t kBackgroundLoadBytes = 256 * 1024;
+
   TFrameMultiClipbrdFormatViewer(TForm& form, const TLayoutRect& place);
+  ~TFrameMultiClipbrdFormatViewer();
 
   // Shows a clip, a category, or nothing (null). The same object again does nothing. A data
   // file that can't be read raises its error (the view then shows "No clips").
@@ -60,6 +70,8 @@ class TFrameMultiClipbrdFormatViewer : public TFrame {
 
   // Which view shows now.
   TFormatViewKind ShownKind() const { return shownKind_; }
+  // A clip's data is being read for the view.
+  bool Loading() const { return loading_; }
   TRichViewer* RichEditViewer = nullptr;
   TPictureView* PictureView = nullptr;
   TReportList* FileListView = nullptr;
@@ -67,12 +79,17 @@ class TFrameMultiClipbrdFormatViewer : public TFrame {
  private:
   void ShowText(const WideString& text, TFormatViewKind kind);
   void ShowOnly(TControl* control);
-  void ShowFormat(const TClipboardFormat& format);
+  void ShowContent(TPreviewContent content);
+  friend class TPreviewLoader;
+  // The worker's preview of the load with this number, or its error.
+  void Loaded(uint64_t number, TPreviewContent content, const std::exception_ptr& error);
 
   TPreviewSubject subject_;
   TFormatViewKind shownKind_ = TFormatViewKind::Unknown;
   std::vector<WideString> files_;
   TLayoutRect place_;
+  std::unique_ptr<TPreviewLoader> loader_;
+  bool loading_ = false;
 };
 
 }  // namespace quillora

@@ -7,6 +7,7 @@
 
 #include "../../clipboard/clip_test_support.h"
 #include "format_names_test_support.h"
+#include "ui/clips/clip_preview_content.h"
 #include "ui/clips/clip_preview_rules.h"
 
 namespace quillora {
@@ -224,6 +225,95 @@ TEST(ClipPreviewRulesTest, TheSameSubjectTwiceDoesNoWorkButAForgottenOneIsShownA
   EXPECT_TRUE(subject.Remember(&inside));
   EXPECT_TRUE(subject.Remember(nullptr));
   EXPECT_FALSE(subject.Remember(nullptr));
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+using namespace testing_clips;
+
+WideString WithoutLineEnds(WideString text) {
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
+  return text;
+}
+
+// A clip's data file as a capture writes it: its formats in a tree file.
+void WriteDataFile(TFakeClipFiles& files, const WideString& path, TSystemClipboard& data) {
+  const INameValueTreePtr tree = CreateNameValueTree("singlezip");
+  data.SaveToNode(*tree, tree->GetRoot());
+  files.SaveTree(*tree, path);
+}
+
+TEST(ClipPreviewContentTest, ABigClipsPreviewIsMadeFromItsDataFileAlone) {
+  testing_formats::InstallFormatNames();
+  TFakeClipFiles files;
+  TSystemClipboard text;
+  Fill(text, Unknown(0xC0FE, "bin"), UnicodeText(u"wide words"));
+  WriteDataFile(files, u"C:\\Store\\Text_1.clipdata", text);
+  TSystemClipboard html;
+  Fill(html, AnsiText("t"), Html("<html><body><p>Bold <b>words</b></p><script>x()</script></body></html>"));
+  WriteDataFile(files, u"C:\\Store\\Html_1.clipdata", html);
+  TSystemClipboard picture;
+  Fill(picture, Bytes8<TClipboardFormatDIB>(std::string(40, '\0')));
+  WriteDataFile(files, u"C:\\Store\\Image_1.clipdata", picture);
+
+  struct TCase {
+    const char16_t* path;
+    uint8_t contentType;
+    TFormatViewKind kind;
+    const char16_t* text;
+  };
+  for (const TCase& c : {TCase{u"C:\\Store\\Text_1.clipdata", kContentText, TFormatViewKind::UnicodeText, u"wide words"},
+                         TCase{u"C:\\Store\\Html_1.clipdata", kContentHtml, TFormatViewKind::Html, u"Bold words"},
+                         // A header that fails its check is never painted.
+                         TCase{u"C:\\Store\\Image_1.clipdata", kContentImage, TFormatViewKind::Unknown, u"Unknown format"},
+                         TCase{u"C:\\Store\\Gone.clipdata", kContentText, TFormatViewKind::Unknown, u"No clips"}}) {
+    const TPreviewContent content = LoadPreviewContent(files, c.path, c.contentType);
+    EXPECT_EQ(content.Kind, c.kind) << WideToUtf8(c.path);
+    EXPECT_EQ(WithoutLineEnds(content.Text), c.text) << WideToUtf8(c.path);
+  }
+  files.files[u"C:\\Store\\Bad.clipdata"] = {'P', 'K', 3, 4, 0xFF};
+  EXPECT_ANY_THROW(LoadPreviewContent(files, u"C:\\Store\\Bad.clipdata", kContentText));
+}
+
+TEST(ClipPreviewContentTest, ThePicturesBitmapFileIsMadeBeforeItReachesTheView) {
+  testing_formats::InstallFormatNames();
+  TSystemClipboard data;
+  std::vector<uint8_t> dib(40 + 4 * 2 * 2);
+  const uint32_t header[] = {40, 2, 2};
+  std::memcpy(dib.data(), header, sizeof header);
+  dib[12] = 1;   // planes
+  dib[14] = 32;  // bits
+  Fill(data, Bytes8<TClipboardFormatDIB>(std::string(dib.begin(), dib.end())));
+  const TPreviewContent content = PreviewContentOf(data.Formats(), kContentImage);
+  EXPECT_EQ(content.Kind, TFormatViewKind::Picture);
+  EXPECT_EQ(content.Bitmap, DibToBitmapFile(dib).value());
+  TSystemClipboard none;
+  EXPECT_EQ(PreviewContentOf(none.Formats(), kContentText).Text, u"No clips");
+}
+
+TEST(ClipPreviewContentTest, TheNewestLoadWinsAndADroppedOneNeverShows) {
+  TPreviewLoads loads;
+  const uint64_t first = loads.Ask({nullptr, u"first", kContentText});
+  const uint64_t second = loads.Ask({nullptr, u"second", kContentText});
+  // The worker gets only the newest of those asked for meanwhile.
+  const auto next = loads.Next(0);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->first, second);
+  EXPECT_EQ(next->second.Path, u"second");
+  EXPECT_FALSE(loads.IsLatest(first));
+  EXPECT_TRUE(loads.IsLatest(second));
+  EXPECT_FALSE(loads.Next(0).has_value()) << "the first was replaced, not queued";
+  // Another object shown meanwhile: the load under way no longer counts.
+  loads.Drop();
+  EXPECT_FALSE(loads.IsLatest(second));
+  const uint64_t third = loads.Ask({nullptr, u"third", kContentText});
+  EXPECT_TRUE(loads.IsLatest(third));
+  loads.Close();
+  EXPECT_FALSE(loads.Next(10000).has_value()) << "closed: no more loads, at once";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The clip selector on a store under Wine, driven from inside its modal run: a double click
 // on a clip in the tree pastes it as Enter does (on a category nothing is chosen and the
 // branch opens); a big top level is whole once the selector has been shown a moment; a
-// category's clips appear when it is expanded; the preview follows the selection.
+// category's clips appear when it is expanded; the preview follows the selection; the
+// splitters of the selector and the explorer drag, and the sizes they leave are kept.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,11 +13,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clipboard/multi_clipboard_store.h"
 #include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "ui/clips/clip_windows_win.h"
+#include "window_driver.h"
 
 namespace quillora {
 namespace {
@@ -196,6 +199,185 @@ TEST_F(ClipSelectorWinTest, ThePreviewFollowsTheSelection) {
   });
   EXPECT_EQ(first, u"first words");
   EXPECT_EQ(second, u"second words");
+}
+
+// A picture of random pixels (they don't compress), so its data file is as big as it.
+TMultiClipboard& AddBigPicture(TMultiClipboardList& list, int side) {
+  const uint32_t stride = static_cast<uint32_t>(side) * 3;
+  std::vector<uint8_t> dib(40 + stride * static_cast<uint32_t>(side));
+  const int32_t header[] = {40, side, side};
+  std::memcpy(dib.data(), header, sizeof header);
+  dib[12] = 1;
+  dib[14] = 24;
+  uint32_t seed = 7;
+  for (size_t i = 40; i < dib.size(); ++i) dib[i] = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  auto format = std::make_unique<TClipboardFormatDIB>();
+  format->LoadFromMemory(dib.data(), dib.size());
+  TMultiClipboard& clip = list.Add(std::make_unique<TMultiClipboard>());
+  clip.Formats().Add(std::move(format));
+  clip.SetContentType(kContentImage);
+  clip.SetCaption(u"Image");
+  clip.MarkModified();
+  clip.SaveData();
+  clip.UnloadData();
+  return clip;
+}
+
+// The splitters of a window by their orientation (a vertical bar is taller than wide).
+HWND SplitterOf(HWND window, bool vertical) {
+  for (HWND child = FindWindowExW(window, nullptr, L"QuilloraSplitter", nullptr); child;
+       child = FindWindowExW(window, child, L"QuilloraSplitter", nullptr)) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    if ((rect.bottom - rect.top > rect.right - rect.left) == vertical) return child;
+  }
+  return nullptr;
+}
+
+// The window's leading edge (left or top) in its parent's client area.
+int EdgeOf(HWND window, bool vertical) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return vertical ? rect.left : rect.top;
+}
+
+POINT Moved(POINT point, bool vertical, int by) {
+  return vertical ? POINT{point.x + by, point.y} : POINT{point.x, point.y + by};
+}
+
+int Scaled(int value) { return ScaleForDpi(value, SystemDpi()); }
+
+TEST_F(ClipSelectorWinTest, ABigClipIsReadOnTheWorkerAndTheNewestSelectionWins) {
+  SelectorUIState() = {};
+  TMultiClipboard& text = AddText(store.RootCategory().List(), u"small words");
+  TMultiClipboard& big = AddBigPicture(store.RootCategory().List(), 700);
+  ASSERT_GE(big.DataFileSize(), TFrameMultiClipbrdFormatViewer::kBackgroundLoadBytes);
+  bool loadingAtOnce = false, loadedInTime = false, textWins = false;
+  TFormatViewKind shown = TFormatViewKind::Unknown, afterwards = TFormatViewKind::Picture;
+  WideString textShown;
+  Run([&] {
+    // The selector's own preview of its first selection first.
+    Pump();
+    TFrameMultiClipbrdFormatViewer& viewer = *selector.Viewer;
+    // The window goes on while the file is read: the view says so and the call returns.
+    viewer.ShowClip(&big);
+    loadingAtOnce = viewer.Loading() && viewer.ShownKind() == TFormatViewKind::Unknown && !big.IsLoaded();
+    for (int i = 0; i < 1000 && viewer.Loading(); ++i) {
+      Pump();
+      Sleep(10);
+    }
+    loadedInTime = !viewer.Loading();
+    shown = viewer.ShownKind();
+    // Another clip chosen while the big one is read: the big one never shows over it.
+    viewer.ShowClip(nullptr);
+    viewer.ShowClip(&big);
+    viewer.ShowClip(&text);
+    textWins = !viewer.Loading();
+    for (int i = 0; i < 100; ++i) {
+      Pump();
+      Sleep(10);
+    }
+    afterwards = viewer.ShownKind();
+    wchar_t buffer[64] = {};
+    GetWindowTextW(viewer.RichEditViewer->Handle(), buffer, 64);
+    textShown = FromWin(buffer);
+    selector.Close(mrCancel);
+  });
+  EXPECT_TRUE(loadingAtOnce);
+  EXPECT_TRUE(loadedInTime);
+  EXPECT_EQ(shown, TFormatViewKind::Picture);
+  EXPECT_FALSE(big.IsLoaded()) << "the worker read the file, not the clip";
+  EXPECT_TRUE(textWins);
+  EXPECT_EQ(afterwards, TFormatViewKind::UnicodeText);
+  EXPECT_EQ(textShown, u"small words");
+}
+
+TEST_F(ClipSelectorWinTest, TheExplorersSplittersDragAndTheirPlacesAreKeptForTheNextOpening) {
+  ExplorerUIState() = {};
+  AddText(store.RootCategory().List(), u"some words");
+  // The bars' edges before and after the drags, and at the next opening.
+  int treeBefore = 0, treeAfter = 0, treeAgain = 0, previewBefore = 0, previewAfter = 0, previewAgain = 0;
+  int treeWidth = 0, listBottom = 0;
+  const auto explorer = [] { return FindWindowW(nullptr, L"Quillora - Clip Explorer"); };
+  {
+    const test::TDriver driver([&] {
+      ASSERT_TRUE(test::WaitFor([&] { return explorer() && IsWindowVisible(explorer()); }));
+      Sleep(300);
+      const HWND tree = SplitterOf(explorer(), true), preview = SplitterOf(explorer(), false);
+      treeBefore = EdgeOf(tree, true);
+      previewBefore = EdgeOf(preview, false);
+      test::DragMouse(test::CenterOfWindow(tree), Moved(test::CenterOfWindow(tree), true, Scaled(60)));
+      Sleep(200);
+      test::DragMouse(test::CenterOfWindow(preview), Moved(test::CenterOfWindow(preview), false, -Scaled(50)));
+      Sleep(300);
+      treeAfter = EdgeOf(tree, true);
+      previewAfter = EdgeOf(preview, false);
+      RECT rect{};
+      GetWindowRect(FindWindowExW(explorer(), nullptr, L"SysTreeView32", nullptr), &rect);
+      treeWidth = rect.right - rect.left;
+      GetWindowRect(FindWindowExW(explorer(), nullptr, L"SysListView32", nullptr), &rect);
+      MapWindowPoints(nullptr, explorer(), reinterpret_cast<POINT*>(&rect), 2);
+      listBottom = rect.bottom;
+      PostMessageW(explorer(), WM_CLOSE, 0, 0);
+    });
+    ShowClipExplorer(store);
+  }
+  {
+    const test::TDriver driver([&] {
+      ASSERT_TRUE(test::WaitFor([&] { return explorer() && IsWindowVisible(explorer()); }));
+      Sleep(200);
+      treeAgain = EdgeOf(SplitterOf(explorer(), true), true);
+      previewAgain = EdgeOf(SplitterOf(explorer(), false), false);
+      PostMessageW(explorer(), WM_CLOSE, 0, 0);
+    });
+    ShowClipExplorer(store);
+  }
+  // Within a pixel or two of rounding between pixels and 96-DPI units.
+  EXPECT_NEAR(treeAfter - treeBefore, Scaled(60), 2);
+  EXPECT_NEAR(previewAfter - previewBefore, -Scaled(50), 2);
+  EXPECT_NEAR(treeWidth, treeAfter - Scaled(4), 2) << "the tree ends where the bar begins";
+  EXPECT_NEAR(listBottom, previewAfter, 2) << "the list ends where the bar begins";
+  EXPECT_NEAR(ExplorerUIState().LeftWidth, 240, 1);
+  EXPECT_NEAR(treeAgain, treeAfter, 2);
+  EXPECT_NEAR(previewAgain, previewAfter, 2);
+}
+
+TEST_F(ClipSelectorWinTest, TheSelectorsPreviewSplitterDragsAndItsPlaceIsKeptForTheNextRun) {
+  SelectorUIState() = {};
+  AddText(store.RootCategory().List(), u"some words");
+  int before = 0, after = 0, again = 0, pagesBottom = 0;
+  const auto shown = [&] { return IsWindowVisible(selector.Handle()) && selector.IsModal(); };
+  {
+    const test::TDriver driver([&] {
+      ASSERT_TRUE(test::WaitFor(shown));
+      Sleep(300);
+      const HWND bar = selector.PreviewSplitter->Handle();
+      before = EdgeOf(bar, false);
+      test::DragMouse(test::CenterOfWindow(bar), Moved(test::CenterOfWindow(bar), false, -Scaled(50)));
+      Sleep(300);
+      after = EdgeOf(bar, false);
+      RECT rect{};
+      GetWindowRect(selector.PageControl->Handle(), &rect);
+      MapWindowPoints(nullptr, selector.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+      pagesBottom = rect.bottom;
+      PostMessageW(selector.Handle(), WM_CLOSE, 0, 0);
+    });
+    selector.Run(store);
+  }
+  {
+    const test::TDriver driver([&] {
+      ASSERT_TRUE(test::WaitFor(shown));
+      Sleep(200);
+      again = EdgeOf(selector.PreviewSplitter->Handle(), false);
+      PostMessageW(selector.Handle(), WM_CLOSE, 0, 0);
+    });
+    selector.Run(store);
+  }
+  EXPECT_NEAR(after - before, -Scaled(50), 2);
+  EXPECT_NEAR(pagesBottom, after, 2) << "the pages end where the bar begins";
+  EXPECT_GT(SelectorUIState().BottomHeight, 38);
+  EXPECT_NEAR(again, after, 2);
 }
 
 }  // namespace
