@@ -127,8 +127,8 @@ TScriptVariant AsResultType(TScriptVariant value, uint32_t type) {
   return value.ConvertedTo(static_cast<TVarType>(type & (kVtTypeMask | kVtArray)));
 }
 
-const TPublishedProperty& Published(const TTypeInfoProperty& property, const TInvocation& call) {
-  const TPublishedProperty* published = FindPublishedProperty(call.instanceClass, property.Name);
+const TScriptPublishedProperty& Published(const TTypeInfoProperty& property, const TInvocation& call) {
+  const TScriptPublishedProperty* published = FindPublishedProperty(call.instanceClass, property.Name);
   if (!call.instance || !published) {
     throw Exception("Property " + property.Name + " is not published by " +
                     (call.instanceClass ? std::string(call.instanceClass->name) : std::string("the object")) + ".");
@@ -138,9 +138,9 @@ const TPublishedProperty& Published(const TTypeInfoProperty& property, const TIn
 
 }  // namespace
 
-const TPublishedProperty* FindPublishedProperty(const TScriptClass* cls, std::string_view name) {
+const TScriptPublishedProperty* FindPublishedProperty(const TScriptClass* cls, std::string_view name) {
   for (; cls; cls = cls->parent)
-    for (const TPublishedProperty& property : cls->published)
+    for (const TScriptPublishedProperty& property : cls->published)
       if (SameName(property.name, name)) return &property;
   return nullptr;
 }
@@ -158,7 +158,7 @@ THResult TTypeInfoProperty::Invoke(const TInvocation& call) const {
       throw Exception("Propery " + Name + " is read only.");
     if (WriteKind == TAccess::Published) {
       if (params.cArgs != 1) return kDispEBadParamCount;
-      const TPublishedProperty& published = Published(*this, call);
+      const TScriptPublishedProperty& published = Published(*this, call);
       if (!published.set) throw Exception("Propery " + Name + " is read only.");
       TScriptVariant value = TScriptVariant::CopyOf(params.rgvarg[0]);
       const auto base = static_cast<TVarType>(published.type & kVtTypeMask);
@@ -179,7 +179,7 @@ THResult TTypeInfoProperty::Invoke(const TInvocation& call) const {
     throw Exception("Propery " + Name + " is write only.");
   if (ReadKind == TAccess::Published) {
     if (params.cArgs != 0) return kDispEBadParamCount;
-    const TPublishedProperty& published = Published(*this, call);
+    const TScriptPublishedProperty& published = Published(*this, call);
     if (call.result) *call.result = AsResultType(published.get(call.instance), Type);
     return kSOk;
   }

@@ -91,7 +91,7 @@ class TTypeInfoParameted : public TTypeInfo {
 
 // A property a native class publishes by name: its value type and its accessors. Without
 // a setter it is read only.
-struct TPublishedProperty {
+struct TScriptPublishedProperty {
   const char* name;
   TVarType type;
   TScriptVariant (*get)(const void* instance);
@@ -102,11 +102,11 @@ struct TPublishedProperty {
 struct TScriptClass {
   const char* name;
   const TScriptClass* parent;
-  std::span<const TPublishedProperty> published = {};
+  std::span<const TScriptPublishedProperty> published = {};
 };
 
 // The property of that name the class or its nearest ancestor publishes, or none.
-const TPublishedProperty* FindPublishedProperty(const TScriptClass* cls, std::string_view name);
+const TScriptPublishedProperty* FindPublishedProperty(const TScriptClass* cls, std::string_view name);
 
 // What one call of a member gets: the instance, the dispatch flags and arguments, where the
 // result goes. The frame is built for this call alone.

@@ -194,11 +194,11 @@ struct TControl {
   int32_t count = 7;
   int32_t width = 100;
 };
-const TPublishedProperty kControlBaseProperties[] = {
+const TScriptPublishedProperty kControlBaseProperties[] = {
     {"Caption", kVtBStr, [](const void* c) { return TScriptVariant::Text(static_cast<const TControl*>(c)->caption); },
      [](void* c, const TScriptVariant& v) { static_cast<TControl*>(c)->caption = v.AsText(); }},
 };
-const TPublishedProperty kControlProperties[] = {
+const TScriptPublishedProperty kControlProperties[] = {
     {"Count", kVtI4, [](const void* c) { return TScriptVariant::Int(static_cast<const TControl*>(c)->count); }, nullptr},
     {"Width", kVtI4, [](const void* c) { return TScriptVariant::Int(static_cast<const TControl*>(c)->width); },
      [](void* c, const TScriptVariant& v) { static_cast<TControl*>(c)->width = v.lVal; }},
