@@ -8,6 +8,7 @@
 #include "ui/multi_selection.h"
 #include "ui/placement_rule.h"
 #include "ui/selection_events.h"
+#include "ui/splitter_rule.h"
 
 namespace quillora {
 namespace {
@@ -24,6 +25,27 @@ TEST(DpiScaleTest, ValuesAndRectanglesGrowWithTheDpi) {
   const TLayoutRect left = ScaleForDpi(TLayoutRect{0, 0, 75, 23}, 120);
   const TLayoutRect right = ScaleForDpi(TLayoutRect{75, 0, 75, 23}, 120);
   EXPECT_EQ(left.Left + left.Width, right.Left);
+}
+
+TEST(SplitterRuleTest, TheBarFollowsTheGrabPointAndKeepsBothPanesAtTheirMinimums) {
+  // A span of 20..320 with a 6-pixel bar: the pane before keeps 40, the pane after 60.
+  const TSplitRange range = SplitRange(20, 320, 6, 40, 60);
+  EXPECT_EQ(range, (TSplitRange{60, 254}));
+  struct TCase {
+    int mouse, grab, position;
+  };
+  for (const TCase& c : {TCase{150, 3, 147},   // follows the mouse, less where it was grabbed
+                         TCase{150, 0, 150},   // grabbed at its leading edge
+                         TCase{61, 0, 61}, TCase{60, 0, 60}, TCase{59, 0, 60}, TCase{-500, 2, 60},
+                         TCase{254, 0, 254}, TCase{255, 0, 254}, TCase{5000, 3, 254}})
+    EXPECT_EQ(SplitterPosition(c.mouse, c.grab, range), c.position) << c.mouse << " grabbed at " << c.grab;
+  // Too small for both minimums: the pane before keeps its own.
+  const TSplitRange cramped = SplitRange(0, 80, 6, 40, 60);
+  EXPECT_EQ(cramped, (TSplitRange{40, 40}));
+  EXPECT_EQ(SplitterPosition(0, 0, cramped), 40);
+  EXPECT_EQ(SplitterPosition(500, 0, cramped), 40);
+  // Negative minimums count as none.
+  EXPECT_EQ(SplitRange(0, 100, 4, -5, -5), (TSplitRange{0, 96}));
 }
 
 TEST(PlacementRuleTest, AKeptPlacementKeepsAStripOnTheArea) {

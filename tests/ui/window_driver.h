@@ -77,6 +77,38 @@ class TKeyNoticeRecorder {
   TNoticeWindow window_;
 };
 
+// The mouse at a screen point, with the buttons' flags (MOUSEEVENTF_LEFTDOWN, ...), as the
+// user's mouse would send it.
+inline void SendMouseAt(POINT at, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+}
+
+// Presses the left button at one screen point, moves in steps to another and releases it
+// there (from the driving thread).
+inline void DragMouse(POINT from, POINT to, int steps = 8) {
+  SendMouseAt(from, 0);
+  Sleep(100);
+  SendMouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(100);
+  for (int step = 1; step <= steps; ++step) {
+    SendMouseAt({from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps}, 0);
+    Sleep(40);
+  }
+  Sleep(100);
+  SendMouseAt(to, MOUSEEVENTF_LEFTUP);
+}
+
+inline POINT CenterOfWindow(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
 // The exit code of a WM_QUIT waiting in this thread's queue (taken from it), or none.
 inline std::optional<WPARAM> TakeQuit() {
   MSG message;

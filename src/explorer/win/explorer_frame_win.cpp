@@ -27,16 +27,13 @@ constexpr int kDesignedLeftWidth = 200;
 constexpr int kDesignedInfoHeight = 90;
 constexpr int kSplitter = 4;
 constexpr int kMinimumPane = 160;
+constexpr int kSmallestPane = 10;
 
 struct TColumn {
   const char16_t* Caption;
   int Width;
 };
 constexpr TColumn kColumns[] = {{u"Description", 240}, {u"Command", 110}, {u"Type", 120}, {u"Shortcut", 90}};
-
-HCURSOR SizeCursor(bool vertical) {
-  return LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS);
-}
 
 }  // namespace
 
@@ -69,6 +66,28 @@ TFrameQAExplorer::TFrameQAExplorer(HWND parent, TExplorerSettings settings)
   tree_ = &Add<TTreeView>({0, 0, kDesignedLeftWidth, 400}, u"");
   list_ = &Add<TExplorerListControl>({kDesignedLeftWidth + kSplitter, 0, 400, 300}, u"");
   info_ = &Add<TInfoMemo>({kDesignedLeftWidth + kSplitter, 300, 400, kDesignedInfoHeight}, u"");
+  leftSplitter_ = &Add<TSplitter>({kDesignedLeftWidth, 0, kSplitter, 400}, u"", TSplitter::TOrientation::Vertical);
+  leftSplitter_->SetMinimums(kSmallestPane, kMinimumPane);
+  leftSplitter_->OnMoving = [this](int position) {
+    leftWidth_ = position;
+    Arrange();
+  };
+  infoSplitter_ = &Add<TSplitter>({kDesignedLeftWidth + kSplitter, 300 - kSplitter, 400, kSplitter}, u"",
+                                  TSplitter::TOrientation::Horizontal);
+  infoSplitter_->SetMinimums(kMinimumPane, kSmallestPane);
+  infoSplitter_->OnMoving = [this](int position) {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    infoHeight_ = client.bottom - position - Scale(kSplitter);
+    Arrange();
+  };
+  const auto remember = [this] {
+    if (settings_.LeftPanelWidth) *settings_.LeftPanelWidth = leftWidth_;
+    if (settings_.ItemInfoHeight) *settings_.ItemInfoHeight = infoHeight_;
+    if (settings_.MarkChanged) settings_.MarkChanged();
+  };
+  leftSplitter_->OnMoved = remember;
+  infoSplitter_->OnMoved = remember;
   for (const TColumn& column : kColumns) list_->AddColumn(column.Caption, column.Width);
   list_->OnGetText = [this](int row, int column) { return RowText(row, column); };
   list_->OnGetImage = [this](int row) { return RowImage(row); };
@@ -134,11 +153,14 @@ void TFrameQAExplorer::Arrange() {
   if (width <= 0 || height <= 0) return;
   const int splitter = Scale(kSplitter);
   // Neither pane takes the whole room: the other keeps at least its minimum.
-  leftWidth_ = std::clamp(leftWidth_, 10, std::max(10, width - Scale(kMinimumPane)));
-  infoHeight_ = std::clamp(infoHeight_, 10, std::max(10, height - Scale(kMinimumPane)));
+  leftWidth_ = std::clamp(leftWidth_, kSmallestPane, std::max(kSmallestPane, width - Scale(kMinimumPane)));
+  infoHeight_ = std::clamp(infoHeight_, kSmallestPane, std::max(kSmallestPane, height - Scale(kMinimumPane)));
   const int right = leftWidth_ + splitter;
+  const int listHeight = std::max(0, height - infoHeight_ - splitter);
   MoveWindow(tree_->Handle(), 0, 0, leftWidth_, height, TRUE);
-  MoveWindow(list_->Handle(), right, 0, std::max(0, width - right), std::max(0, height - infoHeight_ - splitter), TRUE);
+  MoveWindow(leftSplitter_->Handle(), leftWidth_, 0, splitter, height, TRUE);
+  MoveWindow(list_->Handle(), right, 0, std::max(0, width - right), listHeight, TRUE);
+  MoveWindow(infoSplitter_->Handle(), right, listHeight, std::max(0, width - right), splitter, TRUE);
   MoveWindow(info_->Handle(), right, height - infoHeight_, std::max(0, width - right), infoHeight_, TRUE);
 }
 
@@ -293,45 +315,6 @@ LRESULT TFrameQAExplorer::FormMessage(UINT message, WPARAM wParam, LPARAM lParam
       ShowContextMenu(view, point);
       return 0;
     }
-    case WM_SETCURSOR: {
-      POINT point;
-      GetCursorPos(&point);
-      ScreenToClient(Handle(), &point);
-      if (reinterpret_cast<HWND>(wParam) == Handle()) {
-        SetCursor(SizeCursor(point.x < leftWidth_ + Scale(kSplitter)));
-        return TRUE;
-      }
-      break;
-    }
-    case WM_LBUTTONDOWN: {
-      const int x = GET_X_LPARAM(lParam);
-      dragging_ = x < leftWidth_ + Scale(kSplitter) ? 1 : 2;
-      SetCapture(Handle());
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (dragging_ != 0) {
-        RECT client;
-        GetClientRect(Handle(), &client);
-        if (dragging_ == 1)
-          leftWidth_ = GET_X_LPARAM(lParam);
-        else
-          infoHeight_ = client.bottom - GET_Y_LPARAM(lParam) - Scale(kSplitter) / 2;
-        Arrange();
-        return 0;
-      }
-      break;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      if (dragging_ != 0) {
-        dragging_ = 0;
-        if (message == WM_LBUTTONUP) ReleaseCapture();
-        if (settings_.LeftPanelWidth) *settings_.LeftPanelWidth = leftWidth_;
-        if (settings_.ItemInfoHeight) *settings_.ItemInfoHeight = infoHeight_;
-        if (settings_.MarkChanged) settings_.MarkChanged();
-        return 0;
-      }
-      break;
     default:
       break;
   }

@@ -21,6 +21,7 @@
 #include "ui/form_win.h"
 #include "ui/ole_drag_win.h"
 #include "ui/report_list_win.h"
+#include "ui/splitter_win.h"
 #include "ui/tree_view_win.h"
 
 namespace quillora {
@@ -162,8 +163,9 @@ class TFrameQAExplorer : public TForm {
   // The panes' sizes in pixels.
   int leftWidth_ = 0;
   int infoHeight_ = 0;
-  // The splitter being dragged: 0 none, 1 the vertical one, 2 the one above the info pane.
-  int dragging_ = 0;
+  // Between the tree and the right side, and above the info pane.
+  TSplitter* leftSplitter_ = nullptr;
+  TSplitter* infoSplitter_ = nullptr;
 };
 
 }  // namespace quillora
