@@ -62,8 +62,8 @@ for _ in 1 2 3 4; do
     qdbtool import "$database_win" "$tree_win" >>"$E2E_DIR/qdbtool.log" 2>&1 ||
     e2e_fail "doubling the actions failed: $(cat "$E2E_DIR/qdbtool.log")"
 done
-clip_store_setup
-qdbtool add-multiclip "$database_win" "$(clip_store_win)" --command=clips >>"$E2E_DIR/qdbtool.log" 2>&1 ||
+mkdir -p "$(clip_store_dir)"
+qdbtool add-multiclip "$database_win" "$(clip_store_win)" --command clips >>"$E2E_DIR/qdbtool.log" 2>&1 ||
   e2e_fail "qdbtool add-multiclip failed: $(cat "$E2E_DIR/qdbtool.log")"
 assert_equals 128 "$(count_bulk "$database_win")" "the actions made"
 
@@ -84,8 +84,8 @@ click_row 0
 shot explorer
 
 e2e_log "the multiple clipboard's own menu entry opens its clip explorer"
-# The last row; the menu key opens the context menu, whose last entry is the action's own.
-press_keys ctrl+End
+# The last row (End); the menu key opens the context menu, whose last entry is the action's own.
+press_keys End
 sleep 0.3
 press_keys shift+F10
 sleep 0.7
@@ -118,12 +118,14 @@ answer_dialog 'Database Manager Wizard'
 press_keys Return
 sleep 0.5
 press_keys ctrl+a
-sleep 0.5
+sleep 1.5
 shot manager-select-all
 press_keys Return
 sleep 0.5
 type_text "$picked_win"
 press_keys Return
+sleep 1
+shot manager-picked-final
 finish
 assert_equals 'Export action complete.' "$(result_text)" "the export of the actions picked"
 press_keys Return

@@ -299,7 +299,8 @@ void TFormQADatabaseManager::SelectAllTopLevel() {
 void TFormQADatabaseManager::AddTreeNodes(HTREEITEM parent, TActionList& list) {
   for (size_t i = 0; i < list.Count(); ++i) {
     TAction& action = list[i];
-    WideString text = FirstLineOf(ExplorerCaption(action.ShortDescription()));
+    // Cut as the explorer's nodes are: a description of pages would make the tree unusable.
+    WideString text = TreeNodeText(ExplorerCaption(action.ShortDescription()));
     if (!action.Command().empty()) text = AnsiToWide(action.Command()) + u" - " + text;
     const HTREEITEM item = selectTree_->AddItem(parent, text, reinterpret_cast<LPARAM>(&action));
     const TTreeNodeImages images = ExplorerNodeImages(TExplorerView::SelectionTree, false, ExplorerOwnIcon(action));
