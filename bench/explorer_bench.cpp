@@ -3,7 +3,7 @@
 // selected rows (the copy to the clipboard and the delete without the question), exporting
 // every action and importing them again, importing the whole database and compacting it. Each
 // is printed beside copying the database file in the same run (the baseline).
-//   explorer_bench [--quick]   (--quick: small lists, to check that it runs)
+//   explorer_bench [--quick]   (--quick: 200 actions, to check that it runs)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&controls);
     OleInitialize(nullptr);
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    for (size_t count : quick ? std::vector<size_t>{200, 2000} : std::vector<size_t>{10000, 100000})
+    for (size_t count : quick ? std::vector<size_t>{200} : std::vector<size_t>{10000, 100000})
       quillora::Print(count, quillora::Measure(folder, count));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "explorer_bench: %s\n", error.what());
