@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/action_item_list.h"
+#include "actions/action_types.h"
 #include "input/shortcut_code.h"
 
 namespace quillora {
@@ -97,6 +98,24 @@ std::vector<uint8_t> ExplorerMenuLayout(TExplorerView view) {
       return {};
   }
   return {};
+}
+
+std::vector<TExplorerMenuItem> ExplorerExtraMenuItems(TExplorerView view, const std::vector<TAction*>& selected) {
+  if (view != TExplorerView::List || selected.size() != 1) return {};
+  if (dynamic_cast<TActionMultipleClipboard*>(selected.front()))
+    return {{u"Clip Explorer", TExplorerItemEntry::ClipExplorer}};
+  return {};
+}
+
+TTreeNodeImages ExplorerNodeImages(TExplorerView view, bool isRoot, int ownIcon) {
+  if (isRoot) return {kExplorerCategoryImage, kExplorerCategoryImage};
+  const int image = ownIcon >= 0 ? ownIcon : kExplorerGenericImage;
+  return {image, view == TExplorerView::Tree ? kExplorerCategoryImage : image};
+}
+
+int ExplorerOwnIcon(TAction& action) {
+  const TActionIconSource source = IconSourceOf(action, nullptr);
+  return source.kind == TActionIconSource::Kind::Own ? source.index : -1;
 }
 
 WideString DeleteConfirmationText(bool firstIsContainer, size_t count) {

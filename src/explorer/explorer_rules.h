@@ -69,6 +69,33 @@ bool ExplorerCommandVisible(TExplorerView view, int command);
 constexpr uint8_t kMenuSeparator = 255;
 std::vector<uint8_t> ExplorerMenuLayout(TExplorerView view);
 
+// The entries a view puts after a separator at the end of its context menu: in the list view
+// those of the one selected row's action (a multiple clipboard's "Clip Explorer"), none with
+// another selection or in the trees.
+enum class TExplorerItemEntry { ClipExplorer };
+struct TExplorerMenuItem {
+  WideString Caption;
+  TExplorerItemEntry Entry;
+  bool operator==(const TExplorerMenuItem&) const = default;
+};
+std::vector<TExplorerMenuItem> ExplorerExtraMenuItems(TExplorerView view, const std::vector<TAction*>& selected);
+
+// The images of tree nodes, as indexes into the program's small icons.
+constexpr int kExplorerCategoryImage = 7;  // New category's image, the root's
+constexpr int kExplorerGenericImage = 10;  // the generic action icon
+struct TTreeNodeImages {
+  int Image = -1;
+  int SelectedImage = -1;
+  bool operator==(const TTreeNodeImages&) const = default;
+};
+// A node shows its action's own icon (ownIcon, -1 when the action's icon is not one of the
+// program's: then the generic one); the explorer's tree shows the root's image on every
+// selected node, the selection tree keeps the node's own.
+TTreeNodeImages ExplorerNodeImages(TExplorerView view, bool isRoot, int ownIcon);
+// The action's icon among the program's own (without asking the system): -1 when it shows
+// another (a file's, a browser's).
+int ExplorerOwnIcon(TAction& action);
+
 // "Are you sure you want to delete these 2 actions?" and the like; the subject depends on the
 // count, and for one action on whether it is a category.
 WideString DeleteConfirmationText(bool firstIsContainer, size_t count);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/action_item.h"
+#include "actions/action_types.h"
 #include "clipboard/multi_clipboard_store.h"
 #include "clipboard/win/clipboard_monitor_win.h"
 #include "framework/exception.h"
@@ -20,6 +21,7 @@
 #include "shell/config/config_dialog_win.h"
 #include "shell/shell_texts.h"
 #include "shell/single_instance_win.h"
+#include "ui/clips/clip_windows_win.h"
 #include "ui/message_box_win.h"
 
 namespace quillora {
@@ -159,6 +161,7 @@ void TFormMain::CreateChildren() {
   explorer_ = std::make_unique<TFrameQAExplorer>(Handle(), std::move(settings));
   explorer_->SetEditor(application_.ActionEditor());
   explorer_->SetRunner([this](TAction& action) { application_.Manager().Run(action, TRunOrigin::Explorer); });
+  explorer_->OpenClipExplorer = [](TActionMultipleClipboard& action) { ShowClipExplorer(action.Store()); };
   explorer_->OnChanged = [this] { UpdateStatus(); };
 }
 

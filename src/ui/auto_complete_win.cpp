@@ -4,7 +4,6 @@
 #include <shlguid.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -14,28 +13,10 @@
 namespace quillora {
 namespace {
 
-class TAutoCompleteStrings final : public IEnumString {
+class TAutoCompleteStrings final : public TComObject<IEnumString> {
  public:
   TAutoCompleteStrings(TAutoCompleteEntries source, std::vector<WideString> entries, size_t cursor)
       : source_(std::move(source)), entries_(std::move(entries)), cursor_(cursor) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumString) {
-      *object = static_cast<IEnumString*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    // The last reference frees the object (it was made by Create below).
-    if (left == 0) std::unique_ptr<TAutoCompleteStrings> owned(this);
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE Next(ULONG count, LPOLESTR* strings, ULONG* fetched) override {
     if (!strings || (count > 1 && !fetched)) return E_POINTER;
@@ -87,12 +68,10 @@ class TAutoCompleteStrings final : public IEnumString {
   }
 
   static TComPtr<IEnumString> Create(TAutoCompleteEntries source, std::vector<WideString> entries, size_t cursor) {
-    auto object = std::make_unique<TAutoCompleteStrings>(std::move(source), std::move(entries), cursor);
-    return TComPtr<IEnumString>::Attach(object.release());
+    return MakeComObject<TAutoCompleteStrings>(std::move(source), std::move(entries), cursor);
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   TAutoCompleteEntries source_;
   std::vector<WideString> entries_;
   size_t cursor_;

@@ -1,6 +1,5 @@
 #include "ui/ole_drag_win.h"
 
-#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -44,28 +43,10 @@ FORMATETC BlockEntry(UINT format) {
 
 // The source side of a drag: the button that started it drops when released, Esc or the
 // other button cancels.
-class TDropSource final : public IDropSource {
+class TDropSource final : public TComObject<IDropSource> {
  public:
   explicit TDropSource(DWORD button) : button_(button) {}
-  TDropSource(const TDropSource&) = delete;
-  TDropSource& operator=(const TDropSource&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-      *object = static_cast<IDropSource*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override {
     const DWORD other = button_ == MK_LBUTTON ? MK_RBUTTON : MK_LBUTTON;
     if (escapePressed || (keyState & other)) return DRAGDROP_S_CANCEL;
@@ -75,8 +56,6 @@ class TDropSource final : public IDropSource {
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
  private:
-  ~TDropSource() = default;
-  std::atomic<ULONG> references_{1};
   DWORD button_;
 };
 
@@ -112,7 +91,7 @@ TDropEffect RunDrag(const std::vector<TDragBlock>& blocks, std::initializer_list
   TComPtr<IDataObject> data = MakeBlockDataObject(blocks);
   // The drag goes on with the button that is down now (the left one unless only the right is).
   const bool rightOnly = GetKeyState(VK_RBUTTON) < 0 && GetKeyState(VK_LBUTTON) >= 0;
-  TComPtr<IDropSource> source = TComPtr<IDropSource>::Attach(new TDropSource(rightOnly ? MK_RBUTTON : MK_LBUTTON));
+  const TComPtr<IDropSource> source = MakeComObject<TDropSource>(rightOnly ? MK_RBUTTON : MK_LBUTTON);
   DWORD permitted = DROPEFFECT_NONE;
   for (const TDropEffect effect : allowed) permitted |= ToDropEffectMask(effect);
   DWORD effect = DROPEFFECT_NONE;
@@ -125,32 +104,13 @@ TDropEffect RunDrag(const std::vector<TDragBlock>& blocks, std::initializer_list
 
 // The COM side of a drop target. It outlives its owner when OLE still holds it; the owner
 // detaches it first, after which every call refuses.
-class TDropTarget::TSink final : public IDropTarget {
+class TDropTarget::TSink final : public TComObject<IDropTarget> {
  public:
   TSink(HWND window, TCallbacks callbacks) : window_(window), callbacks_(std::move(callbacks)) {}
-  TSink(const TSink&) = delete;
-  TSink& operator=(const TSink&) = delete;
 
   void Detach() {
     callbacks_ = {};
     data_ = nullptr;
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-      *object = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override {
@@ -203,8 +163,6 @@ class TDropTarget::TSink final : public IDropTarget {
   }
 
  private:
-  ~TSink() = default;
-
   static TDropEffect Permitted(TDropEffect wanted, DWORD allowed) {
     return (ToDropEffectMask(wanted) & allowed) ? wanted : TDropEffect::None;
   }
@@ -228,7 +186,6 @@ class TDropTarget::TSink final : public IDropTarget {
     return ToDropEffectMask(chosen);
   }
 
-  std::atomic<ULONG> references_{1};
   HWND window_;
   TCallbacks callbacks_;
   TComPtr<IDataObject> data_;
@@ -236,8 +193,7 @@ class TDropTarget::TSink final : public IDropTarget {
 
 TDropTarget::TDropTarget(HWND window, TCallbacks callbacks) : window_(window) {
   EnsureOleInitialized();
-  auto* sink = new TSink(window, std::move(callbacks));
-  sink_ = TComPtr<IDropTarget>::Attach(sink);
+  sink_ = MakeComObject<TSink>(window, std::move(callbacks));
   CheckHResult(RegisterDragDrop(window, sink_.Get()), u"Registering a window for drops");
 }
 

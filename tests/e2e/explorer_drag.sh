@@ -2,8 +2,8 @@
 # Drags in the action explorer as a user makes them with the mouse: an action dragged from the
 # list onto another category with Shift held is copied there, dragged again without Shift it
 # moves. Then a damaged block of the explorer's format put on the clipboard by another
-# program, pasted with Ctrl+V, gives the error; the database afterwards holds exactly the
-# drags' result.
+# program, pasted with Ctrl+V or dragged in from another program and dropped, gives the
+# error; the database afterwards holds exactly the drags' result.
 #
 #   tests/e2e/explorer_drag.sh BUILD_DIR
 # shellcheck source=tests/e2e/harness.sh
@@ -90,6 +90,25 @@ grep -qx $'Static\tBad binary tree format.' "$E2E_DIR/error-box.txt" ||
   e2e_fail "the paste's error is not 'Bad binary tree format.': $(cat "$E2E_DIR/error-box.txt")"
 press_keys Return
 wait_for "! wintool wait-window QuilloraChoiceBox 100" || e2e_fail "the error stayed"
+
+e2e_log "the same block dragged in from another program and dropped gives the error and nothing else"
+read -r source_x source_y <<<"$((left + 420)) $((top + 330))"
+wine_start drag_source "$QUILLORA_BUILD_DIR/tests/support/drag_source.exe" _a_Item_List_clip_board \
+  FFFFFF7F0102030405060708 "$source_x" "$source_y"
+wintool wait-window QuilloraDragSource $((E2E_TIMEOUT * 1000)) || e2e_fail "the drag source did not show"
+sleep 0.5
+# Onto Alpha: Beta, the selected node, refuses every drop.
+# shellcheck disable=SC2046
+drag "$source_x" "$source_y" $(node_point 1)
+wintool wait-window QuilloraChoiceBox $((E2E_TIMEOUT * 1000)) || e2e_fail "no error was shown for the dropped block"
+shot bad-block-dropped
+wintool children QuilloraChoiceBox | tr -d '\r' >"$E2E_DIR/drop-error-box.txt"
+grep -qx $'Static\tBad binary tree format.' "$E2E_DIR/drop-error-box.txt" ||
+  e2e_fail "the drop's error is not 'Bad binary tree format.': $(cat "$E2E_DIR/drop-error-box.txt")"
+press_keys Return
+wait_for "! wintool wait-window QuilloraChoiceBox 100" || e2e_fail "the drop's error stayed"
+# The source learns that nothing was dropped: a moving source keeps what it dragged.
+wait_for "grep -q '^none' '$E2E_DIR/drag_source.log'" || e2e_fail "the drag source heard: $(cat "$E2E_DIR/drag_source.log")"
 
 finish_program "$program"
 listed "$database_win" >"$E2E_DIR/after-drags.txt"

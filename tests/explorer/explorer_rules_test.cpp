@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "explorer/explorer_rules.h"
+#include "actions/action_types.h"
 #include "explorer_test_support.h"
 #include "input/shortcut_code.h"
 
@@ -210,6 +211,64 @@ TEST(ExplorerDrop, AMoveDeletesOnlyTheDraggedActionsStillInTheTree) {
   EXPECT_EQ(DraggedStillInTree(tree.root, {&sig, goneAddress, &addr, &sig, &stranger}),
             (std::vector<TAction*>{&sig, &addr}));
   EXPECT_TRUE(DraggedStillInTree(tree.root, {}).empty());
+}
+
+TEST(ExplorerExtraMenu, OnlyTheListViewsOneSelectedMultipleClipboardAddsItsClipExplorer) {
+  RegisterActionTypes();
+  testing::TExplorerTree tree;
+  auto owned = std::make_unique<TActionMultipleClipboard>();
+  owned->NewIdentity();
+  TAction& clips = tree.root.Add(std::move(owned));
+  TAction& text = tree.Text(tree.root, "sig");
+  TAction& category = tree.Category(tree.root, u"Mail");
+  const std::vector<TExplorerMenuItem> clipExplorer{{u"Clip Explorer", TExplorerItemEntry::ClipExplorer}};
+  const struct {
+    const char* name;
+    TExplorerView view;
+    std::vector<TAction*> selected;
+    std::vector<TExplorerMenuItem> items;
+  } cases[] = {
+      {"list view, the multiple clipboard alone", TExplorerView::List, {&clips}, clipExplorer},
+      {"list view, a text", TExplorerView::List, {&text}, {}},
+      {"list view, a category", TExplorerView::List, {&category}, {}},
+      {"list view, with another row", TExplorerView::List, {&clips, &text}, {}},
+      {"list view, nothing selected", TExplorerView::List, {}, {}},
+      {"tree view", TExplorerView::Tree, {&clips}, {}},
+      {"selection tree", TExplorerView::SelectionTree, {&clips}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExplorerExtraMenuItems(c.view, c.selected), c.items) << c.name;
+}
+
+TEST(ExplorerTreeImages, EachActionShowsItsOwnIconAmongTheProgramsOnly) {
+  RegisterActionTypes();
+  testing::TExplorerTree tree;
+  const auto add = [&](std::unique_ptr<TAction> action) -> TAction& {
+    action->NewIdentity();
+    return tree.root.Add(std::move(action));
+  };
+  EXPECT_EQ(ExplorerOwnIcon(tree.Category(tree.root, u"Mail")), kExplorerCategoryImage);
+  EXPECT_EQ(ExplorerOwnIcon(add(std::make_unique<TActionSubstituteText>())), 8);
+  EXPECT_EQ(ExplorerOwnIcon(add(std::make_unique<TActionMultipleClipboard>())), 12);
+  // A program's icon comes from the system: not one of the program's own.
+  EXPECT_EQ(ExplorerOwnIcon(add(std::make_unique<TActionLaunchApplication>())), -1);
+}
+
+TEST(ExplorerTreeImages, NodesShowTheirActionsIconsAndTheRootsWhenSelected) {
+  const struct {
+    const char* name;
+    TExplorerView view;
+    bool isRoot;
+    int ownIcon;
+    TTreeNodeImages images;
+  } cases[] = {
+      {"the root", TExplorerView::Tree, true, -1, {7, 7}},
+      {"a category", TExplorerView::Tree, false, 7, {7, 7}},
+      {"a multiple clipboard", TExplorerView::Tree, false, 12, {12, 7}},
+      {"an icon of the system's", TExplorerView::Tree, false, -1, {10, 7}},
+      {"selection tree: a text", TExplorerView::SelectionTree, false, 8, {8, 8}},
+      {"selection tree: an icon of the system's", TExplorerView::SelectionTree, false, -1, {10, 10}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExplorerNodeImages(c.view, c.isRoot, c.ownIcon), c.images) << c.name;
 }
 
 }  // namespace

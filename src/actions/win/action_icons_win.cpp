@@ -93,6 +93,8 @@ TProgramImageLists::~TProgramImageLists() {
 
 void SetProgramImageLists(HIMAGELIST small, HIMAGELIST large) { ProgramLists() = {small, large}; }
 
+HIMAGELIST ProgramSmallImageList() { return ProgramLists().Small; }
+
 TActionIcons ShellIcons(const WideString& path, bool useAttributes) {
   if (path.empty()) return {};
   return {SystemIcon(path, useAttributes, SHGFI_SMALLICON), SystemIcon(path, useAttributes, SHGFI_LARGEICON)};

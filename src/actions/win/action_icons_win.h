@@ -22,6 +22,8 @@ struct TActionIcons {
 // The program's own small and large icon lists; an action without an icon of its own shows
 // their generic action icon.
 void SetProgramImageLists(HIMAGELIST small, HIMAGELIST large);
+// The small one (none before the program made them).
+HIMAGELIST ProgramSmallImageList();
 constexpr int kGenericActionIcon = 10;
 
 // Makes the program's own lists from its icon resources (each icon at its index, the indices

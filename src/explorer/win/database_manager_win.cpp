@@ -5,17 +5,22 @@
 #include <algorithm>
 
 #include "actions/win/action_database_win.h"
+#include "actions/win/action_icons_win.h"
 #include "explorer/explorer_rules.h"
 #include "framework/exception.h"
 #include "framework/file_stream.h"
 #include "framework/scope_guard.h"
 #include "framework/win/wide_view.h"
+#include "input/shortcut_code.h"
 #include "ui/message_box_win.h"
 #include "ui/progress_window_win.h"
 #include "ui/wizard_form_win.h"
 
 namespace quillora {
 namespace {
+
+// Ctrl+A in the selection tree; far from the wizard's own command ids.
+constexpr int kSelectAllCommand = 900;
 
 class TMemo : public TControl {
  public:
@@ -63,6 +68,7 @@ class TFormQADatabaseManager {
   bool LeaveImportPage();
   bool LeaveExportPage();
   void FillSelectionTree();
+  void SelectAllTopLevel();
   void AddTreeNodes(HTREEITEM parent, TActionList& list);
   void Perform();
 
@@ -129,6 +135,15 @@ TFormQADatabaseManager::TFormQADatabaseManager(const TDatabaseManagerHost& host,
   // The actions.
   TWizardPage& selectPage = AddPage(TDatabasePage::ItemSelect);
   selectTree_ = &form_.PageFrame(selectPage).Add<TTreeView>({8, 4, 344, 222}, u"");
+  SendMessageW(selectTree_->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(ProgramSmallImageList()));
+  // Ctrl+A picks every top-level action (a category brings what it holds).
+  TCommand selectAll;
+  selectAll.Id = kSelectAllCommand;
+  selectAll.Caption = u"Select &all";
+  selectAll.ShortCut = static_cast<uint16_t>(kMenuCtrl | 'A');
+  selectAll.Execute = [this] { SelectAllTopLevel(); };
+  selectAll.EnabledRule = [this] { return GetFocus() == selectTree_->Handle(); };
+  form_.Commands().Add(std::move(selectAll));
   selectPage.OnEnter = [this, &selectPage](TWizardNavigation kind) {
     const TPageTitles titles = PageTitles(TDatabasePage::ItemSelect, operation_);
     selectPage.SetTitle(titles.Title);
@@ -272,12 +287,29 @@ void TFormQADatabaseManager::FillSelectionTree() {
   if (list) AddTreeNodes(nullptr, *list);
 }
 
+void TFormQADatabaseManager::SelectAllTopLevel() {
+  std::vector<HTREEITEM> items;
+  const HWND tree = selectTree_->Handle();
+  for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+       item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+    items.push_back(item);
+  selectTree_->SelectOnly(items);
+}
+
 void TFormQADatabaseManager::AddTreeNodes(HTREEITEM parent, TActionList& list) {
   for (size_t i = 0; i < list.Count(); ++i) {
     TAction& action = list[i];
-    WideString text = FirstLineOf(ExplorerCaption(action.ShortDescription()));
+    // Cut as the explorer's nodes are: a description of pages would make the tree unusable.
+    WideString text = TreeNodeText(ExplorerCaption(action.ShortDescription()));
     if (!action.Command().empty()) text = AnsiToWide(action.Command()) + u" - " + text;
     const HTREEITEM item = selectTree_->AddItem(parent, text, reinterpret_cast<LPARAM>(&action));
+    const TTreeNodeImages images = ExplorerNodeImages(TExplorerView::SelectionTree, false, ExplorerOwnIcon(action));
+    TVITEMW data{};
+    data.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    data.hItem = item;
+    data.iImage = images.Image;
+    data.iSelectedImage = images.SelectedImage;
+    SendMessageW(selectTree_->Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&data));
     if (TActionList* children = action.ChildrenIfAny()) AddTreeNodes(item, *children);
   }
 }

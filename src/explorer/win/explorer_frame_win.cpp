@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "actions/action_types.h"
 #include "actions/win/action_icons_win.h"
 #include "framework/exception.h"
 #include "framework/scope_guard.h"
@@ -19,6 +20,8 @@ namespace {
 // The commands' ids in the frame's table: the number plus this (1 and 2 are Enter and Esc).
 constexpr int kCommandBase = 100;
 constexpr int kSelectAllCommand = kCommandBase + 50;
+// The actions' own context-menu entries: above every command.
+constexpr UINT kExtraItemBase = 0xE000;
 // Designed sizes at 96 DPI.
 constexpr int kDesignedLeftWidth = 200;
 constexpr int kDesignedInfoHeight = 90;
@@ -257,7 +260,31 @@ void TFrameQAExplorer::ShowContextMenu(TFocusView view, POINT screen) {
   std::vector<TMenuEntry> entries;
   for (uint8_t entry : layout)
     entries.push_back(entry == kMenuSeparator ? TMenuEntry::Separator() : TMenuEntry{kCommandBase + entry});
-  PopupMenu(entries, screen);
+  // The selected action's own entries follow, after a separator (the list's one row's).
+  const TExplorerView shown = view == TFocusView::Tree ? TExplorerView::Tree : TExplorerView::List;
+  const std::vector<TAction*> selected = view == TFocusView::List ? SelectedRowActions() : SelectedNodeActions();
+  const std::vector<TExplorerMenuItem> extras = ExplorerExtraMenuItems(shown, selected);
+  if (extras.empty()) {
+    PopupMenu(entries, screen);
+    return;
+  }
+  Commands().Update();
+  const TUniqueHandle<TMenuTraits> menu(CreateCommandMenu(Commands(), entries, false));
+  AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+  for (size_t i = 0; i < extras.size(); ++i) {
+    WideString caption = extras[i].Caption;
+    AppendMenuW(menu.Get(), MF_STRING, kExtraItemBase + i, AsWin(caption));
+  }
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, Handle(), nullptr));
+  if (chosen >= kExtraItemBase && chosen < kExtraItemBase + extras.size()) {
+    // The entry belongs to the action that offered it.
+    if (extras[chosen - kExtraItemBase].Entry == TExplorerItemEntry::ClipExplorer && OpenClipExplorer)
+      if (auto* clips = dynamic_cast<TActionMultipleClipboard*>(selected.front())) OpenClipExplorer(*clips);
+  } else if (chosen != 0 && Commands().Find(static_cast<int>(chosen))) {
+    Commands().Execute(static_cast<int>(chosen));
+  }
+  UpdateCommands();
 }
 
 LRESULT TFrameQAExplorer::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -517,7 +544,9 @@ void TFrameQAExplorer::RebuildTree() {
     SendMessageW(tree_->Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     nodes_.clear();
     if (root_) {
+      SendMessageW(tree_->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(ProgramSmallImageList()));
       const HTREEITEM root = tree_->AddItem(nullptr, u"Categories", 0);
+      SetNodeImages(root, ExplorerNodeImages(TExplorerView::Tree, true, -1));
       AddChildren(root, *root_);
       tree_->Expand(root);
       tree_->SelectOnly({root});
@@ -537,8 +566,18 @@ HTREEITEM TFrameQAExplorer::AddNode(HTREEITEM parent, TAction& action) {
   const HTREEITEM item =
       tree_->AddItem(parent, TreeNodeText(ExplorerCaption(action.ShortDescription())), reinterpret_cast<LPARAM>(&action));
   nodes_[&action] = item;
+  SetNodeImages(item, ExplorerNodeImages(TExplorerView::Tree, false, ExplorerOwnIcon(action)));
   if (TActionList* children = action.ChildrenIfAny()) AddChildren(item, *children);
   return item;
+}
+
+void TFrameQAExplorer::SetNodeImages(HTREEITEM item, const TTreeNodeImages& images) {
+  TVITEMW data{};
+  data.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  data.hItem = item;
+  data.iImage = images.Image;
+  data.iSelectedImage = images.SelectedImage;
+  SendMessageW(tree_->Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&data));
 }
 
 void TFrameQAExplorer::RemoveNode(HTREEITEM item) {

@@ -35,6 +35,7 @@ struct TExplorerSettings {
   std::function<void()> MarkChanged;
 };
 
+class TActionMultipleClipboard;
 class TExplorerListControl;
 class TInfoMemo;
 
@@ -52,6 +53,8 @@ class TFrameQAExplorer : public TForm {
   void SetEditor(IActionEditor* editor) { editor_ = editor; }
   // Runs an action for Execute.
   void SetRunner(std::function<void(TAction&)> run) { run_ = std::move(run); }
+  // A multiple clipboard's own context-menu entry: its store's clip explorer.
+  std::function<void(TActionMultipleClipboard&)> OpenClipExplorer;
   // Told after a command changed the action tree.
   std::function<void()> OnChanged;
 
@@ -103,6 +106,7 @@ class TFrameQAExplorer : public TForm {
   void AddChildren(HTREEITEM parent, TActionList& list);
   HTREEITEM AddNode(HTREEITEM parent, TAction& action);
   void RemoveNode(HTREEITEM item);
+  void SetNodeImages(HTREEITEM item, const TTreeNodeImages& images);
   void RebuildChildren(HTREEITEM item);
   // The focused node (the tree's own selection), or none.
   HTREEITEM TreeCurrent() const;

@@ -4,6 +4,9 @@
 #include <ole2.h>
 #include <oleauto.h>
 
+#include <atomic>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "framework/exception.h"
@@ -26,6 +29,12 @@ class TComPtr {
     if (raw_) raw_->AddRef();
   }
   TComPtr(TComPtr&& other) noexcept : raw_(std::exchange(other.raw_, nullptr)) {}
+  // An object's reference seen through one of its interfaces.
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  TComPtr(const TComPtr<U>& other) : raw_(other.Get()) {
+    if (raw_) raw_->AddRef();
+  }
   TComPtr& operator=(TComPtr other) noexcept {
     std::swap(raw_, other.raw_);
     return *this;
@@ -53,6 +62,56 @@ class TComPtr {
  private:
   T* raw_ = nullptr;
 };
+
+// The reference counting and interface lookup of an object the program hands to COM. It
+// answers for IUnknown and for each interface listed (by the IID the headers declare for
+// it); the count may move on any thread. Make one with MakeComObject, which gives the
+// caller the first reference: the last Release frees it.
+template <class First, class... Others>
+class TComObject : public First, public Others... {
+ public:
+  TComObject(const TComObject&) = delete;
+  TComObject& operator=(const TComObject&) = delete;
+  virtual ~TComObject() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    // One IUnknown for the identity, whichever interface was asked.
+    if (IsEqualIID(iid, IID_IUnknown)) *object = static_cast<IUnknown*>(static_cast<First*>(this));
+    else Answer<First, Others...>(iid, object);
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) std::unique_ptr<TComObject> owned(this);
+    return left;
+  }
+
+ protected:
+  TComObject() = default;
+
+ private:
+  template <class Interface, class... Rest>
+  void Answer(REFIID iid, void** object) {
+    if (IsEqualIID(iid, __uuidof(Interface))) {
+      *object = static_cast<Interface*>(this);
+      return;
+    }
+    if constexpr (sizeof...(Rest) > 0) Answer<Rest...>(iid, object);
+  }
+
+  std::atomic<ULONG> references_{1};
+};
+
+// A new COM object of the program's own, held by the one reference it starts with.
+template <class T, class... Arguments>
+TComPtr<T> MakeComObject(Arguments&&... arguments) {
+  return TComPtr<T>::Attach(std::make_unique<T>(std::forward<Arguments>(arguments)...).release());
+}
 
 class TBstr {
  public:
