@@ -2,12 +2,15 @@
 // enter the auto-correct page with 100,000 entries (the list loaded from its file, copied
 // and shown) and to type ahead in it (a word box change: the search, the selection and the
 // repaint), beside loading the list alone from the same file in the same run.
+// Entering the page without the list held shows it at once and loads the list on a worker.
 //   preferences_bench [--quick]   (--quick: 1,000 entries, to check that it runs)
 #include <windows.h>
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <random>
 #include <string>
@@ -84,6 +87,17 @@ int Run(bool quick) {
     return *list;
   };
   targets.SaveAutoCorrect = [] {};
+  // As the program does too: a list not held yet is loaded on a worker while the page shows.
+  targets.HeldAutoCorrect = [&] { return list.get(); };
+  targets.LoadAutoCorrect = [path] {
+    auto loaded = std::make_unique<TAutoCorrectManager>();
+    loaded->LoadFromFile(path);
+    return loaded;
+  };
+  targets.AdoptAutoCorrect = [&](std::unique_ptr<TAutoCorrectManager> loaded) -> TAutoCorrectManager& {
+    if (!list) list = std::move(loaded);
+    return *list;
+  };
 
   start = Clock::now();
   TFormListedConfig dialog(targets);
@@ -97,6 +111,17 @@ int Run(bool quick) {
   UpdateWindow(dialog.Handle());
   Pump();
   const double enter = Milliseconds(start);
+  // The page takes the list once the worker has it.
+  const HWND countLabel = FindWindowExW(dialog.Handle(), nullptr, L"Static", L"Loading the list...");
+  for (;;) {
+    Pump();
+    wchar_t text[64] = {};
+    GetWindowTextW(countLabel, text, 64);
+    if (!countLabel || std::wcsncmp(text, L"Total", 5) == 0) break;
+    Sleep(2);
+  }
+  UpdateWindow(dialog.Handle());
+  const double shown = Milliseconds(start);
 
   // With auto-correct on, the program holds the list already: entering copies and shows it.
   double enterLoaded = 0;
@@ -125,15 +150,32 @@ int Run(bool quick) {
   }
   Pump();
   const double perKey = Milliseconds(start) / typed;
+  // What a keystroke cannot do without: the list view painting its rows once (the
+  // selection moved far away scrolls the whole list).
+  HWND shownList = nullptr;
+  for (HWND list = FindWindowExW(dialog.Handle(), nullptr, WC_LISTVIEWW, nullptr); list;
+       list = FindWindowExW(dialog.Handle(), list, WC_LISTVIEWW, nullptr))
+    if (IsWindowVisible(list)) shownList = list;
+  const int repaints = 20;
+  start = Clock::now();
+  for (int i = 0; i < repaints; ++i) {
+    InvalidateRect(shownList, nullptr, TRUE);
+    UpdateWindow(shownList);
+  }
+  const double repaint = Milliseconds(start) / repaints;
   ShowWindow(dialog.Handle(), SW_HIDE);
   DeleteFileW(AsWin(path));
 
   std::printf("auto-correct list of %zu entries\n", count);
   std::printf("  load the list alone          %9.1f ms  (baseline 1.00)\n", load);
   std::printf("  open the dialog              %9.1f ms  (%.2f x load)\n", open, open / load);
-  std::printf("  enter the auto-correct page  %9.1f ms  (%.2f x load)\n", enter, enter / load);
+  std::printf("  enter the auto-correct page  %9.1f ms  (%.2f x load; the list loads on a worker)\n", enter,
+              enter / load);
+  std::printf("  ... until the list is shown  %9.1f ms  (%.2f x load)\n", shown, shown / load);
   std::printf("  enter it, the list held       %9.1f ms  (%.2f x load)\n", enterLoaded, enterLoaded / load);
   std::printf("  type ahead, per keystroke    %9.3f ms  (%.4f x load)\n", perKey, perKey / load);
+  std::printf("  repaint the list view alone  %9.3f ms  (%.4f x load; type-ahead is %.2f x this)\n", repaint,
+              repaint / load, perKey / repaint);
   return 0;
 }
 

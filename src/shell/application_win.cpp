@@ -398,6 +398,11 @@ TAutoCorrectManager& TApplication::AutoCorrectList() {
   return *autoCorrect_;
 }
 
+TAutoCorrectManager& TApplication::AdoptAutoCorrectList(std::unique_ptr<TAutoCorrectManager> loaded) {
+  if (!autoCorrect_) autoCorrect_ = std::move(loaded);
+  return AutoCorrectList();
+}
+
 void TApplication::SaveAutoCorrectList() {
   if (autoCorrect_) autoCorrect_->SaveIfModified(AutoCorrectPath());
 }

@@ -93,6 +93,10 @@ class TApplication : public IManagerWindows {
   TAutoCorrectManager& AutoCorrectList();
   // Writes the list back when it was created and has changed.
   void SaveAutoCorrectList();
+  // The list when it is loaded already, else null.
+  TAutoCorrectManager* HeldAutoCorrectList() const { return autoCorrect_.get(); }
+  // Takes a list loaded elsewhere (a worker) unless one is held already; answers the held one.
+  TAutoCorrectManager& AdoptAutoCorrectList(std::unique_ptr<TAutoCorrectManager> loaded);
   WideString AutoCorrectPath() const { return context_.DataFolder() + kAutoCorrectFileName; }
 
   // Connects the clip stores to the clipboard, with the feedback for the tray icon; the

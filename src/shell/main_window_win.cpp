@@ -474,6 +474,17 @@ void ShowPreferences(TApplication& application, TGlobalContext& context, HWND ow
   targets.FormatProfiles = &context.ClipboardFormatProfiles();
   targets.AutoCorrect = [&application]() -> TAutoCorrectManager& { return application.AutoCorrectList(); };
   targets.SaveAutoCorrect = [&application] { application.SaveAutoCorrectList(); };
+  // A list not held yet is loaded on a worker while the page shows; the file's path is
+  // taken here, on the main thread.
+  targets.HeldAutoCorrect = [&application] { return application.HeldAutoCorrectList(); };
+  targets.LoadAutoCorrect = [path = application.AutoCorrectPath()] {
+    auto list = std::make_unique<TAutoCorrectManager>();
+    list->LoadFromFile(path);
+    return list;
+  };
+  targets.AdoptAutoCorrect = [&application](std::unique_ptr<TAutoCorrectManager> loaded) -> TAutoCorrectManager& {
+    return application.AdoptAutoCorrectList(std::move(loaded));
+  };
   targets.Apply = [&application] { application.ApplyPreferences(); };
   targets.ActionUsingShortcut = [&application](uint32_t code) {
     WideString user;

@@ -47,6 +47,29 @@ void TEditComboBox::SetItems(const std::vector<WideString>& items) {
   SetText(typed);
 }
 
+WideString TEditComboBox::Item(int index) const {
+  const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR) return {};
+  WideString text(static_cast<size_t>(length) + 1, u'\0');
+  const LRESULT copied =
+      SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(AsWin(text)));
+  text.resize(copied == CB_ERR ? 0 : static_cast<size_t>(copied));
+  return text;
+}
+
+void TEditComboBox::Command(WORD code) {
+  if (code == CBN_DROPDOWN) Raise(OnDropDown);
+  if (code == CBN_EDITCHANGE) Raise(OnChange);
+  if (code == CBN_SELCHANGE) {
+    // The edit takes the chosen item only after this notice: put it there first, so the
+    // handler reads the new text.
+    const int chosen = static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
+    if (chosen == CB_ERR) return;
+    SetText(Item(chosen));
+    Raise(OnChange);
+  }
+}
+
 TFilteredEdit::~TFilteredEdit() {
   if (Handle() && IsWindow(Handle())) RemoveWindowSubclass(Handle(), &TFilteredEdit::SubclassProc, kFilterSubclassId);
 }

@@ -31,18 +31,18 @@ class TTabControl : public TControl {
 };
 
 // A combo box with an edit: a typed text or one of the offered items. OnDropDown may fill
-// the items just before they show.
+// the items just before they show; OnChange follows the text, typed or chosen.
 class TEditComboBox : public TControl {
  public:
   TEditComboBox() : TControl({L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL}) {}
   void SetItems(const std::vector<WideString>& items);
   int Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
+  WideString Item(int index) const;
   std::function<void()> OnDropDown;
+  std::function<void()> OnChange;
 
  protected:
-  void Command(WORD code) override {
-    if (code == CBN_DROPDOWN) Raise(OnDropDown);
-  }
+  void Command(WORD code) override;
 };
 
 // An edit whose typed characters pass a rule first; refused ones are dropped.

@@ -97,6 +97,26 @@ class TEdit : public TControl {
   }
 };
 
+// Up and down arrows that step a number edit (their buddy) within a range; Up and Down in
+// the edit step it too. The edit's text stays the value, so its owner reads and checks it
+// there as it would a typed number. Placed by its own layout (beside the edit), so the
+// form's DPI scaling places both.
+class TUpDown : public TControl {
+ public:
+  TUpDown(TEdit& buddy, int min, int max);
+  TEdit& Buddy() const { return buddy_; }
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+
+ protected:
+  void Created() override;
+
+ private:
+  TEdit& buddy_;
+  int min_;
+  int max_;
+};
+
 // A push button. The default button answers Enter and the cancel button Esc; a button with
 // a modal result closes a modal form with it after its OnClick.
 class TButton : public TControl {

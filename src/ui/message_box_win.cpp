@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "framework/dpi_scale.h"
 #include "framework/exception.h"
 #include "framework/win/wide_view.h"
 #include "framework/win/message_pump_win.h"
@@ -24,7 +25,29 @@ constexpr int kButtonGap = 4;
 constexpr int kMinButtonsTop = 80;
 constexpr int kFirstButtonId = 100;
 
-HFONT DialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+// The system's message font, as the program's forms use it; the stock font when there is none.
+class TDialogFont {
+ public:
+  TDialogFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+      font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  ~TDialogFont() {
+    if (font_) DeleteObject(font_);
+  }
+  TDialogFont(const TDialogFont&) = delete;
+  TDialogFont& operator=(const TDialogFont&) = delete;
+  HFONT Get() const { return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+ private:
+  HFONT font_ = nullptr;
+};
+
+// The static control draws its text with tabs expanded (and wraps words only past its width,
+// which is the text's and more): measured the same way, the text fits it.
+constexpr UINT kTextFormat = DT_EXPANDTABS | DT_NOPREFIX;
 
 const wchar_t* SystemIcon(TMessageIcon icon) {
   switch (icon) {
@@ -93,7 +116,7 @@ class TChoiceBox final : public TWindow {
 // Text extents in the dialog font.
 class TTextMeasure {
  public:
-  TTextMeasure() : dc_(GetDC(nullptr)), previous_(dc_ ? SelectObject(dc_, DialogFont()) : nullptr) {}
+  explicit TTextMeasure(HFONT font) : dc_(GetDC(nullptr)), previous_(dc_ ? SelectObject(dc_, font) : nullptr) {}
   ~TTextMeasure() {
     if (!dc_) return;
     SelectObject(dc_, previous_);
@@ -123,22 +146,30 @@ int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& c
   if (defaultIndex < kNoButton || defaultIndex >= count || cancelIndex < kNoButton || cancelIndex >= count)
     throw Exception(u"The message box's default or cancel button is not one of its buttons.");
 
-  // Layout: the text (with the icon at its left), then the buttons right-aligned below it.
-  const TTextMeasure measure;
-  const SIZE textSize = measure.Measure(text, DT_NOPREFIX);
-  const int labelLeft = kMargin + (icon == TMessageIcon::None ? 0 : kIconSize + kMargin);
-  const int labelWidth = textSize.cx + kLabelExtraWidth;
-  const int labelBottom = kLabelTop + std::max<int>(textSize.cy, icon == TMessageIcon::None ? 0 : kIconSize);
+  // Layout: the text (with the icon at its left), then the buttons right-aligned below it;
+  // the spacing is at 96 DPI, scaled by the system's, the texts measured in the font shown.
+  const int dpi = SystemDpi();
+  const auto scaled = [dpi](int value) { return ScaleForDpi(value, dpi); };
+  const TDialogFont font;
+  const TTextMeasure measure(font.Get());
+  const SIZE textSize = measure.Measure(text, kTextFormat);
+  const int margin = scaled(kMargin), iconSize = scaled(kIconSize);
+  const int labelLeft = margin + (icon == TMessageIcon::None ? 0 : iconSize + margin);
+  const int labelWidth = textSize.cx + scaled(kLabelExtraWidth);
+  const int labelTop = scaled(kLabelTop);
+  const int labelBottom = labelTop + std::max<int>(textSize.cy, icon == TMessageIcon::None ? 0 : iconSize);
   std::vector<int> widths;
   int buttonsWidth = 0;
   for (const WideString& button : buttons) {
-    widths.push_back(std::max<int>(kMinButtonWidth, measure.Measure(button, DT_SINGLELINE).cx + kButtonPadding));
+    widths.push_back(
+        std::max<int>(scaled(kMinButtonWidth), measure.Measure(button, DT_SINGLELINE).cx + scaled(kButtonPadding)));
     buttonsWidth += widths.back();
   }
-  buttonsWidth += kButtonGap * (count - 1);
-  const int buttonsTop = std::max(labelBottom + kMargin, kMinButtonsTop);
-  const int clientWidth = std::max(2 * kMargin + buttonsWidth + 16, labelLeft + labelWidth);
-  const int clientHeight = buttonsTop + kButtonHeight + kMargin;
+  buttonsWidth += scaled(kButtonGap) * (count - 1);
+  const int buttonHeight = scaled(kButtonHeight);
+  const int buttonsTop = std::max(labelBottom + margin, scaled(kMinButtonsTop));
+  const int clientWidth = std::max(2 * margin + buttonsWidth + scaled(16), labelLeft + labelWidth);
+  const int clientHeight = buttonsTop + buttonHeight + margin;
 
   constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
   constexpr DWORD exStyle = WS_EX_DLGMODALFRAME;
@@ -157,22 +188,22 @@ int TCustomizeMessageBox::ShowChoice(const WideString& text, const WideString& c
     const HWND control = CreateWindowExW(0, className, AsWin(childText), WS_CHILD | WS_VISIBLE | childStyle, x, y, w, h,
                                          window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!control) throw Exception(u"Can't create the message box's controls: " + SystemErrorText(GetLastError()) + u".");
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     return control;
   };
   if (const wchar_t* iconName = SystemIcon(icon)) {
-    const HWND iconControl = child(L"STATIC", u"", SS_ICON, kMargin, kMargin, kIconSize, kIconSize, 0);
+    const HWND iconControl = child(L"STATIC", u"", SS_ICON, margin, margin, iconSize, iconSize, 0);
     SendMessageW(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, iconName)), 0);
   }
-  child(L"STATIC", text, SS_LEFT | SS_NOPREFIX, labelLeft, kLabelTop, labelWidth, textSize.cy, 0);
+  child(L"STATIC", text, SS_LEFT | SS_NOPREFIX, labelLeft, labelTop, labelWidth, textSize.cy, 0);
   HWND focus = nullptr;
-  int x = clientWidth - kMargin - buttonsWidth;
+  int x = clientWidth - margin - buttonsWidth;
   for (int i = 0; i < count; ++i) {
     const DWORD buttonStyle = WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    const HWND button = child(L"BUTTON", buttons[i], buttonStyle, x, buttonsTop, widths[i], kButtonHeight,
+    const HWND button = child(L"BUTTON", buttons[i], buttonStyle, x, buttonsTop, widths[i], buttonHeight,
                               kFirstButtonId + i);
     if (i == defaultIndex || !focus) focus = button;
-    x += widths[i] + kButtonGap;
+    x += widths[i] + scaled(kButtonGap);
   }
 
   const TThreadWindowsDisabled disabled(window);

@@ -304,6 +304,24 @@ open_clip_selector() {
   sleep 0.5
 }
 
+# open_preferences [N]: File > Preferences in the running program, in front; with N, the
+# category N places below the first (General) is shown. The categories have the focus.
+open_preferences() {
+  wintool command TFormMain 100 || e2e_fail "could not post File > Preferences"
+  wintool wait-window Preferences $((E2E_TIMEOUT * 1000)) || e2e_fail "the preferences dialog did not open"
+  focus_window Preferences
+  if (($# > 0)); then
+    local downs=()
+    for ((i = 0; i < $1; i++)); do downs+=(Down); done
+    press_keys alt+c Home "${downs[@]}"
+  fi
+}
+# press_preferences_ok: OK from the categories (Enter there presses the default button).
+press_preferences_ok() {
+  press_keys alt+c Return
+  wait_for '! wintool wait-window Preferences 200' || e2e_fail "OK did not close the preferences dialog"
+}
+
 # finish_quillora PID: File > Exit; the program ends with status 0.
 finish_quillora() {
   local pid=$1

@@ -10,28 +10,9 @@ source "$(dirname "$0")/harness.sh"
 e2e_begin "$@"
 
 data=$(quillora_data_dir)
-notepad_text() { window_text Notepad Edit | tr -d '\r'; }
 clipboard_sequence() { "$WINELOADER" "$QUILLORA_BUILD_DIR/tests/support/text_sender.exe" sequence | tr -d '\r'; }
-close_program() {
-  local pid=$1
-  exit_quillora || e2e_fail "could not ask the program to exit"
-  wait_for "! kill -0 $pid 2>/dev/null || grep -q '^State:.*Z' /proc/$pid/status" || e2e_fail "the program still runs"
-  wait "$pid"
-}
-# Opens File > Preferences on the Application Profiles page (the fourth category).
-open_profiles_page() {
-  wintool command TFormMain 100 || e2e_fail "could not post File > Preferences"
-  wintool wait-window Preferences $((E2E_TIMEOUT * 1000)) || e2e_fail "the preferences dialog did not open"
-  focus_window Preferences
-  press_keys alt+c Home Down Down Down
-  wintool wait-window Preferences 200
-}
 # The shown page's list box (not the categories), its rows joined by a literal \n.
 profile_rows() { wintool children Preferences | tr -d '\r' | awk -F'\t' '$1 == "ListBox" && $2 !~ /^General/ { printf "%s", $2 }'; }
-press_ok() {
-  press_keys alt+c Return
-  wait_for '! wintool wait-window Preferences 200' || e2e_fail "OK did not close the dialog"
-}
 # Each profile of a dump of "AppProfiles.dat" on one line, its values joined.
 profile_blocks() {
   awk '/^        [^ ]/ { if (block != "") print block; block = "" } /^        / { block = block $0 "|" }
@@ -46,7 +27,7 @@ start_quillora
 quillora=$E2E_STARTED_PID
 
 e2e_log "three new profiles: notepad types, wordpad pastes with Backspace, calc types"
-open_profiles_page
+open_preferences 3  # Application Profiles
 press_keys alt+n
 wait_for_output 'Undefine' profile_rows || e2e_fail "the new profile reads '$E2E_LAST_OUTPUT'"
 press_keys alt+f
@@ -60,7 +41,7 @@ press_keys alt+m Tab Down
 press_keys alt+n alt+f
 type_text 'calc.exe'
 press_keys alt+t
-press_ok
+press_preferences_ok
 
 start_notepad
 focus_window Notepad
@@ -70,7 +51,7 @@ press_keys F12
 wait_for_output 'Best regards' notepad_text || e2e_fail "sig + F12 in notepad gave '$E2E_LAST_OUTPUT'"
 sleep 1
 assert_equals "$sequence_before" "$(clipboard_sequence)" "the clipboard's sequence number after typed input"
-close_program "$quillora"
+finish_quillora "$quillora"
 nvtree dump "$data/AppProfiles.dat" >"$E2E_DIR/profiles-three.txt" 2>&1 || e2e_fail "nvtree could not read the profiles"
 profile_blocks "$E2E_DIR/profiles-three.txt" >"$E2E_DIR/blocks-three.txt"
 assert_equals 3 "$(grep -c . "$E2E_DIR/blocks-three.txt")" "profiles in the file"
@@ -82,12 +63,12 @@ grep 'wordpad.exe' "$E2E_DIR/blocks-three.txt" | grep -q 'AutoInputTextByKeystro
 e2e_log "deleting the first of the three leaves the other two as they were"
 start_quillora
 quillora=$E2E_STARTED_PID
-open_profiles_page
+open_preferences 3  # Application Profiles
 press_keys alt+p Home
 press_keys alt+d
 wait_for_output 'wordpad.exe\ncalc.exe' profile_rows || e2e_fail "after the delete the rows read '$E2E_LAST_OUTPUT'"
-press_ok
-close_program "$quillora"
+press_preferences_ok
+finish_quillora "$quillora"
 nvtree dump "$data/AppProfiles.dat" >"$E2E_DIR/profiles-two.txt" 2>&1 || e2e_fail "nvtree could not read the profiles"
 profile_blocks "$E2E_DIR/profiles-two.txt" >"$E2E_DIR/blocks-two.txt"
 assert_equals "$(grep -v notepad.exe "$E2E_DIR/blocks-three.txt")" "$(cat "$E2E_DIR/blocks-two.txt")" \

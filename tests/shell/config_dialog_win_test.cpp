@@ -7,8 +7,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "framework/scope_guard.h"
+#include "framework/win/message_pump_win.h"
 #include "framework/win/wide_view.h"
 #include "shell/config/config_dialog_win.h"
 #include "ui/message_box_win.h"
@@ -32,6 +38,11 @@ void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 bool Enabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
 bool Checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void SetText(HWND window, const wchar_t* text) { SetWindowTextW(window, text); }
+// Replaces an edit's text as typing does: the edit of a combo box tells nothing of a set text.
+void Type(HWND edit, const wchar_t* text) {
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+}
 std::wstring Text(HWND window) { return test::WindowTextOf(window); }
 
 struct TFixture {
@@ -165,7 +176,8 @@ TEST(ConfigDialogTest, DeletingTheFirstOfThreeProfilesKeepsTheOthersSettings) {
   dialog.SelectCategory(3);
   const HWND file = After(dialog, L"Program &file:");
   EXPECT_EQ(Text(file), L"one.exe");
-  SetText(file, L"edited.exe");  // the editor's fields belong to the profile that goes
+  // Typed: the editor's fields belong to the profile that goes.
+  Type(FindWindowExW(file, nullptr, L"Edit", nullptr), L"edited.exe");
   Click(Child(dialog, L"Button", L"&Delete"));
   EXPECT_EQ(Text(file), L"two.exe");
   EXPECT_TRUE(Checked(Child(dialog, L"Button", L"&Typing it as keystrokes")));
@@ -178,6 +190,95 @@ TEST(ConfigDialogTest, DeletingTheFirstOfThreeProfilesKeepsTheOthersSettings) {
   EXPECT_EQ(kept[1]->ProcessFileName(), u"three.exe");
   EXPECT_EQ(kept[1]->EraseKeys().First(), kShortcutCtrl | 'H');
   EXPECT_TRUE(fixture.profiles.Changed());
+}
+
+TEST(ConfigDialogTest, EveryNumberFieldHasArrowsThatStepItWithinItsRangeAtEveryDpi) {
+  struct TCase {
+    int page;
+    const wchar_t* label;
+    int min, max;
+    int (*stored)(const TPreferences&);
+  };
+  const TCase cases[] = {
+      {1, L"&Lines shown (1-5):", 1, 5, [](const TPreferences& p) { return p.HintWindowItemCount; }},
+      {2, L"R&ows (1-50):", 1, 50, [](const TPreferences& p) { return p.PopupRowCount; }},
+      {2, L"Co&lumns (1-10):", 1, 10, [](const TPreferences& p) { return p.PopupColumnCount; }},
+      {0, L"Capture &delay (0-10000 ms):", 0, 10000, [](const TPreferences& p) { return p.ClipboardCaptureDelay(); }},
+  };
+  const auto number = [](int value) { return std::to_wstring(value); };
+  // Up or Down pressed in the field, as its window gets the keys.
+  const auto press = [](HWND field, WPARAM key) {
+    SendMessageW(field, WM_KEYDOWN, key, 1);
+    SendMessageW(field, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+  };
+  for (const int dpi : {96, 144}) {
+    for (const TCase& c : cases) {
+      const std::string name = WideToUtf8(FromWin(c.label)) + " at " + std::to_string(dpi);
+      TFixture fixture;
+      TFormListedConfig dialog(fixture.Targets(), nullptr, dpi);
+      dialog.SelectCategory(c.page);
+      const HWND field = After(dialog, c.label);
+      const HWND arrows = GetWindow(field, GW_HWNDNEXT);
+      wchar_t className[64] = {};
+      GetClassNameW(arrows, className, 64);
+      ASSERT_EQ(std::wstring(className), std::wstring(UPDOWN_CLASSW)) << name;
+      EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(arrows, UDM_GETBUDDY, 0, 0)), field) << name;
+      int min = -1, max = -1;
+      SendMessageW(arrows, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&min), reinterpret_cast<LPARAM>(&max));
+      EXPECT_EQ(min, c.min) << name;
+      EXPECT_EQ(max, c.max) << name;
+      // Beside the field, as tall, and as wide as the DPI makes 17 pixels.
+      RECT fieldBounds{}, arrowBounds{};
+      GetWindowRect(field, &fieldBounds);
+      GetWindowRect(arrows, &arrowBounds);
+      EXPECT_EQ(arrowBounds.left, fieldBounds.right) << name;
+      EXPECT_EQ(arrowBounds.bottom - arrowBounds.top, fieldBounds.bottom - fieldBounds.top) << name;
+      EXPECT_NEAR(arrowBounds.right - arrowBounds.left, 17 * dpi / 96, 1) << name;
+      SetFocus(field);
+      SetText(field, number(c.max - 1).c_str());
+      press(field, VK_UP);
+      EXPECT_EQ(Text(field), number(c.max)) << name;
+      press(field, VK_UP);
+      EXPECT_EQ(Text(field), number(c.max)) << name << ": stops at the top";
+      SetText(field, number(c.min + 1).c_str());
+      press(field, VK_DOWN);
+      EXPECT_EQ(Text(field), number(c.min)) << name;
+      press(field, VK_DOWN);
+      EXPECT_EQ(Text(field), number(c.min)) << name << ": stops at the bottom";
+      ASSERT_TRUE(dialog.Confirm()) << name;
+      EXPECT_EQ(c.stored(fixture.preferences), c.min) << name;
+    }
+  }
+}
+
+TEST(ConfigDialogTest, TheProgramFileListOffersTheRunningProgramsAndTakesWhatIsTyped) {
+  TFixture fixture;
+  fixture.profiles.SetEnvironmentExpander([](const WideString& name) { return name; });
+  fixture.profiles.AddProfile().SetProcessFileName(u"one.exe");
+  TFormListedConfig dialog(fixture.Targets());
+  dialog.SelectCategory(3);
+  const HWND file = After(dialog, L"Program &file:");
+  wchar_t className[64] = {};
+  GetClassNameW(file, className, 64);
+  ASSERT_EQ(_wcsicmp(className, L"ComboBox"), 0) << "a drop-down beside Browse";
+  EXPECT_EQ(Text(file), L"one.exe");
+  SendMessageW(file, CB_SHOWDROPDOWN, TRUE, 0);
+  std::vector<std::wstring> offered;
+  for (int i = 0; i < static_cast<int>(SendMessageW(file, CB_GETCOUNT, 0, 0)); ++i) {
+    wchar_t item[MAX_PATH * 2] = {};
+    SendMessageW(file, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+    offered.emplace_back(item);
+  }
+  SendMessageW(file, CB_SHOWDROPDOWN, FALSE, 0);
+  wchar_t self[MAX_PATH * 2] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+  EXPECT_TRUE(std::any_of(offered.begin(), offered.end(),
+                          [&](const std::wstring& path) { return _wcsicmp(path.c_str(), self) == 0; }))
+      << "this test program runs, so it is offered";
+  EXPECT_EQ(Text(file), L"one.exe") << "dropping down keeps the text";
+  Type(FindWindowExW(file, nullptr, L"Edit", nullptr), self);
+  ASSERT_TRUE(dialog.Confirm());
+  EXPECT_EQ(_wcsicmp(AsWin(fixture.profiles.Profiles()[0]->ProcessFileName()), self), 0);
 }
 
 TEST(ConfigDialogTest, TheAutoCorrectPageReplacesOnlyAChangedEntryAndSavesOnlyAChangedList) {
@@ -210,6 +311,49 @@ TEST(ConfigDialogTest, TheAutoCorrectPageReplacesOnlyAChangedEntryAndSavesOnlyAC
   EXPECT_EQ(fixture.saves, 1);
   ASSERT_NE(fixture.autocorrect.Find(u"recieve"), nullptr);
   EXPECT_EQ(fixture.autocorrect.Find(u"recieve")->Replacement(), u"receive");
+}
+
+TEST(ConfigDialogTest, AListNotHeldYetIsLoadedOnAWorkerWhileThePageShows) {
+  TFixture fixture;
+  std::unique_ptr<TAutoCorrectManager> held;
+  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(release, nullptr);
+  const TScopeExit closeRelease([release] { CloseHandle(release); });
+  TConfigTargets targets = fixture.Targets();
+  targets.HeldAutoCorrect = [&held] { return held.get(); };
+  std::atomic<DWORD> loadingThread = 0;
+  targets.LoadAutoCorrect = [release, &loadingThread] {
+    loadingThread = GetCurrentThreadId();
+    WaitForSingleObject(release, 10000);  // the file is slow to read
+    auto list = std::make_unique<TAutoCorrectManager>();
+    list->Items().Add(std::make_unique<TAutoCorrectItem>(u"teh", u"the", false));
+    list->Items().Add(std::make_unique<TAutoCorrectItem>(u"adn", u"and", false));
+    list->Items().SetModified(false);
+    return list;
+  };
+  targets.AdoptAutoCorrect = [&held](std::unique_ptr<TAutoCorrectManager> loaded) -> TAutoCorrectManager& {
+    if (!held) held = std::move(loaded);
+    return *held;
+  };
+  TFormListedConfig dialog(targets);
+  dialog.SelectCategory(5);
+  EXPECT_EQ(dialog.Controller().CurrentIndex(), 5) << "shown while the list loads";
+  const HWND count = FindWindowExW(dialog.Handle(), nullptr, L"Static", L"Loading the list...");
+  ASSERT_NE(count, nullptr);
+  const HWND word = After(dialog, L"&Replace:");
+  EXPECT_FALSE(Enabled(word)) << "nothing to edit yet";
+  EXPECT_FALSE(Enabled(Child(dialog, L"Button", L"&Add")));
+  SetEvent(release);
+  for (int i = 0; i < 1000 && Text(count) != L"Total 2 items"; ++i) ServeMessagesFor(TMilliseconds(10));
+  ASSERT_EQ(Text(count), L"Total 2 items");
+  EXPECT_NE(loadingThread.load(), GetCurrentThreadId()) << "loaded on a worker";
+  ASSERT_NE(held, nullptr) << "the program holds the loaded list";
+  EXPECT_EQ(held->Items().Count(), 2u);
+  EXPECT_TRUE(Enabled(word));
+  SetText(word, L"teh");
+  EXPECT_EQ(Text(Child(dialog, L"Button", L"Repl&ace")), L"Repl&ace");
+  ASSERT_TRUE(dialog.Confirm());
+  EXPECT_EQ(fixture.saves, 0) << "loaded, not changed";
 }
 
 TEST(ConfigDialogTest, DeleteInTheAutoCorrectListDeletesTheSelectedEntryAsTheButtonDoes) {

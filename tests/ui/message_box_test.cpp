@@ -157,6 +157,36 @@ TEST(MessageBoxTest, AnOwnerTakesNoInputWhileTheBoxIsShown) {
   DestroyWindow(owner);
 }
 
+TEST(MessageBoxTest, ATextWithTabsFitsItsControlAsTheControlDrawsIt) {
+  // Columns made with tabs, as the auto-correct import's statistics are.
+  const WideString text = u"Imported:\t2\r\nTotal:\t\t5\r\nDuplicated:\t1\r\nIgnored:\t2\r\n";
+  RECT control{};
+  RECT needed{};
+  {
+    const TDriver driver([&] {
+      const HWND box = FindTopLevel(TCustomizeMessageBox::kClassName);
+      if (!box) return;
+      for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (WindowTextOf(child) != std::wstring(text.begin(), text.end())) continue;
+        GetClientRect(child, &control);
+        // What the static control needs: its font, tabs expanded, words wrapped at its width.
+        const HDC dc = GetDC(child);
+        const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+        needed = {0, 0, control.right, 0};
+        DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.c_str()), -1, &needed,
+                  DT_CALCRECT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, previous);
+        ReleaseDC(child, dc);
+      }
+      Click(ButtonOf(box, L"OK"));
+    });
+    TCustomizeMessageBox::ShowChoice(text, u"Import", {u"OK"}, 0, 0, TMessageIcon::Information);
+  }
+  ASSERT_GT(control.right, 0) << "the text's control was found";
+  EXPECT_LE(needed.right, control.right);
+  EXPECT_LE(needed.bottom, control.bottom) << "no line wrapped or cut off";
+}
+
 TEST(MessageBoxTest, ButtonsThatAreNotThereAreRefused) {
   EXPECT_THROW(TCustomizeMessageBox::ShowChoice(u"x", u"y", {}, 0, 0), Exception);
   EXPECT_THROW(TCustomizeMessageBox::ShowChoice(u"x", u"y", {u"OK"}, 1, TCustomizeMessageBox::kNoButton), Exception);

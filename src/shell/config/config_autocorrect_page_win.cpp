@@ -1,11 +1,15 @@
 // The Auto Correct/Text page: the whole list in a virtual list view, a word box that finds
 // the first entry beginning with what is typed, the replacement (one line or several), the
 // case box, Add or Replace, Delete, and the import from the word processor.
+#include <chrono>
+#include <future>
 #include <string>
 
+#include "framework/exception.h"
 #include "framework/scope_guard.h"
 #include "shell/config/autocorrect_editor.h"
 #include "shell/config/config_page_win.h"
+#include "ui/idle_win.h"
 #include "ui/message_box_win.h"
 #include "ui/report_list_win.h"
 
@@ -81,16 +85,18 @@ class TAutoCorrectPage : public TConfigPageWin {
     const bool first = !Entered();
     TConfigPageWin::EnterPage();
     if (first) {
-      HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-      const TScopeExit restore([old] { SetCursor(old); });
-      // The entries alone: the working copy needs no lookup tables.
-      working_.Items().CopyFrom(targets_.AutoCorrect().Items());
-      // A copy is no change of the user's: only edits make OK save the list.
-      working_.Items().SetModified(false);
-      Refresh();
+      if (targets_.LoadAutoCorrect && !targets_.HeldAutoCorrect()) {
+        StartLoading();
+      } else {
+        HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        const TScopeExit restore([old] { SetCursor(old); });
+        Show(targets_.AutoCorrect());
+      }
     }
     UpdateButtons();
   }
+  // Whether the list is still being loaded.
+  bool Loading() const { return loading_.valid(); }
   void ReadSettings(const TPreferences&) override {}
   void WriteSettings(TPreferences&) override {}
   void CommitShared() override {
@@ -115,6 +121,48 @@ class TAutoCorrectPage : public TConfigPageWin {
   }
   WideString ReplacementText() const { return multi_ ? multiLine->Text() : replacement->Text(); }
   TAutoCorrectInput Input() const { return {word->Text(), Selected(), ReplacementText(), caseSensitive->Checked()}; }
+
+  // The program's list, copied into the working one and shown.
+  void Show(const TAutoCorrectManager& list) {
+    // The entries alone: the working copy needs no lookup tables.
+    working_.Items().CopyFrom(list.Items());
+    // A copy is no change of the user's: only edits make OK save the list.
+    working_.Items().SetModified(false);
+    Refresh();
+  }
+
+  // Loading a long list takes seconds: the page shows at once and takes the list when the
+  // worker has it; nothing can be edited meanwhile.
+  void StartLoading() {
+    loading_ = std::async(std::launch::async, targets_.LoadAutoCorrect);
+    count->SetText(u"Loading the list...");
+    for (TControl* control : Editors()) control->SetEnabled(false);
+    loaded_ = TIdleCallbacks::Add([this] {
+      if (loading_.valid() && loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) TakeLoaded();
+    });
+  }
+
+  void TakeLoaded() {
+    std::future<std::unique_ptr<TAutoCorrectManager>> loading = std::move(loading_);
+    loaded_ = {};
+    try {
+      Show(targets_.AdoptAutoCorrect(loading.get()));
+    } catch (const std::exception& error) {
+      count->SetText(u"The list could not be loaded.");
+      const auto* own = dynamic_cast<const Exception*>(&error);
+      TCustomizeMessageBox::ShowChoice(own ? own->Message() : Utf8ToWide(error.what()), u"Preferences", {u"OK"}, 0, 0,
+                                       TMessageIcon::Error, Form().Handle());
+      return;
+    }
+    for (TControl* control : Editors()) control->SetEnabled(true);
+    // What was typed meanwhile finds its entry now.
+    if (!word->Text().empty()) TypeAhead();
+    UpdateButtons();
+  }
+
+  std::vector<TControl*> Editors() const {
+    return {word, replacement, multiLine, multiLineBox, caseSensitive, list, importButton};
+  }
 
   void Refresh() {
     list->SetItemCount(static_cast<int>(working_.Items().Count()));
@@ -185,6 +233,11 @@ class TAutoCorrectPage : public TConfigPageWin {
   }
 
   void UpdateButtons() {
+    if (Loading()) {
+      deleteButton->SetEnabled(false);
+      addButton->SetEnabled(false);
+      return;
+    }
     deleteButton->SetEnabled(Selected().has_value());
     const TAutoCorrectButton button = AutoCorrectButtonState(working_.Items(), Input());
     if (addButton->Text() != button.Caption()) addButton->SetText(button.Caption());
@@ -228,6 +281,10 @@ class TAutoCorrectPage : public TConfigPageWin {
   bool showing_ = false;
   bool multi_ = false;  // the replacement has several lines
   std::optional<size_t> selected_;
+  // The list on its way from the worker, and the check for its arrival. Declared last: a
+  // page closed meanwhile waits for the worker before anything else goes.
+  std::future<std::unique_ptr<TAutoCorrectManager>> loading_;
+  TIdleCallbacks::TRegistration loaded_;
 };
 
 }  // namespace

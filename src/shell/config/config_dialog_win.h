@@ -24,6 +24,13 @@ struct TConfigTargets {
   TAppClipboardFormatProfileManager* FormatProfiles = nullptr;
   // The program's auto-correct list, loaded on first use (may raise the file's error).
   std::function<TAutoCorrectManager&()> AutoCorrect;
+  // Optional, all three or none: the page then loads a list the program does not hold yet
+  // on a worker thread, so it shows at once. The held list or null; a new list loaded from
+  // the file (called on the worker; touches nothing of the program's); the loaded list
+  // handed to the program, which keeps the one it holds if it loaded one meanwhile.
+  std::function<TAutoCorrectManager*()> HeldAutoCorrect;
+  std::function<std::unique_ptr<TAutoCorrectManager>()> LoadAutoCorrect;
+  std::function<TAutoCorrectManager&(std::unique_ptr<TAutoCorrectManager>)> AdoptAutoCorrect;
   // Writes the program's auto-correct list to its file.
   std::function<void()> SaveAutoCorrect;
   // Makes the preferences take effect.

@@ -68,6 +68,20 @@ class TConfigPageController {
 // error names the setting ("Lines shown in the monitor window must be a number from 1 to 5.").
 int ParseRangedNumber(const WideString& text, int min, int max, const WideString& setting);
 
+// The ranges of the pages' number fields: what the windows reading them can show. The
+// fields' arrows stop there and OK refuses a typed number outside.
+struct TNumberRange {
+  int Min = 0;
+  int Max = 0;
+};
+inline constexpr TNumberRange kMonitorLinesRange{1, 5};
+inline constexpr TNumberRange kSelectorRowsRange{1, 50};
+inline constexpr TNumberRange kSelectorColumnsRange{1, 10};
+inline constexpr TNumberRange kCaptureDelayRange{0, 10000};
+inline int ParseRangedNumber(const WideString& text, TNumberRange range, const WideString& setting) {
+  return ParseRangedNumber(text, range.Min, range.Max, setting);
+}
+
 // The monitor window page's rule: the count and the three styles follow the show box;
 // "only when matched" only makes sense when the window may hide, not with "always visible".
 struct TMonitorPageEnabling {

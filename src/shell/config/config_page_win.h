@@ -13,6 +13,18 @@ class TConfigPageWin : public TConfigPage, public TFrame {
         TFrame(host, {TFormListedConfig::kPageLeft, TFormListedConfig::kPageTop, TFormListedConfig::kPageWidth,
                       TFormListedConfig::kPageHeight}) {}
   void ShowPage(bool shown) override { SetVisible(shown); }
+
+ protected:
+  // Up and down arrows at the right of a number edit of the page, stepping within the
+  // field's range; they share its hint.
+  TUpDown& NumberArrows(TEdit& edit, TNumberRange range) {
+    static constexpr int kArrowsWidth = 17;
+    const TLayoutRect& at = edit.Layout();
+    TUpDown& arrows = Add<TUpDown>({at.Left - Place().Left + at.Width, at.Top - Place().Top, kArrowsWidth, at.Height},
+                                   u"", edit, range.Min, range.Max);
+    arrows.Hint = edit.Hint;
+    return arrows;
+  }
 };
 
 // The pages, each made on the dialog with what it edits.

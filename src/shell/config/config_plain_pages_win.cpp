@@ -44,8 +44,9 @@ class TGeneralPage : public TConfigPageWin {
 
     Add<TGroupBox>({0, 220, TFormListedConfig::kPageWidth, 84}, u"Multiple clipboard");
     Add<TLabel>({10, 244, 200, 16}, u"Capture &delay (0-10000 ms):");
-    captureDelay = &Add<TEdit>({214, 240, 80, 22}, u"");
+    captureDelay = &Add<TEdit>({214, 240, 63, 22}, u"");
     captureDelay->Hint = u"Specifies the delay interval before start capturing when clipboard changing is detected.\r\n";
+    NumberArrows(*captureDelay, kCaptureDelayRange);
     captureTrayIcon = &Add<TCheckBox>({10, 272, 430, 20}, u"Change the &tray icon while capturing");
     captureTrayIcon->Hint = u"Specifies to change the tray icon during capturing clipboard.\r\nThis will give you visual feedback.";
   }
@@ -62,7 +63,7 @@ class TGeneralPage : public TConfigPageWin {
   }
 
   void WriteSettings(TPreferences& preferences) override {
-    const int delay = ParseRangedNumber(captureDelay->Text(), 0, 10000, u"The clipboard capture delay");
+    const int delay = ParseRangedNumber(captureDelay->Text(), kCaptureDelayRange, u"The clipboard capture delay");
     preferences.MainHotkey = codes_[0];
     preferences.SecondaryHotkey = codes_[1];
     preferences.ToggleEnableHotkey = codes_[2];
@@ -132,8 +133,9 @@ class TMonitorPage : public TConfigPageWin {
     show = &Add<TCheckBox>({0, 0, 440, 20}, u"&Show the monitor window");
     show->Hint = u"If it is selected, a small yellow window will show on the screen to indicate the current command";
     Add<TLabel>({18, 30, 220, 16}, u"&Lines shown (1-5):");
-    count = &Add<TEdit>({240, 26, 60, 22}, u"");
+    count = &Add<TEdit>({240, 26, 43, 22}, u"");
     count->Hint = u"Specifies how many actions with similar command will be shown at the same time";
+    countArrows = &NumberArrows(*count, kMonitorLinesRange);
     Add<TGroupBox>({18, 58, 420, 96}, u"Style");
     alwaysVisible = &Add<TRadioButton>({28, 78, 400, 20}, u"&Always visible at the bottom right");
     alwaysVisible->Hint = u"Specifies the monitor will be always visible and sit down at the right bottom of the screen";
@@ -167,7 +169,7 @@ class TMonitorPage : public TConfigPageWin {
   }
 
   void WriteSettings(TPreferences& preferences) override {
-    const int lines = ParseRangedNumber(count->Text(), 1, 5, u"The lines shown in the monitor window");
+    const int lines = ParseRangedNumber(count->Text(), kMonitorLinesRange, u"The lines shown in the monitor window");
     preferences.ShowHintWindow = show->Checked();
     preferences.HintWindowItemCount = lines;
     preferences.HintWindowShowStyle = THintWindowShowStyle::ssAlwaysVisible;
@@ -179,6 +181,7 @@ class TMonitorPage : public TConfigPageWin {
 
   TCheckBox* show = nullptr;
   TEdit* count = nullptr;
+  TUpDown* countArrows = nullptr;
   TRadioButton* alwaysVisible = nullptr;
   TRadioButton* autoPopup = nullptr;
   TRadioButton* withCaret = nullptr;
@@ -191,8 +194,9 @@ class TMonitorPage : public TConfigPageWin {
   }
   void ApplyEnabling() {
     const TMonitorPageEnabling enabling = MonitorPageEnabling(show->Checked(), alwaysVisible->Checked());
-    for (TControl* control : {static_cast<TControl*>(count), static_cast<TControl*>(alwaysVisible),
-                              static_cast<TControl*>(autoPopup), static_cast<TControl*>(withCaret)})
+    for (TControl* control : {static_cast<TControl*>(count), static_cast<TControl*>(countArrows),
+                              static_cast<TControl*>(alwaysVisible), static_cast<TControl*>(autoPopup),
+                              static_cast<TControl*>(withCaret)})
       control->SetEnabled(enabling.CountAndStyles);
     onlyWhenMatched->SetEnabled(enabling.OnlyWhenMatched);
   }
@@ -210,11 +214,13 @@ class TSelectorPage : public TConfigPageWin {
     tips = &Add<TCheckBox>({0, 72, 440, 20}, u"Show &tooltips");
     tips->Hint = u"Display tooltips for action under the mouse";
     Add<TLabel>({0, 106, 160, 16}, u"R&ows (1-50):");
-    rows = &Add<TEdit>({170, 102, 60, 22}, u"");
+    rows = &Add<TEdit>({170, 102, 43, 22}, u"");
     rows->Hint = u"Specifies how many rows of the action selector";
+    NumberArrows(*rows, kSelectorRowsRange);
     Add<TLabel>({0, 136, 160, 16}, u"Co&lumns (1-10):");
-    columns = &Add<TEdit>({170, 132, 60, 22}, u"");
+    columns = &Add<TEdit>({170, 132, 43, 22}, u"");
     columns->Hint = u"Specifies how many columns of the action selector";
+    NumberArrows(*columns, kSelectorColumnsRange);
   }
 
   void ReadSettings(const TPreferences& preferences) override {
@@ -227,8 +233,8 @@ class TSelectorPage : public TConfigPageWin {
   }
 
   void WriteSettings(TPreferences& preferences) override {
-    const int rowCount = ParseRangedNumber(rows->Text(), 1, 50, u"The action selector's rows");
-    const int columnCount = ParseRangedNumber(columns->Text(), 1, 10, u"The action selector's columns");
+    const int rowCount = ParseRangedNumber(rows->Text(), kSelectorRowsRange, u"The action selector's rows");
+    const int columnCount = ParseRangedNumber(columns->Text(), kSelectorColumnsRange, u"The action selector's columns");
     preferences.InputBoxVisible = inputBox->Checked();
     preferences.MRUVisible = mru->Checked();
     preferences.ShowDescription = description->Checked();

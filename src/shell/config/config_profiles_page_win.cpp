@@ -3,10 +3,13 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "editor/action_editor_rules.h"
+#include "editor/win/editor_helpers_win.h"
 #include "shell/config/config_page_win.h"
 #include "shell/config/key_combination_editor_win.h"
 #include "shell/config/profile_list_editor.h"
 #include "framework/win/wide_view.h"
+#include "ui/choice_controls_win.h"
 
 namespace quillora {
 namespace {
@@ -26,8 +29,10 @@ class TProfilesPage : public TConfigPageWin {
 
     const int x = 162;
     editorParts.push_back(&Add<TLabel>({x, 0, 290, 16}, u"Program &file:"));
-    fileName = &Add<TEdit>({x, 18, 210, 22}, u"");
+    fileName = &Add<TEditComboBox>({x, 18, 210, 200}, u"");
     fileName->Hint = u"Specify the application file name here.";
+    // The running programs, offered as the list drops down.
+    fileName->OnDropDown = [this] { fileName->SetItems(RunningProgramChoices(RunningProgramPaths())); };
     browse = &Add<TButton>({x + 216, 17, 80, 24}, u"&Browse...");
     browse->Hint = u"Browse for an application.";
     editorParts.push_back(&Add<TGroupBox>({x, 48, 298, 104}, u"Key that erases a character"));
@@ -90,7 +95,7 @@ class TProfilesPage : public TConfigPageWin {
 
   TListBox* list = nullptr;
   TButton *addButton = nullptr, *deleteButton = nullptr, *upButton = nullptr, *downButton = nullptr;
-  TEdit* fileName = nullptr;
+  TEditComboBox* fileName = nullptr;
   TButton* browse = nullptr;
   TRadioButton *commonErase = nullptr, *customErase = nullptr, *pasteText = nullptr, *typeText = nullptr;
   TComboBox* commonKeys = nullptr;
