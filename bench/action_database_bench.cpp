@@ -16,6 +16,7 @@
 #include "actions/action_types.h"
 #include "framework/file_stream.h"
 #include "actions/win/action_database_win.h"
+#include "bench_actions.h"
 
 namespace quillora {
 namespace {
@@ -24,19 +25,6 @@ double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Fill(TActionList& root, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    auto action = std::make_unique<TActionSubstituteText>();
-    action->NewIdentity();
-    action->SetCommand("cmd" + std::to_string(i));
-    action->SetDescription(u"Action number " + Utf8ToWide(std::to_string(i)));
-    action->SetText(u"Dear customer,\r\nthank you for your message number " + Utf8ToWide(std::to_string(i)) +
-                    u". We will answer it shortly.\r\nBest regards");
-    action->MarkModified();
-    root.Add(std::move(action));
-  }
 }
 
 // Fails loudly: a benchmark whose premise is broken must not print figures.
@@ -50,7 +38,7 @@ void Measure(const std::filesystem::path& folder, size_t count) {
   DeleteFileIfPresent(path);
 
   TActionList root(nullptr, true);
-  Fill(root, count);
+  bench::AddTextActions(root, count);
   double save = 0, backup = 0;
   {
     TActionDatabaseFile storage(path);

@@ -16,6 +16,7 @@
 #include "actions/action_item_list.h"
 #include "actions/action_types.h"
 #include "actions/win/action_database_win.h"
+#include "bench_actions.h"
 #include "bench_timing.h"
 #include "explorer/database_operations.h"
 #include "explorer/explorer_rules.h"
@@ -40,16 +41,7 @@ TActionList& FillCategory(TActionList& root, size_t count) {
   category->NewIdentity();
   category->SetDescription(u"Big");
   TActionList& list = root.Add(std::move(category)).Children();
-  for (size_t i = 0; i < count; ++i) {
-    auto action = std::make_unique<TActionSubstituteText>();
-    action->NewIdentity();
-    action->SetCommand("cmd" + std::to_string(i));
-    action->SetDescription(u"Action number " + Utf8ToWide(std::to_string(i)));
-    action->SetText(u"Dear customer,\r\nthank you for your message number " + Utf8ToWide(std::to_string(i)) +
-                    u". We will answer it shortly.\r\nBest regards");
-    action->MarkModified();
-    list.Add(std::move(action));
-  }
+  bench::AddTextActions(list, count);
   return list;
 }
 

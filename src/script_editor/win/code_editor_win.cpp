@@ -10,6 +10,7 @@
 #include "framework/win/com.h"
 #include "framework/win/wide_view.h"
 #include "ui/form_win.h"
+#include "ui/rich_edit_win.h"
 
 namespace quillora {
 
@@ -17,26 +18,6 @@ namespace {
 
 // ITextDocument's id, which MinGW's uuid library lacks.
 constexpr GUID kIidTextDocument{0x8CC497C0, 0xA1DF, 0x11CE, {0x80, 0x98, 0x00, 0xAA, 0x00, 0x47, 0xBE, 0x5D}};
-
-const wchar_t* RichEditClass() {
-  static const bool loaded = LoadLibraryW(L"riched20.dll") != nullptr;
-  (void)loaded;
-  return RICHEDIT_CLASSW;
-}
-
-struct TRtfSource {
-  const std::string* text;
-  size_t at = 0;
-};
-
-DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
-  auto& source = *reinterpret_cast<TRtfSource*>(cookie);
-  const size_t count = std::min<size_t>(static_cast<size_t>(wanted), source.text->size() - source.at);
-  std::copy_n(source.text->data() + source.at, count, buffer);
-  source.at += count;
-  *given = static_cast<LONG>(count);
-  return 0;
-}
 
 }  // namespace
 
@@ -67,10 +48,8 @@ void TCodeEditor::Deferred() { Recolour(); }
 void TCodeEditor::LoadText(const WideString& text, TSyntaxLanguage language) {
   colourer_.Reset(language, SplitLines(text));
   const std::string rtf = ColouredRtf(colourer_);
-  TRtfSource source{&rtf};
-  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, &ReadRtf};
   const LRESULT mask = SendMessageW(Handle(), EM_SETEVENTMASK, 0, 0);
-  SendMessageW(Handle(), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+  StreamInRtf(Handle(), rtf);
   SendMessageW(Handle(), EM_SETEVENTMASK, 0, mask);
   SendMessageW(Handle(), EM_EMPTYUNDOBUFFER, 0, 0);
   SendMessageW(Handle(), EM_SETMODIFY, FALSE, 0);

@@ -9,18 +9,12 @@
 #include "framework/win/wide_view.h"
 #include "framework/win/window_win.h"
 #include "framework/worker_task.h"
+#include "ui/rich_edit_win.h"
 
 namespace quillora {
 namespace {
 
 constexpr wchar_t kPictureClass[] = L"QuilloraClipPicture";
-
-const wchar_t* RichEditClass() {
-  // Loaded once for the process; the class stays registered while the library is loaded.
-  static const bool loaded = LoadLibraryW(L"riched20.dll") != nullptr;
-  (void)loaded;
-  return RICHEDIT_CLASSW;
-}
 
 const wchar_t* PictureClass() {
   static const bool registered = [] {
@@ -34,21 +28,6 @@ const wchar_t* PictureClass() {
   }();
   (void)registered;
   return kPictureClass;
-}
-
-struct TRtfReader {
-  const std::string* text;
-  size_t position = 0;
-};
-
-DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* read) {
-  auto* reader = reinterpret_cast<TRtfReader*>(cookie);
-  const size_t left = reader->text->size() - reader->position;
-  const size_t take = std::min<size_t>(left, static_cast<size_t>(count));
-  std::copy_n(reader->text->data() + reader->position, take, buffer);
-  reader->position += take;
-  *read = static_cast<LONG>(take);
-  return 0;
 }
 
 }  // namespace
@@ -117,10 +96,7 @@ void TRichViewer::SetPlainText(const WideString& text) {
 bool TRichViewer::SetRtf(const std::string& rtf) {
   SendMessageW(Handle(), EM_EXLIMITTEXT, 0, 16777216);
   SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
-  TRtfReader reader{&rtf};
-  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&reader), 0, &ReadRtf};
-  const LRESULT read = SendMessageW(Handle(), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-  return read > 0 && stream.dwError == 0;
+  return StreamInRtf(Handle(), rtf);
 }
 
 // --- the worker that reads big clips ---
