@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "framework/win/wide_view.h"
 #include "framework/win/worker_thread_win.h"
 
 namespace quillora {
@@ -44,6 +47,23 @@ TEST(ScriptRunner, AScriptThatDoesNotStopInTimeIsLeftToEndByItselfWithoutReporti
   // The run ends at its next member call, which raises the stop, on its own thread.
   while (TScript::AbandonedRunsLeft() != before) Sleep(50);
   EXPECT_EQ(seen->Texts(), std::vector<WideString>{u"start"});
+}
+
+TEST(ScriptRunner, IncludeResolvesAgainstTheFolderOfTheScriptsFile) {
+  TMainThreadCalls mainThreadCalls;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillora-include-folder";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "library.js") << "function twice(x) { return x * 2; }\r\n";
+  TScript script;
+  script.SetLanguage(u"JavaScript");
+  script.SetCode(u"Include('library.js');\r\nPrintln(twice(21));\r\n");
+  script.SetFileName(FromWin((folder / "edited.js").wstring().c_str()));
+  ASSERT_TRUE(script.Start());
+  ASSERT_TRUE(script.WaitFor(30000));
+  std::vector<WideString> texts;
+  for (size_t i = 0; i < script.Errors().Count(); ++i) texts.push_back(script.Errors().Entry(i).Text);
+  EXPECT_EQ(texts, std::vector<WideString>{u"42"});
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ScriptRunner, AScriptStoppedAtAMemberCallEndsWithinTheDestroyAndReportsTheStop) {

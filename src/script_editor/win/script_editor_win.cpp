@@ -275,6 +275,7 @@ void TFormQAScriptEditor::Run() {
   FrameScriptErrorList->SetEntries({});
   script_->SetLanguage(document_.Language());
   script_->SetCode(RichEdit->FileText());
+  script_->SetFileName(document_.FileName());
   script_->Start();
   SetTimer(Handle(), kRunTimer, 100, nullptr);
   UpdateErrorList();

@@ -147,6 +147,8 @@ void TScript::LoadFromFile(const WideString& fileName) {
   folder_ = FolderOf(fileName);
 }
 
+void TScript::SetFileName(const WideString& fileName) { folder_ = FolderOf(fileName); }
+
 bool TScript::IsRunning() const { return !run_->control.Finished(); }
 
 bool TScript::Start() {

@@ -54,6 +54,8 @@ class TScript {
   // page), its language by extension (JavaScript when none matches) and its folder.
   void LoadFromFile(const WideString& fileName);
   void SetParamText(const WideString& text) { paramText_ = text; }
+  // The file the code set with SetCode belongs to: Include resolves against its folder.
+  void SetFileName(const WideString& fileName);
 
   // False while the previous run goes on. Raises for a language without an engine.
   bool Start();
