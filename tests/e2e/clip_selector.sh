@@ -15,7 +15,6 @@ e2e_begin "$@"
 store=$(clip_store_dir)
 store_win=$(clip_store_win)
 selector=$E2E_CLIP_SELECTOR
-screenshot() { command -v import >/dev/null && import -window root "$E2E_DIR/$1.png" 2>/dev/null; }
 # The selector's layout as the saved preferences hold it (its keeper's lines of nvtree's dump).
 selector_keeper() {
   local dump object
@@ -42,12 +41,12 @@ done
 
 e2e_log "Ctrl+Tab shows the recent clips; Down and Enter paste the second newest"
 open_clip_selector
-screenshot selector
+screenshot selector 0
 press_keys ctrl+Tab
 sleep 0.3
 press_keys Down
 sleep 0.3
-screenshot selector_recent
+screenshot selector_recent 0
 press_keys Return
 wait_for_output 'second text' notepad_text || e2e_fail "notepad holds '$E2E_LAST_OUTPUT'"
 wait_for "wintool is-foreground Notepad | grep -q 1" || e2e_fail "notepad is not in front again"
@@ -101,7 +100,7 @@ open_clip_selector
 read -r focused _ < <(wintool focus | tr -d '\r')
 assert_equals SysListView32 "$focused" "the control with the focus after the restart"
 assert_equals "$rect_before" "$(wintool window-rect "$selector" | tr -d '\r')" "the selector's place after the restart"
-screenshot selector_restarted
+screenshot selector_restarted 0
 press_keys Escape
 wait_for selector_gone || e2e_fail "Esc did not close the selector"
 finish_quillora "$run"

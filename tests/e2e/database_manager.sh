@@ -15,14 +15,6 @@ database=$(quillora_data_dir)/user.qdb
 public="$WINEPREFIX/drive_c/users/Public"
 whole_win='C:\users\Public\whole.qdb'
 picked_win='C:\users\Public\picked.qdb'
-shot() {
-  sleep 0.7
-  import -window root "$E2E_DIR/$1.png" 2>/dev/null || true
-}
-answer_dialog() {
-  wintool wait-window "$1" $((E2E_TIMEOUT * 1000)) || e2e_fail "no $1 window appeared"
-  sleep 0.5
-}
 result_text() { wintool text QuilloraChoiceBox Static | tr -d '\r'; }
 finish_program() {
   exit_quillora || e2e_fail "could not ask the program to exit"
@@ -33,7 +25,7 @@ count_bulk() { listed "$1" | grep -c 'bulk[0-9]'; }
 # open_manager KEYS: File > Database manager with the operation its mnemonic chooses.
 open_manager() {
   wintool command TFormMain 101
-  answer_dialog 'Database Manager Wizard'
+  wait_dialog 'Database Manager Wizard'
   press_keys "$1"
   sleep 0.3
 }
@@ -44,7 +36,7 @@ finish() {
     press_keys alt+f
     wintool wait-window QuilloraChoiceBox 3000 && break
   done
-  answer_dialog QuilloraChoiceBox
+  wait_dialog QuilloraChoiceBox
 }
 
 reset_quillora_data
@@ -81,7 +73,7 @@ program=$E2E_STARTED_PID
 focus_window TFormMain
 sleep 1
 click_row 0
-shot explorer
+screenshot explorer
 
 e2e_log "the multiple clipboard's own menu entry opens its clip explorer"
 # The last row (End); the menu key opens the context menu, whose last entry is the action's own.
@@ -89,24 +81,24 @@ press_keys End
 sleep 0.3
 press_keys shift+F10
 sleep 0.7
-shot context-menu
+screenshot context-menu
 press_keys Up Return
 wait_for "wintool is-foreground 'Quillora - Clip Explorer' | grep -q 1" || e2e_fail "the clip explorer did not open"
-shot clip-explorer
+screenshot clip-explorer
 press_keys Escape
 wait_for "! wintool is-foreground 'Quillora - Clip Explorer' | grep -q 1" || e2e_fail "the clip explorer stayed"
 focus_window TFormMain
 
 e2e_log "the whole database exported"
 open_manager alt+e
-shot manager-operation
+screenshot manager-operation
 press_keys Return
 sleep 0.5
-shot manager-export-file
+screenshot manager-export-file
 type_text "$whole_win"
 press_keys Return
 sleep 0.5
-shot manager-export-final
+screenshot manager-export-final
 finish
 assert_equals 'Export datase complete.' "$(result_text)" "the export's result"
 press_keys Return
@@ -114,18 +106,18 @@ assert_equals 128 "$(count_bulk "$whole_win")" "the exported database's actions"
 
 e2e_log "every action picked with Ctrl+A in the selection tree and exported"
 wintool command TFormMain 103
-answer_dialog 'Database Manager Wizard'
+wait_dialog 'Database Manager Wizard'
 press_keys Return
 sleep 0.5
 press_keys ctrl+a
 sleep 1.5
-shot manager-select-all
+screenshot manager-select-all
 press_keys Return
 sleep 0.5
 type_text "$picked_win"
 press_keys Return
 sleep 1
-shot manager-picked-final
+screenshot manager-picked-final
 finish
 assert_equals 'Export action complete.' "$(result_text)" "the export of the actions picked"
 press_keys Return
@@ -140,19 +132,19 @@ sleep 0.3
 press_keys shift+Next shift+Next shift+Next shift+Next shift+Next
 sleep 0.5
 press_keys Delete
-answer_dialog QuilloraChoiceBox
+wait_dialog QuilloraChoiceBox
 e2e_log "question: $(result_text)"
 press_keys Return
 wait_for "! wintool wait-window QuilloraChoiceBox 100" || e2e_fail "the question stayed"
 before=$(stat -c %s "$database")
 open_manager alt+c
-shot manager-compact
+screenshot manager-compact
 press_keys Return
 sleep 0.5
-shot manager-compact-final
+screenshot manager-compact-final
 finish
 compacted=$(result_text)
-shot manager-compacted
+screenshot manager-compacted
 press_keys Return
 [[ $compacted == "Defrag complete."* ]] || e2e_fail "the compaction's result: $compacted"
 after=$(stat -c %s "$database")
@@ -165,7 +157,7 @@ e2e_log "the exported database imported back"
 open_manager alt+i
 press_keys Return
 sleep 0.5
-shot manager-import-file
+screenshot manager-import-file
 type_text "$whole_win"
 press_keys Return
 finish

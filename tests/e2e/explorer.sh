@@ -11,14 +11,6 @@ e2e_begin "$@"
 
 database_win=$(quillora_database_win)
 export_win='C:\users\Public\exported.qdb'
-shot() {
-  sleep 0.7
-  import -window root "$E2E_DIR/$1.png" 2>/dev/null || true
-}
-answer_dialog() {
-  wintool wait-window "$1" $((E2E_TIMEOUT * 1000)) || e2e_fail "no $1 window appeared"
-  sleep 0.5
-}
 finish_program() {
   exit_quillora || e2e_fail "could not ask the program to exit"
   wait_for "! kill -0 $1 2>/dev/null || grep -q '^State:.*Z' /proc/$1/status" || e2e_fail "the program still runs"
@@ -55,15 +47,15 @@ focus_window TFormMain
 sleep 1
 click_row 5
 click_row 7 ctrl
-shot explorer
+screenshot explorer
 press_keys Delete
-answer_dialog QuilloraChoiceBox
+wait_dialog QuilloraChoiceBox
 assert_equals 'Are you sure you want to delete these 2 actions?' "$(wintool text QuilloraChoiceBox Static | tr -d '\r')" \
   "the delete question"
-shot delete-question
+screenshot delete-question
 press_keys Return
 wait_for "! wintool wait-window QuilloraChoiceBox 100" || e2e_fail "the question stayed"
-shot after-delete
+screenshot after-delete
 
 e2e_log "Copy puts only the explorer's format on the clipboard"
 press_keys ctrl+c
@@ -81,22 +73,22 @@ program=$E2E_STARTED_PID
 focus_window TFormMain
 # File > Export actions: the wizard opens on the operation with export actions chosen.
 wintool command TFormMain 103
-answer_dialog 'Database Manager Wizard'
-shot manager-operation
+wait_dialog 'Database Manager Wizard'
+screenshot manager-operation
 press_keys Return
 sleep 0.5
-shot manager-select
+screenshot manager-select
 press_keys Down
 sleep 0.3
 press_keys Return
 sleep 0.5
-shot manager-file
+screenshot manager-file
 type_text "$export_win"
 press_keys Return
 sleep 0.5
-shot manager-final
+screenshot manager-final
 press_keys alt+f
-answer_dialog QuilloraChoiceBox
+wait_dialog QuilloraChoiceBox
 assert_equals 'Export action complete.' "$(wintool text QuilloraChoiceBox Static | tr -d '\r')" "the export's result"
 press_keys Return
 listed "$export_win" >"$E2E_DIR/exported.txt"
@@ -104,10 +96,10 @@ assert_equals 1 "$(grep -c 'cmd' "$E2E_DIR/exported.txt")" "the exported actions
 
 for round in 1 2; do
   wintool command TFormMain 102
-  answer_dialog 'Database Manager Wizard'
+  wait_dialog 'Database Manager Wizard'
   press_keys Return
   sleep 0.5
-  ((round == 1)) && shot manager-import-file
+  ((round == 1)) && screenshot manager-import-file
   type_text "$export_win"
   press_keys Return
   sleep 0.5
@@ -120,7 +112,7 @@ for round in 1 2; do
     press_keys alt+f
     wintool wait-window QuilloraChoiceBox 3000 && break
   done
-  answer_dialog QuilloraChoiceBox
+  wait_dialog QuilloraChoiceBox
   assert_equals 'Import action complete.' "$(wintool text QuilloraChoiceBox Static | tr -d '\r')" "import $round"
   press_keys Return
   sleep 0.5

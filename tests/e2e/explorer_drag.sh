@@ -11,10 +11,6 @@ source "$(dirname "$0")/harness.sh"
 e2e_begin "$@"
 
 database_win=$(quillora_database_win)
-shot() {
-  sleep 0.5
-  import -window root "$E2E_DIR/$1.png" 2>/dev/null || true
-}
 finish_program() {
   exit_quillora || e2e_fail "could not ask the program to exit"
   wait_for "! kill -0 $1 2>/dev/null || grep -q '^State:.*Z' /proc/$1/status" || e2e_fail "the program still runs"
@@ -59,22 +55,22 @@ program=$E2E_STARTED_PID
 focus_window TFormMain
 sleep 1
 read -r left top _ _ <<<"$(wintool window-rect TFormMain | tr -d '\r')"
-shot drag-start
+screenshot drag-start 0.5
 
 e2e_log "Shift-drag of Alpha's action onto Beta copies it"
 # shellcheck disable=SC2046
 click_at $(node_point 1)
-shot alpha-selected
+screenshot alpha-selected 0.5
 # shellcheck disable=SC2046
 drag $(row_point 0) $(node_point 2) shift
-shot after-copy
+screenshot after-copy 0.5
 
 e2e_log "a plain drag of it onto Beta moves it"
 # shellcheck disable=SC2046
 click_at $(node_point 1)
 # shellcheck disable=SC2046
 drag $(row_point 0) $(node_point 2)
-shot after-move
+screenshot after-move 0.5
 
 e2e_log "a damaged block of the explorer's format pasted gives the error and nothing else"
 # A count of about two thousand million actions in a block of twelve bytes.
@@ -83,7 +79,7 @@ wintool clipboard-set-bytes _a_Item_List_clip_board FFFFFF7F0102030405060708 || 
 click_at $(node_point 2)
 press_keys ctrl+v
 wintool wait-window QuilloraChoiceBox $((E2E_TIMEOUT * 1000)) || e2e_fail "no error was shown for the damaged block"
-shot bad-block
+screenshot bad-block 0.5
 # The error box's first static is its icon: the text is among its children.
 wintool children QuilloraChoiceBox | tr -d '\r' >"$E2E_DIR/error-box.txt"
 grep -qx $'Static\tBad binary tree format.' "$E2E_DIR/error-box.txt" ||
@@ -101,7 +97,7 @@ sleep 0.5
 # shellcheck disable=SC2046
 drag "$source_x" "$source_y" $(node_point 1)
 wintool wait-window QuilloraChoiceBox $((E2E_TIMEOUT * 1000)) || e2e_fail "no error was shown for the dropped block"
-shot bad-block-dropped
+screenshot bad-block-dropped 0.5
 wintool children QuilloraChoiceBox | tr -d '\r' >"$E2E_DIR/drop-error-box.txt"
 grep -qx $'Static\tBad binary tree format.' "$E2E_DIR/drop-error-box.txt" ||
   e2e_fail "the drop's error is not 'Bad binary tree format.': $(cat "$E2E_DIR/drop-error-box.txt")"

@@ -154,6 +154,19 @@ focus_window() {
   focus_desktop
 }
 
+# screenshot NAME [SETTLE_SECONDS]: the screen, once the window had time to paint, as
+# NAME.png beside the scenario's logs (for looking at; nothing is checked on it).
+screenshot() {
+  sleep "${2:-0.7}"
+  import -window root "$E2E_DIR/$1.png" 2>/dev/null || true
+}
+
+# wait_dialog CLASS: waits until a window of that class shows, and a moment for its focus.
+wait_dialog() {
+  wintool wait-window "$1" $((E2E_TIMEOUT * 1000)) || e2e_fail "no $1 window appeared"
+  sleep 0.5
+}
+
 focus_desktop() {
   xdotool windowfocus --sync "$E2E_DESKTOP_WINDOW" || e2e_fail "could not focus the Wine desktop"
 }

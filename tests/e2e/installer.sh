@@ -77,7 +77,6 @@ exit_program() {
   wait "$1"
   assert_equals 0 "$?" "the program's exit status"
 }
-screenshot() { command -v import >/dev/null && import -window root "$E2E_DIR/$1.png" 2>/dev/null; }
 times="$E2E_DIR/times.txt"
 
 e2e_log "the packages hold programs of their architecture, with the version information"
@@ -138,7 +137,7 @@ wine_start quillora "$install_dir/quillora.exe"
 program=$E2E_STARTED_PID
 wintool wait-window TFormMain $((E2E_TIMEOUT * 1000)) || e2e_fail "the installed program's window did not appear"
 sleep 1
-screenshot first-start
+screenshot first-start 0
 start_notepad
 focus_window Notepad
 type_text 'sig'

@@ -15,8 +15,7 @@ database_win=$(quillora_database_win)
 # answer_dialog CLASS KEY: waits for the window and answers it from the keyboard (the dialog
 # has the focus; refocusing the desktop's X window would take it away).
 answer_dialog() {
-  wintool wait-window "$1" $((E2E_TIMEOUT * 1000)) || e2e_fail "no $1 window appeared"
-  sleep 0.5
+  wait_dialog "$1"
   xdotool key "$2"
 }
 # finish PID EXPECTED_STATUS WHAT

@@ -16,7 +16,6 @@ run_log="$E2E_DIR/run.log"
 seed() { qdbtool add-text "$database_win" "$@" >>"$E2E_DIR/qdbtool.log" 2>&1 || e2e_fail "qdbtool failed: $(cat "$E2E_DIR/qdbtool.log")"; }
 notepad_text() { window_text Notepad Edit | tr -d '\r'; }
 boxes() { wintool windows | grep -c "visible.*	TFormRichiListPopup	"; }
-screenshot() { command -v import >/dev/null && import -window root "$E2E_DIR/$1.png" 2>/dev/null; }
 
 reset_quillora_data
 mkdir -p "$data"
@@ -79,7 +78,7 @@ wait_for_output 'start ' notepad_text || e2e_fail "typing did not reach notepad:
 open_selector
 assert_equals 'Please select an action' "$(window_text TFormRichiListPopup | tr -d '\r')" "the selector's title"
 wintool text TFormRichiListPopup Edit >/dev/null || e2e_fail "the selector shows no quick input box"
-screenshot selector
+screenshot selector 0
 
 e2e_log "the entries of text actions show the program's icon for typed text"
 command -v import >/dev/null || e2e_fail "import (ImageMagick) is needed to look at the selector"
@@ -100,7 +99,7 @@ e2e_log "\"More\" opens a box beside the selector; Esc closes only that box"
 open_selector
 keys End Return
 wait_for '[[ $(boxes) == 2 ]]' || e2e_fail "\"More\" opened no box"
-screenshot more
+screenshot more 0
 keys Escape
 wait_for '[[ $(boxes) == 1 ]]' || e2e_fail "Esc left $(boxes) boxes"
 keys Escape
@@ -144,7 +143,7 @@ e2e_log "a command shared by two actions offers just those two"
 type_text ' shared'
 press_keys F12
 wait_for '[[ $(boxes) == 1 ]]' || e2e_fail "no selector box showed for a shared command"
-screenshot shared
+screenshot shared 0
 before=$(notepad_text)
 # shellcheck disable=SC2046
 xdotool mousemove $(box_point 50 1)

@@ -63,7 +63,6 @@ wait_for_output_quietly() {
   done
   return 1
 }
-screenshot() { command -v import >/dev/null && import -window root "$E2E_DIR/$1.png" 2>/dev/null; }
 # A pasted expansion ends when the user's clipboard is back; keys typed before that are not
 # collected (keyboard reporting is off while an action runs).
 expansion_done() {
@@ -82,7 +81,7 @@ seed long "$long_text"
 start_quillora
 first=$E2E_STARTED_PID
 wait_for "wintool text TFormMain | grep -q 'Use shortcut F12'" || e2e_fail "the caption names no shortcut: $(wintool text TFormMain)"
-screenshot main_window
+screenshot main_window 0
 
 e2e_log "a typed command is replaced by its text, and the clipboard keeps what the user copied"
 start_notepad
@@ -109,7 +108,7 @@ expansion_done
 
 e2e_log "switched off from the tray menu, a command stays as it was typed"
 tray_menu e
-screenshot disabled
+screenshot disabled 0
 regain_notepad
 press_keys ctrl+a Delete
 type_text 'sig'
@@ -138,7 +137,7 @@ kill -0 "$first" 2>/dev/null || e2e_fail "the close box ended the program"
 xdotool mousemove $(wintool tray-icon TFormMain 1001) click 1
 wait_for "is_visible TFormMain" || e2e_fail "a click on the tray icon did not show the window"
 open_tray_menu
-screenshot tray_menu
+screenshot tray_menu 0
 # "&Hide" while the window shows.
 xdotool key h
 wait_for "! is_visible TFormMain" || e2e_fail "Hide in the tray menu did not hide the window"
